@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tessary::cli {
+
+// One command group of tessary-cli ("portfolio", "rates", "login"…). A *_commands.cpp file
+// registers its groups with a static CommandRegistration.
+struct Command {
+    const char* name;
+    const char* usage; // one or more lines, without the program name
+    int (*run)(const QStringList& args); // the arguments after the group name; returns the exit code
+};
+
+const std::vector<Command>& commands();
+
+struct CommandRegistration {
+    explicit CommandRegistration(Command command);
+};
+
+// Exit codes shared by every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+void writeOut(const QByteArray& bytes);
+void writeOut(const QString& text);
+void writeErr(const QString& text);
+// "error: " + message on stderr; returns kExitFailure.
+int fail(const QString& message);
+// The usage text of one group on stderr; returns kExitUsage.
+int usageError(const char* group);
+
+// One line from stdin without its line end (secrets: never echoed, never logged).
+QString readStdinLine();
+
+} // namespace tessary::cli

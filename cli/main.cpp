@@ -1,0 +1,38 @@
+#include "cli/cli_command.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+using namespace tessary::cli;
+
+namespace {
+
+int printUsage()
+{
+    std::vector<Command> sorted = commands();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Command& a, const Command& b) { return std::string_view(a.name) < std::string_view(b.name); });
+    writeErr(QStringLiteral("usage:\n"));
+    for (const Command& c : sorted)
+        for (const QString& line : QString::fromUtf8(c.usage).split(QLatin1Char('\n')))
+            writeErr(QStringLiteral("  tessary-cli ") + line + QLatin1Char('\n'));
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessary"));
+    QCoreApplication::setOrganizationName(QStringLiteral("tessary"));
+
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2)
+        return printUsage();
+    for (const Command& c : commands())
+        if (args.at(1) == QLatin1String(c.name))
+            return c.run(args.mid(2));
+    return printUsage();
+}
