@@ -83,9 +83,22 @@ protected:
         return n;
     }
 
+    // By visual tree as well: views create their delegates without a QObject parent.
+    static QQuickItem* findItem(QQuickItem* root, const QString& name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+
     void click(QObject* root, const char* name)
     {
         auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+        if (!item)
+            item = findItem(window->contentItem(), QString::fromLatin1(name));
         ASSERT_NE(item, nullptr) << name;
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
