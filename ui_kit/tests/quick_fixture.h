@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/tests/gtest_qt.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
