@@ -13,6 +13,7 @@ ApplicationWindow {
     required property string page
     required property string dialog
     property RecordEventModel recordModel: null
+    property EventEditModel eventModel: null
 
     visible: true
     title: "Tessary preview"
@@ -41,6 +42,15 @@ ApplicationWindow {
         sourceComponent: RecordEvent {
             parent: Overlay.overlay
             model: window.recordModel
+            Component.onCompleted: open()
+        }
+    }
+
+    Loader {
+        active: window.page === "event-edit" && window.eventModel !== null
+        sourceComponent: EventEdit {
+            parent: Overlay.overlay
+            model: window.eventModel
             Component.onCompleted: open()
         }
     }

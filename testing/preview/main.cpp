@@ -4,6 +4,7 @@
 #include "preview_store.h"
 
 #include "app/elements/pod_feedback.h"
+#include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
 #include "app/services/app_provider.h"
 #include "ui_kit/elements/dialogs.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "record-event or kit", "page", "record-event"},
+        {"page", "record-event, event-edit or kit", "page", "record-event"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
@@ -84,12 +85,27 @@ int main(int argc, char** argv)
         return record(&state, id, entries);
     }, &app);
 
+    AccountEventFields sample;
+    sample.date = DateTime::localMidnight(QDate::currentDate().addDays(-3));
+    sample.type = AccountEventType::interest;
+    sample.amount = 12.5;
+    sample.bonus = 0.75;
+    sample.note = QStringLiteral("Monthly interest");
+    auto* eventModel = new EventEditModel(
+        AccountEvent(sample), account,
+        [&state, id = account.id()](AccountEvent changed) -> QCoro::Task<void> {
+            state.updateEvent(id, changed);
+            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(state));
+        },
+        []() -> QCoro::Task<void> { co_return; }, &app);
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
     engine.setInitialProperties({{"dark", args.isSet("dark")},
                                  {"page", args.value("page")},
                                  {"dialog", args.value("dialog")},
-                                 {"recordModel", QVariant::fromValue<QObject*>(recordModel)}});
+                                 {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
+                                 {"eventModel", QVariant::fromValue<QObject*>(eventModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -21,6 +21,7 @@ run() {
   shoot kit --page kit
   shoot record-event --page record-event --account 0
   shoot record-event-shares --page record-event --account 7
+  shoot event-edit --page event-edit --account 0
   shoot dialog-unsaved --page kit --dialog unsaved
   shoot dialog-save-failed --page kit --dialog save-failed
   shoot dialog-refresh --page kit --dialog refresh
