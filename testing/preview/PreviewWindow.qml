@@ -14,6 +14,7 @@ ApplicationWindow {
     required property string dialog
     property RecordEventModel recordModel: null
     property EventEditModel eventModel: null
+    property AccountEditModel accountModel: null
 
     visible: true
     title: "Tessary preview"
@@ -42,6 +43,15 @@ ApplicationWindow {
         sourceComponent: RecordEvent {
             parent: Overlay.overlay
             model: window.recordModel
+            Component.onCompleted: open()
+        }
+    }
+
+    Loader {
+        active: (window.page === "account-new" || window.page === "account-edit") && window.accountModel !== null
+        sourceComponent: AccountEdit {
+            parent: Overlay.overlay
+            model: window.accountModel
             Component.onCompleted: open()
         }
     }

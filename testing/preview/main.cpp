@@ -4,6 +4,7 @@
 #include "preview_store.h"
 
 #include "app/elements/pod_feedback.h"
+#include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
 #include "app/services/app_provider.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "record-event, event-edit or kit", "page", "record-event"},
+        {"page", "record-event, event-edit, account-new, account-edit or kit", "page", "record-event"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
@@ -99,13 +100,26 @@ int main(int argc, char** argv)
         },
         []() -> QCoro::Task<void> { co_return; }, &app);
 
+    const bool adding = args.value("page") == "account-new";
+    auto* accountModel = new AccountEditModel(
+        adding ? std::nullopt : std::optional<Account>(account),
+        [&state, adding](Account edited) -> QCoro::Task<void> {
+            if (adding)
+                state.addAccount(edited);
+            else
+                state.updateAccount(edited);
+            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(state));
+        },
+        &app);
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
     engine.setInitialProperties({{"dark", args.isSet("dark")},
                                  {"page", args.value("page")},
                                  {"dialog", args.value("dialog")},
                                  {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
-                                 {"eventModel", QVariant::fromValue<QObject*>(eventModel)}});
+                                 {"eventModel", QVariant::fromValue<QObject*>(eventModel)},
+                                 {"accountModel", QVariant::fromValue<QObject*>(accountModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -22,6 +22,8 @@ run() {
   shoot record-event --page record-event --account 0
   shoot record-event-shares --page record-event --account 7
   shoot event-edit --page event-edit --account 0
+  shoot account-new --page account-new
+  shoot account-edit-shares --page account-edit --account 7
   shoot dialog-unsaved --page kit --dialog unsaved
   shoot dialog-save-failed --page kit --dialog save-failed
   shoot dialog-refresh --page kit --dialog refresh
