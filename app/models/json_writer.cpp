@@ -157,7 +157,8 @@ void JsonWriter::appendNumber(std::string& out, double v)
     // Shortest round-trip digits, laid out as JavaScript numbers are (plain notation for
     // exponents from -7 to 20), with ".0" after a whole number.
     char sci[40];
-    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    const auto r = std::to_chars(sci, sci + sizeof sci - 1, v, std::chars_format::scientific);
+    *r.ptr = '\0'; // the exponent is read with atoi below
     const char* p = sci;
     if (*p == '-') {
         out.push_back('-');

@@ -80,9 +80,11 @@ void writeOptional(JsonWriter& out, std::string_view key, const std::optional<do
     }
 }
 
+// "account at index 1, entry at index 5: …" reads better than a chain of colons.
 std::string contextual(const std::string& where, const FormatError& e)
 {
-    return where + ": " + e.what();
+    const std::string inner = e.what();
+    return where + (inner.rfind("entry at index ", 0) == 0 ? ", " : ": ") + inner;
 }
 
 simdjson::dom::element parseDocument(simdjson::dom::parser& parser, std::string_view utf8)

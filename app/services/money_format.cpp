@@ -72,7 +72,10 @@ QString formatMoney(double amount)
     if (!std::isfinite(amount))
         return special(amount);
     const Decimal d = roundHalfAway(amount, 2);
-    std::string out = (d.negative ? "-" : "") + grouped(d.integer) + "." + d.fraction;
+    std::string out = d.negative ? "-" : "";
+    out += grouped(d.integer);
+    out += '.';
+    out += d.fraction;
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
@@ -84,9 +87,12 @@ QString formatUnits(double units)
     std::string fraction = d.fraction;
     while (!fraction.empty() && fraction.back() == '0')
         fraction.pop_back();
-    std::string out = (d.negative ? "-" : "") + grouped(d.integer);
-    if (!fraction.empty())
-        out += "." + fraction;
+    std::string out = d.negative ? "-" : "";
+    out += grouped(d.integer);
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
@@ -95,9 +101,12 @@ QString formatFixed(double value, int decimals)
     if (!std::isfinite(value))
         return special(value);
     const Decimal d = roundHalfAway(value, decimals);
-    std::string out = (d.negative ? "-" : "") + d.integer;
-    if (decimals > 0)
-        out += "." + d.fraction;
+    std::string out = d.negative ? "-" : "";
+    out += d.integer;
+    if (decimals > 0) {
+        out += '.';
+        out += d.fraction;
+    }
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
