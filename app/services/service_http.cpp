@@ -1,5 +1,7 @@
 #include "app/services/service_http.h"
 
+#include <QDebug>
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +13,12 @@
 #include <memory>
 
 namespace tessary {
+
+void serviceLog(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
 namespace {
 
 QNetworkAccessManager& network()
