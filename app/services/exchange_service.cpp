@@ -110,7 +110,7 @@ void ExchangeService::setRates(std::optional<RateTable> rates, std::optional<Dat
 
 QString ExchangeService::baseUrl()
 {
-    return serviceBaseUrl(baseUrlVariable, QString::fromLatin1(defaultBaseUrl));
+    return serviceBaseUrl(baseUrlVariable, baseUrlSetting, QString::fromLatin1(defaultBaseUrl));
 }
 
 void ExchangeService::setClock(Clock c)

@@ -132,7 +132,7 @@ void PriceService::setQuote(const QString& upperSymbol, const Quote& quote)
 
 QString PriceService::baseUrl()
 {
-    return serviceBaseUrl(baseUrlVariable, QString::fromLatin1(defaultBaseUrl));
+    return serviceBaseUrl(baseUrlVariable, baseUrlSetting, QString::fromLatin1(defaultBaseUrl));
 }
 
 void PriceService::setClock(Clock c)

@@ -40,7 +40,8 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 // One GET through the process's network manager for outside services; never throws.
 QCoro::Task<HttpAnswer> httpGet(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout);
 
-// scheme://host[:port] of an outside service: the environment variable when set, else the default.
-QString serviceBaseUrl(const char* environmentVariable, const QString& defaultUrl);
+// scheme://host[:port] of an outside service: the environment variable when set, else the
+// preference under `settingKey`, else the default.
+QString serviceBaseUrl(const char* environmentVariable, const char* settingKey, const QString& defaultUrl);
 
 } // namespace tessary
