@@ -1,3 +1,4 @@
+#include "ui_kit/tests/gtest_qt.h"
 #include "ui_kit/services/solid_pending_writes.h"
 #include "ui_kit/services/solid_write_failures.h"
 
