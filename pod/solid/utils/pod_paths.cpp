@@ -25,12 +25,7 @@ QString& appDirOverride()
 
 QString requireWebId(const std::optional<QString>& webId)
 {
-    if (webId)
-        return *webId;
-    if (webIdSource())
-        if (std::optional<QString> current = webIdSource()())
-            return *current;
-    throw NotLoggedInException(QStringLiteral("User is not logged in"));
+    return webId ? *webId : currentWebId();
 }
 
 QString origin(const QUrl& url)
@@ -64,6 +59,14 @@ QString appPath(const QString& rest)
 void setWebIdSource(WebIdSource source)
 {
     webIdSource() = std::move(source);
+}
+
+QString currentWebId()
+{
+    if (webIdSource())
+        if (std::optional<QString> current = webIdSource()())
+            return *current;
+    throw NotLoggedInException(QStringLiteral("User is not logged in"));
 }
 
 void setAppDirName(const QString& name)
