@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the test pod server on a free loopback port and writes INFO_FILE (base URL, seeded
+# accounts, client identifier) once it answers. State (PID, data folder, log) sits beside INFO_FILE.
+#   start.sh INFO_FILE
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+info="${1:?usage: start.sh INFO_FILE}"
+state_dir="$(cd "$(dirname "$info")" && pwd)"
+pid_file="$state_dir/pod-server.pid"
+work_file="$state_dir/pod-server.workdir"
+
+server_js="$here/node_modules/@solid/community-server/bin/server.js"
+if [ ! -f "$server_js" ]; then
+  echo "pod server not installed: run scripts/setup.sh (npm ci in testing/pod-server)" >&2
+  exit 1
+fi
+
+# A server left over from an interrupted run of this build tree is ours to stop.
+"$here/stop.sh" "$info" >/dev/null 2>&1 || true
+rm -f "$info"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tessary-pod.XXXXXX")"
+echo "$work" >"$work_file"
+mkdir -p "$work/data"
+node "$here/fixture.mjs" seed "$work/seed.json"
+
+port="$(node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")"
+base="http://localhost:$port/"
+
+# Detached, with its output in a file: ctest must not wait on the server's pipes.
+setsid node --require "$here/loopback-only.js" "$server_js" \
+  -p "$port" -b "$base" -c @css:config/file.json -f "$work/data" \
+  --seedConfig "$work/seed.json" -l warn </dev/null >"$work/server.log" 2>&1 &
+echo $! >"$pid_file"
+pid="$(cat "$pid_file")"
+
+for _ in $(seq 1 900); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "pod server exited during start-up; its log:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+  fi
+  code="$(curl -s -o /dev/null -w '%{http_code}' "${base}.well-known/openid-configuration" || true)"
+  [ "$code" = "200" ] && break
+  sleep 0.1
+done
+if [ "${code:-}" != "200" ]; then
+  echo "pod server did not answer within 90 s; its log:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+
+node "$here/fixture.mjs" publish "$base" "$info"
+echo "pod server ready at $base (pid $pid, data in $work/data)"
