@@ -23,7 +23,8 @@ struct HistoryItem {
 
 // The one observable state of the finance tracker: the accounts in memory and the start-up phase.
 // Every change operation works on memory only and ends with `changed` (the screens redraw);
-// saving is the caller's next step.
+// saving is the caller's next step. Operations by account id act on every account with that id
+// (an import may bring two) and change nothing, apart from notifying, when there is none.
 class AppProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -59,8 +60,9 @@ public:
     int recordPriceUpdates();
     void setStartupPhase(StartupPhase phase);
 
+    // Through the accounts store; without one a load keeps the accounts and a save fails.
     QCoro::Task<> loadFromPod();
-    QCoro::Task<std::optional<QString>> saveToPod();
+    QCoro::Task<std::optional<QString>> saveToPod(); // absent on success, else the error's text
     // True when the load brought accounts that differ from those held before.
     QCoro::Task<bool> refreshFromPod();
 

@@ -33,20 +33,20 @@ int main(int argc, char** argv)
         rates.setRates(FakeRatesServer::sampleRates(), std::nullopt);
     if (parser.isSet(ratesStatus))
         rates.setReply(parser.value(ratesStatus).toInt(), R"({"message":"upstream failure"})");
-    for (const QString& spec : parser.values(quote)) {
-        const qsizetype eq = spec.indexOf(QLatin1Char('='));
+    for (const QString& given : parser.values(quote)) {
+        const qsizetype eq = given.indexOf(QLatin1Char('='));
         if (eq <= 0) {
-            std::fprintf(stderr, "bad --quote %s\n", qPrintable(spec));
+            std::fprintf(stderr, "bad --quote %s\n", qPrintable(given));
             return 2;
         }
-        const QStringList priceAndCurrency = spec.mid(eq + 1).split(QLatin1Char(':'));
+        const QStringList priceAndCurrency = given.mid(eq + 1).split(QLatin1Char(':'));
         bool ok = false;
         const double price = priceAndCurrency.first().toDouble(&ok);
         if (!ok) {
-            std::fprintf(stderr, "bad price in --quote %s\n", qPrintable(spec));
+            std::fprintf(stderr, "bad price in --quote %s\n", qPrintable(given));
             return 2;
         }
-        quotes.setQuote(spec.left(eq), price,
+        quotes.setQuote(given.left(eq), price,
                         priceAndCurrency.size() > 1 ? std::optional<QString>(priceAndCurrency[1]) : std::nullopt);
     }
     if (!rates.listen() || !quotes.listen()) {
