@@ -39,7 +39,7 @@ QString AccountTotals::countText() const
 {
     QString text = QString::number(count) + (count == 1 ? QStringLiteral(" account") : QStringLiteral(" accounts"));
     if (awaiting > 0)
-        text += QStringLiteral("(") + QString::number(awaiting) + QStringLiteral(" awaiting prices/rates)");
+        text += QStringLiteral(" (") + QString::number(awaiting) + QStringLiteral(" awaiting prices/rates)");
     return text;
 }
 

@@ -162,7 +162,7 @@ TEST(AccountTotals, CountsAwaitingAndKeepsOffsetOutOfMonthly)
 
     const QList<Account> mixed{opened("Saver", AccountType::savings, 1200, 5), opened("US", AccountType::savings, 100, 2, "USD")};
     const AccountTotals awaiting = AccountTotals::of(mixed, kNow);
-    EXPECT_EQ(awaiting.countText(), "2 accounts(1 awaiting prices/rates)");
+    EXPECT_EQ(awaiting.countText(), "2 accounts (1 awaiting prices/rates)");
     EXPECT_EQ(awaiting.totalText(), "Total  A$1,200.00") << "the USD account is left out";
     EXPECT_EQ(awaiting.fyText(), "Interest FY  A$0.00");
     EXPECT_EQ(awaiting.monthlyText(), "Monthly  A$5.00");
