@@ -78,9 +78,11 @@ QString AccountsScreenModel::emptyMessage() const
                             : QStringLiteral("No accounts match your search.");
 }
 
-QString AccountsScreenModel::phase() const
+QString AccountsScreenModel::phase() const { return phaseName(_state->startupPhase()); }
+
+QString AccountsScreenModel::phaseName(StartupPhase phase)
 {
-    switch (_state->startupPhase()) {
+    switch (phase) {
     case StartupPhase::idle:
         return QStringLiteral("idle");
     case StartupPhase::unlocking:

@@ -38,6 +38,8 @@ class AccountsScreenModel : public QObject {
 public:
     explicit AccountsScreenModel(AppProvider* state, QObject* parent = nullptr);
 
+    // The start-up overlay's name for a phase.
+    static QString phaseName(StartupPhase phase);
     // Plain lower-case substring match on name, institution, note and type label.
     static QList<Account> filter(const QList<Account>& accounts, const QString& query);
 
