@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/pages/account_edit_model.h"
+#include "app/pages/event_edit_model.h"
+#include "app/pages/record_event_model.h"
 #include "app/services/app_provider.h"
 
 #include <QList>
@@ -9,10 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace tessary {
-
-class AccountEditModel;
-class EventEditModel;
-class RecordEventModel;
 
 // Opens the pages the history views lead to, each saving through the application state.
 class HistoryActions : public QObject {

@@ -138,3 +138,21 @@ TEST_F(AccountsScreenTest, SearchFiltersAsYouType)
     EXPECT_EQ(model->query(), "");
     EXPECT_EQ(model->openTiles().size(), 2);
 }
+
+TEST_F(AccountsScreenTest, TileOpensItsHistoryAndAnEntryOpensForEditing)
+{
+    click(screen.get(), "tile_Rainy day");
+    QObject* popup = openPopup("accountHistory");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(findItem(window->contentItem(), "historySummary")
+                    ->property("text").toString().startsWith("Currently $1,000.00 at 4.00% p.a."));
+    const auto& opening = state->accounts().last().events().first();
+    click(popup, qPrintable("event_" + opening.id()));
+    QObject* edit = openPopup("eventEditPage");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->property("title").toString(), "Edit Entry");
+
+    // Deleting the account under the popup leaves it empty.
+    state->deleteAccount(state->accounts().last().id());
+    EXPECT_TRUE(waitUntil([&] { return !findItem(window->contentItem(), "historySummary")->isVisible(); }));
+}
