@@ -129,7 +129,8 @@ QCoro::Task<bool> AuthDataManager::removeAuthData()
     state().manager.reset();
     state().webId.reset();
     try {
-        if (co_await secureStorage()->contains(storageKey))
+        const bool stored = co_await secureStorage()->contains(storageKey);
+        if (stored)
             co_await deleteFromSecureStorage(storageKey);
     } catch (const std::exception& e) {
         qWarning().noquote() << "AuthDataManager: removing the login failed:" << e.what();

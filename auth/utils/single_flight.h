@@ -35,7 +35,8 @@ public:
         auto flight = std::make_shared<Flight>();
         _current = flight;
         try {
-            flight->value.emplace(co_await start());
+            T value = co_await start();
+            flight->value.emplace(std::move(value));
         } catch (...) {
             flight->error = std::current_exception();
         }

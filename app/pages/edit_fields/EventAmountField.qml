@@ -34,6 +34,8 @@ ColumnLayout {
         onTextChanged: if (_ready) field.stateChanged()
         onCursorPositionChanged: if (_ready) field.stateChanged()
         onSelectedTextChanged: if (_ready) field.stateChanged()
+        // Clicking into the field places the caret even where it already was.
+        onActiveFocusChanged: if (_ready && activeFocus) field.stateChanged()
         Component.onCompleted: _ready = true
 
         Label {
