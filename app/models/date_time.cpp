@@ -2,10 +2,13 @@
 
 #include <QTimeZone>
 
+#include <unordered_map>
+
 namespace tessary {
 namespace {
 
-constexpr qint64 kUsecPerMsec = 1000;
+constexpr qint64 kUsecPerSec = 1000000;
+constexpr qint64 kSecsPerDay = 86400;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -15,14 +18,62 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-// A small cursor over the text; every reader answers false when the expected form is not there.
+// Proleptic Gregorian day numbers (days since 1970-01-01), so that writing and reading 100,000
+// entries costs no calendar library calls.
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+void civilFromDays(qint64 z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 yy = qint64(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yy + (m <= 2));
+}
+
+// Local offsets change only at zone transitions, which fall on quarter hours: cache per quarter hour.
+int localOffsetAtUtc(qint64 utcSecs)
+{
+    thread_local std::unordered_map<qint64, int> cache;
+    const qint64 bucket = floorDiv(utcSecs, 900);
+    auto it = cache.find(bucket);
+    if (it != cache.end())
+        return it->second;
+    const int offset = QDateTime::fromSecsSinceEpoch(bucket * 900, Qt::LocalTime).offsetFromUtc();
+    if (cache.size() > 100000)
+        cache.clear();
+    cache.emplace(bucket, offset);
+    return offset;
+}
+
+qint64 localWallToUtc(qint64 wallSecs)
+{
+    const int first = localOffsetAtUtc(wallSecs - localOffsetAtUtc(wallSecs));
+    const qint64 guess = wallSecs - first;
+    const int second = localOffsetAtUtc(guess);
+    return second == first ? guess : wallSecs - second;
+}
+
 struct Cursor {
-    QStringView s;
-    qsizetype i = 0;
+    std::string_view s;
+    size_t i = 0;
 
     bool atEnd() const { return i >= s.size(); }
-    QChar peek() const { return atEnd() ? QChar() : s[i]; }
-    bool take(QChar c)
+    char peek() const { return atEnd() ? '\0' : s[i]; }
+    bool take(char c)
     {
         if (peek() == c) {
             ++i;
@@ -30,28 +81,49 @@ struct Cursor {
         }
         return false;
     }
+    bool isDigitHere() const { return !atEnd() && s[i] >= '0' && s[i] <= '9'; }
     bool digits(int count, int& out)
     {
         int v = 0;
         for (int k = 0; k < count; ++k) {
-            if (atEnd() || !s[i].isDigit() || s[i].unicode() > '9')
+            if (!isDigitHere())
                 return false;
-            v = v * 10 + (s[i].unicode() - '0');
+            v = v * 10 + (s[i] - '0');
             ++i;
         }
         out = v;
         return true;
     }
-    bool isDigitHere() const { return !atEnd() && s[i].unicode() >= '0' && s[i].unicode() <= '9'; }
 };
+
+bool validDate(int y, int m, int d)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+void put2(char*& p, int v)
+{
+    *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+}
+
+void put3(char*& p, int v)
+{
+    *p++ = char('0' + v / 100);
+    put2(p, v % 100);
+}
 
 } // namespace
 
 DateTime DateTime::fromLocal(QDate date, QTime time, int microsecond)
 {
-    const QDateTime local(date, QTime(time.hour(), time.minute(), time.second(), 0), Qt::LocalTime);
-    const qint64 secs = local.toSecsSinceEpoch();
-    return DateTime(secs * 1000000 + qint64(time.msec()) * kUsecPerMsec + microsecond, false);
+    const qint64 wall = daysFromCivil(date.year(), date.month(), date.day()) * kSecsPerDay
+        + time.hour() * 3600 + time.minute() * 60 + time.second();
+    return DateTime(localWallToUtc(wall) * kUsecPerSec + qint64(time.msec()) * 1000 + microsecond, false);
 }
 
 DateTime DateTime::fromUsecsSinceEpoch(qint64 usecs, bool utc)
@@ -61,94 +133,146 @@ DateTime DateTime::fromUsecsSinceEpoch(qint64 usecs, bool utc)
 
 DateTime DateTime::fromQDateTime(const QDateTime& dt)
 {
-    return DateTime(dt.toMSecsSinceEpoch() * kUsecPerMsec, dt.timeSpec() == Qt::UTC);
+    return DateTime(dt.toMSecsSinceEpoch() * 1000, dt.timeSpec() == Qt::UTC);
 }
 
 DateTime DateTime::now()
 {
-    return DateTime(QDateTime::currentMSecsSinceEpoch() * kUsecPerMsec, false);
+    return DateTime(QDateTime::currentMSecsSinceEpoch() * 1000, false);
 }
 
 QDateTime DateTime::toQDateTime() const
 {
-    const qint64 ms = floorDiv(m_usecs, kUsecPerMsec);
+    const qint64 ms = floorDiv(m_usecs, 1000);
     return m_utc ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())
                  : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
+namespace {
+
+struct Fields {
+    int year, month, day, hour, minute, second, usec;
+};
+
+Fields fieldsOf(qint64 usecs, bool utc)
+{
+    qint64 secs = floorDiv(usecs, kUsecPerSec);
+    const int usec = int(usecs - secs * kUsecPerSec);
+    if (!utc)
+        secs += localOffsetAtUtc(secs);
+    const qint64 days = floorDiv(secs, kSecsPerDay);
+    const int inDay = int(secs - days * kSecsPerDay);
+    Fields f{};
+    civilFromDays(days, f.year, f.month, f.day);
+    f.hour = inDay / 3600;
+    f.minute = (inDay / 60) % 60;
+    f.second = inDay % 60;
+    f.usec = usec;
+    return f;
+}
+
+} // namespace
+
 QDate DateTime::date() const
 {
-    return toQDateTime().date();
+    const Fields f = fieldsOf(m_usecs, m_utc);
+    return QDate(f.year, f.month, f.day);
 }
 
 QTime DateTime::time() const
 {
-    return toQDateTime().time();
+    const Fields f = fieldsOf(m_usecs, m_utc);
+    return QTime(f.hour, f.minute, f.second, f.usec / 1000);
 }
 
 int DateTime::microsecond() const
 {
-    return int(m_usecs - floorDiv(m_usecs, kUsecPerMsec) * kUsecPerMsec);
+    return int(m_usecs - floorDiv(m_usecs, 1000) * 1000);
+}
+
+int DateTime::writeTo(char* out) const
+{
+    const Fields f = fieldsOf(m_usecs, m_utc);
+    char* p = out;
+    int year = f.year;
+    if (year < 0) {
+        *p++ = '-';
+        year = -year;
+    }
+    put2(p, (year / 100) % 100);
+    put2(p, year % 100);
+    *p++ = '-';
+    put2(p, f.month);
+    *p++ = '-';
+    put2(p, f.day);
+    *p++ = 'T';
+    put2(p, f.hour);
+    *p++ = ':';
+    put2(p, f.minute);
+    *p++ = ':';
+    put2(p, f.second);
+    *p++ = '.';
+    put3(p, f.usec / 1000);
+    if (f.usec % 1000 != 0)
+        put3(p, f.usec % 1000);
+    if (m_utc)
+        *p++ = 'Z';
+    return int(p - out);
 }
 
 QString DateTime::toString() const
 {
-    const QDateTime dt = toQDateTime();
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
-                      .arg(d.year(), 4, 10, QLatin1Char('0'))
-                      .arg(d.month(), 2, 10, QLatin1Char('0'))
-                      .arg(d.day(), 2, 10, QLatin1Char('0'))
-                      .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                      .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                      .arg(t.second(), 2, 10, QLatin1Char('0'))
-                      .arg(t.msec(), 3, 10, QLatin1Char('0'));
-    if (const int us = microsecond(); us != 0)
-        out += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
-    if (m_utc)
-        out += QLatin1Char('Z');
-    return out;
+    char buf[32];
+    const int n = writeTo(buf);
+    return QString::fromLatin1(buf, n);
 }
 
 std::optional<DateTime> DateTime::parse(QStringView text)
 {
-    Cursor c{text.trimmed()};
+    const QByteArray utf8 = text.toUtf8();
+    return parse(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+std::optional<DateTime> DateTime::parse(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    Cursor c{text};
     int year = 0, month = 0, day = 0;
     if (!c.digits(4, year))
         return std::nullopt;
-    const bool extended = c.take(QLatin1Char('-'));
+    const bool extended = c.take('-');
     if (!c.digits(2, month))
         return std::nullopt;
-    if (extended && !c.take(QLatin1Char('-')))
+    if (extended && !c.take('-'))
         return std::nullopt;
-    if (!c.digits(2, day))
+    if (!c.digits(2, day) || !validDate(year, month, day))
         return std::nullopt;
-    const QDate date(year, month, day);
-    if (!date.isValid())
-        return std::nullopt;
+    const qint64 days = daysFromCivil(year, month, day);
     if (c.atEnd())
-        return fromLocal(date);
+        return DateTime(localWallToUtc(days * kSecsPerDay) * kUsecPerSec, false);
 
-    if (!c.take(QLatin1Char('T')) && !c.take(QLatin1Char('t')) && !c.take(QLatin1Char(' ')))
+    if (!c.take('T') && !c.take('t') && !c.take(' '))
         return std::nullopt;
     int hour = 0, minute = 0, second = 0;
-    qint64 fractionUs = 0;
+    qint64 fraction = 0;
     if (!c.digits(2, hour))
         return std::nullopt;
-    const bool timeExtended = c.take(QLatin1Char(':'));
+    const bool timeExtended = c.take(':');
     if (!c.digits(2, minute))
         return std::nullopt;
-    const bool hasSeconds = timeExtended ? c.take(QLatin1Char(':')) : c.isDigitHere();
+    const bool hasSeconds = timeExtended ? c.take(':') : c.isDigitHere();
     if (hasSeconds) {
         if (!c.digits(2, second))
             return std::nullopt;
-        if (c.take(QLatin1Char('.')) || c.take(QLatin1Char(','))) {
+        if (c.take('.') || c.take(',')) {
             if (!c.isDigitHere())
                 return std::nullopt;
             qint64 scale = 100000;
             while (c.isDigitHere()) {
-                fractionUs += scale * (c.peek().unicode() - '0');
+                fraction += scale * (c.peek() - '0');
                 scale /= 10;
                 ++c.i;
             }
@@ -156,29 +280,23 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     }
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-
-    const QTime time(hour, minute, second);
-    if (c.atEnd()) {
-        DateTime local = fromLocal(date, time);
-        local.m_usecs += fractionUs;
-        return local;
-    }
+    const qint64 wall = days * kSecsPerDay + hour * 3600 + minute * 60 + second;
+    if (c.atEnd())
+        return DateTime(localWallToUtc(wall) * kUsecPerSec + fraction, false);
 
     int offsetMinutes = 0;
-    if (c.take(QLatin1Char('Z')) || c.take(QLatin1Char('z'))) {
-        offsetMinutes = 0;
-    } else {
+    if (!c.take('Z') && !c.take('z')) {
         int sign = 0;
-        if (c.take(QLatin1Char('+')))
+        if (c.take('+'))
             sign = 1;
-        else if (c.take(QLatin1Char('-')))
+        else if (c.take('-'))
             sign = -1;
         else
             return std::nullopt;
         int oh = 0, om = 0;
         if (!c.digits(2, oh))
             return std::nullopt;
-        if (c.take(QLatin1Char(':'))) {
+        if (c.take(':')) {
             if (!c.digits(2, om))
                 return std::nullopt;
         } else if (c.isDigitHere() && !c.digits(2, om)) {
@@ -190,8 +308,7 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     }
     if (!c.atEnd())
         return std::nullopt;
-    const qint64 utcSecs = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch() - qint64(offsetMinutes) * 60;
-    return DateTime(utcSecs * 1000000 + fractionUs, true);
+    return DateTime((wall - qint64(offsetMinutes) * 60) * kUsecPerSec + fraction, true);
 }
 
 } // namespace tessary

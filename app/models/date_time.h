@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <optional>
+#include <string_view>
 
 namespace tessary {
 
@@ -25,9 +26,12 @@ public:
     // ISO 8601 date or date-time, extended or basic form. A zone designator or offset gives that
     // instant held in UTC; none gives local time; a date alone is local midnight.
     static std::optional<DateTime> parse(QStringView text);
+    static std::optional<DateTime> parse(std::string_view utf8);
 
     // 2025-07-01T00:00:00.000, microseconds appended only when not zero, Z when held in UTC.
     QString toString() const;
+    // The same form as ASCII into `out`, which must hold 28 bytes; returns the length written.
+    int writeTo(char* out) const;
 
     qint64 usecsSinceEpoch() const { return m_usecs; }
     bool isUtc() const { return m_utc; }

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/models/account_event.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tessary {
+
+struct AccountFields {
+    std::optional<QString> id; // a fresh version-4 UUID when absent
+    QString name;
+    std::optional<QString> institution;
+    AccountType type = AccountType::other;
+    std::optional<QString> number;
+    std::optional<QString> symbol;
+    std::optional<double> currentPrice;
+    std::optional<double> manualPrice;
+    QString currency = QStringLiteral("AUD");
+    double currentBalance = 0;
+    double currentRate = 0;
+    bool isClosed = false;
+    std::optional<QString> note;
+    QList<AccountEvent> events;
+};
+
+// `id` and `manualPrice` cannot be changed this way.
+struct AccountChanges {
+    std::optional<QString> name;
+    Patch<QString> institution;
+    std::optional<AccountType> type;
+    Patch<QString> number;
+    Patch<QString> symbol;
+    Patch<double> currentPrice;
+    std::optional<QString> currency;
+    std::optional<double> currentBalance;
+    std::optional<double> currentRate;
+    std::optional<bool> isClosed;
+    Patch<QString> note;
+    std::optional<QList<AccountEvent>> events;
+};
+
+struct OpenAccountArgs {
+    QString name;
+    std::optional<QString> institution;
+    AccountType type = AccountType::savings;
+    std::optional<QString> number;
+    std::optional<QString> symbol;
+    QString currency = QStringLiteral("AUD");
+    std::optional<QString> note;
+    DateTime date;
+    double openingBalance = 0;
+    double openingRate = 0;
+    std::optional<double> openingPrice;
+};
+
+// An account with its history. Its current figures are always the replay of that history.
+class Account {
+public:
+    explicit Account(AccountFields fields);
+
+    const QString& id() const { return m_id; }
+    const QString& name() const { return m_name; }
+    const std::optional<QString>& institution() const { return m_institution; }
+    AccountType type() const { return m_type; }
+    const std::optional<QString>& number() const { return m_number; }
+    const std::optional<QString>& symbol() const { return m_symbol; }
+    const std::optional<double>& currentPrice() const { return m_currentPrice; }
+    const std::optional<double>& manualPrice() const { return m_manualPrice; }
+    const QString& currency() const { return m_currency; }
+    double currentBalance() const { return m_currentBalance; }
+    double currentRate() const { return m_currentRate; }
+    bool isClosed() const { return m_isClosed; }
+    const std::optional<QString>& note() const { return m_note; }
+    const QList<AccountEvent>& events() const { return m_events; }
+
+    Account copyWith(const AccountChanges& changes) const;
+
+    // Applies one entry to the current figures; the completed entry goes to the end of the history.
+    Account applyEvent(const AccountEvent& entry) const;
+    // Replays a whole history (any order) from zero: sorted by date, ties in the given order.
+    Account rebuilt(const QList<AccountEvent>& entries) const;
+    static Account open(const OpenAccountArgs& args);
+
+    double balanceAt(const DateTime& instant) const;
+    std::optional<double> priceAt(const DateTime& instant) const;
+    double earned(const DateTime& from) const;
+    static DateTime fyStart(const DateTime& day);
+    double interestFY(const DateTime& now = DateTime::now()) const;
+    bool hasPriceOn(const DateTime& day) const;
+    std::optional<DateTime> lastEventDate() const;
+
+    QString balanceStr() const;
+    QString holdingStr() const;
+    QString rateStr() const;
+    QString interestFYStr(const DateTime& now = DateTime::now()) const;
+
+    void toJson(JsonWriter& out) const;
+    // Throws FormatError naming the offending key (and the entry's index for a bad entry).
+    static Account fromJson(const simdjson::dom::element& object);
+
+    friend bool operator==(const Account&, const Account&) = default;
+
+private:
+    Account() = default;
+    static bool sameDay(const DateTime& a, const DateTime& b);
+    // The step of applyEvent without building a new account: updates figures, fills in the entry.
+    void applyInPlace(AccountEvent& entry);
+
+    QString m_id;
+    QString m_name;
+    std::optional<QString> m_institution;
+    AccountType m_type = AccountType::other;
+    std::optional<QString> m_number;
+    std::optional<QString> m_symbol;
+    std::optional<double> m_currentPrice;
+    std::optional<double> m_manualPrice;
+    QString m_currency = QStringLiteral("AUD");
+    double m_currentBalance = 0;
+    double m_currentRate = 0;
+    bool m_isClosed = false;
+    std::optional<QString> m_note;
+    QList<AccountEvent> m_events;
+};
+
+} // namespace tessary

@@ -1,0 +1,344 @@
+#include "app/models/portfolio_json.h"
+
+#include "app/models/format_error.h"
+#include "app/models/json_writer.h"
+
+#include <simdjson.h>
+
+namespace tessary {
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+std::string quoted(std::string_view key)
+{
+    return "\"" + std::string(key) + "\"";
+}
+
+QString toQString(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool isNull(const element& v)
+{
+    return v.type() == element_type::NULL_VALUE;
+}
+
+QString requiredString(const std::optional<element>& v, std::string_view key)
+{
+    if (!v || isNull(*v))
+        throw FormatError("missing " + quoted(key));
+    std::string_view s;
+    if (v->get_string().get(s))
+        throw FormatError(quoted(key) + " must be a string");
+    return toQString(s);
+}
+
+std::optional<QString> optionalString(const element& v, std::string_view key)
+{
+    if (isNull(v))
+        return std::nullopt;
+    std::string_view s;
+    if (v.get_string().get(s))
+        throw FormatError(quoted(key) + " must be a string");
+    return toQString(s);
+}
+
+std::optional<double> optionalNumber(const element& v, std::string_view key)
+{
+    if (isNull(v))
+        return std::nullopt;
+    double d = 0;
+    if (v.get_double().get(d))
+        throw FormatError(quoted(key) + " must be a number");
+    return d;
+}
+
+// Type names are matched on the raw bytes: no text conversion per entry.
+template <class Enum, size_t N>
+std::optional<Enum> byMemberName(std::string_view name, const std::array<Enum, N>& all)
+{
+    for (Enum t : all)
+        if (name == memberName(t))
+            return t;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> typeText(const element& v)
+{
+    if (isNull(v))
+        return std::nullopt;
+    std::string_view s;
+    if (v.get_string().get(s))
+        throw FormatError("\"type\" must be a string");
+    return s;
+}
+
+AccountEventType eventTypeOf(const element& v)
+{
+    const auto text = typeText(v);
+    if (!text)
+        return AccountEventType::balanceUpdate;
+    if (*text == "income") // the older name of a deposit
+        return AccountEventType::deposit;
+    return byMemberName(*text, kAllAccountEventTypes).value_or(AccountEventType::balanceUpdate);
+}
+
+AccountType accountTypeOf(const element& v)
+{
+    const auto text = typeText(v);
+    return text ? byMemberName(*text, kAllAccountTypes).value_or(AccountType::other) : AccountType::other;
+}
+
+simdjson::dom::object asObject(const element& v, const std::string& what)
+{
+    simdjson::dom::object object;
+    if (v.get_object().get(object))
+        throw FormatError(what + " is not an object");
+    return object;
+}
+
+void writeOptional(JsonWriter& out, std::string_view key, const std::optional<QString>& v)
+{
+    if (v) {
+        out.key(key);
+        out.value(QStringView(*v));
+    }
+}
+
+void writeOptional(JsonWriter& out, std::string_view key, const std::optional<double>& v)
+{
+    if (v) {
+        out.key(key);
+        out.value(*v);
+    }
+}
+
+// "account at index 1, entry at index 5: …" reads better than a chain of colons.
+std::string contextual(const std::string& where, const FormatError& e)
+{
+    const std::string inner = e.what();
+    return where + (inner.rfind("entry at index ", 0) == 0 ? ", " : ": ") + inner;
+}
+
+simdjson::dom::element parseDocument(simdjson::dom::parser& parser, std::string_view utf8)
+{
+    element root;
+    const auto error = parser.parse(utf8.data(), utf8.size(), true).get(root);
+    if (error == simdjson::UTF8_ERROR)
+        throw FormatError("the text is not UTF-8");
+    if (error == simdjson::EMPTY)
+        throw FormatError("not JSON: the text is empty");
+    if (error)
+        throw FormatError(std::string("not JSON: ") + simdjson::error_message(error));
+    return root;
+}
+
+} // namespace
+
+void AccountEvent::toJson(JsonWriter& out) const
+{
+    out.beginObject();
+    out.key("id");
+    out.value(QStringView(m_id));
+    out.key("date");
+    out.value(m_date);
+    out.key("type");
+    out.plainAscii(memberName(m_type));
+    writeOptional(out, "amount", m_amount);
+    writeOptional(out, "bonus", m_bonus);
+    writeOptional(out, "price", m_price);
+    writeOptional(out, "rate", m_rate);
+    writeOptional(out, "previous", m_previous);
+    writeOptional(out, "balance", m_balance);
+    writeOptional(out, "note", m_note);
+    out.endObject();
+}
+
+AccountEvent AccountEvent::fromJson(const element& value)
+{
+    const auto object = asObject(value, "the entry");
+    AccountEvent e;
+    std::optional<element> id, date;
+    bool typeSeen = false;
+    for (auto field : object) {
+        const std::string_view key = field.key;
+        const element& v = field.value;
+        if (key == "id") {
+            id = v;
+        } else if (key == "date") {
+            date = v;
+        } else if (key == "type") {
+            typeSeen = true;
+            e.m_type = eventTypeOf(v);
+        } else if (key == "amount") {
+            e.m_amount = optionalNumber(v, key);
+        } else if (key == "bonus") {
+            e.m_bonus = optionalNumber(v, key);
+        } else if (key == "price") {
+            e.m_price = optionalNumber(v, key);
+        } else if (key == "rate") {
+            e.m_rate = optionalNumber(v, key);
+        } else if (key == "previous") {
+            e.m_previous = optionalNumber(v, key);
+        } else if (key == "balance") {
+            e.m_balance = optionalNumber(v, key);
+        } else if (key == "note") {
+            e.m_note = optionalString(v, key);
+        }
+    }
+    if (!typeSeen)
+        e.m_type = AccountEventType::balanceUpdate;
+    e.m_id = requiredString(id, "id");
+    if (!date || isNull(*date))
+        throw FormatError("missing \"date\"");
+    std::string_view dateText;
+    if (date->get_string().get(dateText))
+        throw FormatError("\"date\" must be a string");
+    const auto parsed = DateTime::parse(dateText);
+    if (!parsed)
+        throw FormatError("\"date\" does not parse: \"" + std::string(dateText) + "\"");
+    e.m_date = *parsed;
+    return e;
+}
+
+void Account::toJson(JsonWriter& out) const
+{
+    out.beginObject();
+    out.key("id");
+    out.value(QStringView(m_id));
+    out.key("name");
+    out.value(QStringView(m_name));
+    writeOptional(out, "institution", m_institution);
+    out.key("type");
+    out.plainAscii(memberName(m_type));
+    writeOptional(out, "number", m_number);
+    writeOptional(out, "symbol", m_symbol);
+    writeOptional(out, "currentPrice", m_currentPrice);
+    writeOptional(out, "manualPrice", m_manualPrice);
+    out.key("currency");
+    out.value(QStringView(m_currency));
+    out.key("currentBalance");
+    out.value(m_currentBalance);
+    out.key("currentRate");
+    out.value(m_currentRate);
+    if (m_isClosed) {
+        out.key("isClosed");
+        out.value(true);
+    }
+    writeOptional(out, "note", m_note);
+    out.key("events");
+    out.beginArray();
+    for (const AccountEvent& e : m_events)
+        e.toJson(out);
+    out.endArray();
+    out.endObject();
+}
+
+Account Account::fromJson(const element& value)
+{
+    const auto object = asObject(value, "the account");
+    Account a;
+    std::optional<element> id, name, events;
+    for (auto field : object) {
+        const std::string_view key = field.key;
+        const element& v = field.value;
+        if (key == "id") {
+            id = v;
+        } else if (key == "name") {
+            name = v;
+        } else if (key == "institution") {
+            a.m_institution = optionalString(v, key);
+        } else if (key == "type") {
+            a.m_type = accountTypeOf(v);
+        } else if (key == "number") {
+            a.m_number = optionalString(v, key);
+        } else if (key == "symbol") {
+            a.m_symbol = optionalString(v, key);
+        } else if (key == "currentPrice") {
+            a.m_currentPrice = optionalNumber(v, key);
+        } else if (key == "manualPrice") {
+            a.m_manualPrice = optionalNumber(v, key);
+        } else if (key == "currency") {
+            a.m_currency = optionalString(v, key).value_or(QStringLiteral("AUD"));
+        } else if (key == "currentBalance") {
+            a.m_currentBalance = optionalNumber(v, key).value_or(0);
+        } else if (key == "currentRate") {
+            a.m_currentRate = optionalNumber(v, key).value_or(0);
+        } else if (key == "isClosed") {
+            if (!isNull(v) && v.get_bool().get(a.m_isClosed))
+                throw FormatError("\"isClosed\" must be true or false");
+        } else if (key == "note") {
+            a.m_note = optionalString(v, key);
+        } else if (key == "events") {
+            events = v;
+        }
+    }
+    a.m_id = requiredString(id, "id");
+    a.m_name = requiredString(name, "name");
+    if (events && !isNull(*events)) {
+        simdjson::dom::array list;
+        if (events->get_array().get(list))
+            throw FormatError("\"events\" must be an array");
+        a.m_events.reserve(qsizetype(list.size()));
+        size_t index = 0;
+        for (element entry : list) {
+            try {
+                a.m_events.append(AccountEvent::fromJson(entry));
+            } catch (const FormatError& e) {
+                throw FormatError(contextual("entry at index " + std::to_string(index), e));
+            }
+            ++index;
+        }
+    }
+    return a;
+}
+
+std::string encodeAccount(const Account& account, PortfolioLayout layout)
+{
+    JsonWriter out(layout == PortfolioLayout::compact ? JsonWriter::Layout::compact : JsonWriter::Layout::pretty);
+    account.toJson(out);
+    return out.take();
+}
+
+std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout)
+{
+    JsonWriter out(layout == PortfolioLayout::compact ? JsonWriter::Layout::compact : JsonWriter::Layout::pretty);
+    out.buffer().reserve(size_t(accounts.size()) * 256);
+    out.beginArray();
+    for (const Account& a : accounts)
+        a.toJson(out);
+    out.endArray();
+    return out.take();
+}
+
+QList<Account> decodePortfolio(std::string_view utf8)
+{
+    simdjson::dom::parser parser;
+    const element root = parseDocument(parser, utf8);
+    simdjson::dom::array list;
+    if (root.get_array().get(list))
+        throw FormatError("the portfolio is not a JSON array");
+    QList<Account> accounts;
+    accounts.reserve(qsizetype(list.size()));
+    size_t index = 0;
+    for (element value : list) {
+        try {
+            accounts.append(Account::fromJson(value));
+        } catch (const FormatError& e) {
+            throw FormatError(contextual("account at index " + std::to_string(index), e));
+        }
+        ++index;
+    }
+    return accounts;
+}
+
+Account decodeAccount(std::string_view utf8)
+{
+    simdjson::dom::parser parser;
+    return Account::fromJson(parseDocument(parser, utf8));
+}
+
+} // namespace tessary

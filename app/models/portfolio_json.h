@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/models/account.h"
+
+#include <QList>
+
+#include <string>
+#include <string_view>
+
+namespace tessary {
+
+// The portfolio as a JSON array of accounts: compact for the pod document, pretty (two spaces,
+// one member per line) for the backup file. Both read back the same way.
+enum class PortfolioLayout { compact, backup };
+
+std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout);
+std::string encodeAccount(const Account& account, PortfolioLayout layout);
+
+// Throws FormatError: not UTF-8, not JSON, not an array of objects, or an account that does not
+// read ("account at index 2, entry at index 5: \"amount\" must be a number").
+QList<Account> decodePortfolio(std::string_view utf8);
+// One account object's text.
+Account decodeAccount(std::string_view utf8);
+
+} // namespace tessary

@@ -1,0 +1,177 @@
+// tessary-cli portfolio check|summary: read a portfolio file, replay it, show what the app shows.
+#include "cli/cli_command.h"
+
+#include "app/models/format_error.h"
+#include "app/models/json_writer.h"
+#include "app/models/portfolio_json.h"
+#include "app/services/exchange_service.h"
+#include "app/services/money_format.h"
+#include "app/services/portfolio_service.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+namespace tessary::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "portfolio check FILE\n"
+    "portfolio summary FILE [--now YYYY-MM-DDTHH:MM:SS] [--rates RATES.json]";
+
+struct ReadResult {
+    std::optional<QByteArray> bytes;
+    QString error;
+};
+
+ReadResult readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        return {std::nullopt, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+    return {std::move(bytes), {}};
+}
+
+// The file's accounts, each replayed from its history; an error text when the file does not read.
+std::variant<QList<Account>, QString> loadReplayed(const QString& path)
+{
+    const ReadResult read = readFile(path);
+    if (!read.bytes)
+        return read.error;
+    try {
+        QList<Account> accounts = decodePortfolio(std::string_view(read.bytes->constData(), size_t(read.bytes->size())));
+        for (Account& a : accounts)
+            a = a.rebuilt(a.events());
+        return accounts;
+    } catch (const FormatError& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+std::optional<QString> loadRates(const QString& path)
+{
+    const ReadResult read = readFile(path);
+    if (!read.bytes)
+        return read.error;
+    const auto json = nlohmann::json::parse(read.bytes->constData(), read.bytes->constData() + read.bytes->size(),
+                                            nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return QStringLiteral("%1: not a JSON object of rates").arg(path);
+    RateTable table;
+    for (const auto& [code, rate] : json.items()) {
+        if (!rate.is_number())
+            return QStringLiteral("%1: the rate of \"%2\" is not a number").arg(path, QString::fromStdString(code));
+        table.insert(QString::fromStdString(code), rate.get<double>());
+    }
+    ExchangeService::setRates(table);
+    return std::nullopt;
+}
+
+void optionalNumber(JsonWriter& out, std::string_view key, const std::optional<double>& value)
+{
+    out.key(key);
+    if (value)
+        out.value(*value);
+    else
+        out.null();
+}
+
+std::string summarise(const QList<Account>& accounts, const DateTime& now)
+{
+    JsonWriter out(JsonWriter::Layout::pretty);
+    out.beginArray();
+    for (const Account& a : accounts) {
+        out.beginObject();
+        out.key("id");
+        out.value(QStringView(a.id()));
+        out.key("name");
+        out.value(QStringView(a.name()));
+        out.key("type");
+        out.value(QStringView(name(a.type())));
+        out.key("currency");
+        out.value(QStringView(a.currency()));
+        out.key("holding");
+        out.value(QStringView(a.holdingStr()));
+        out.key("rate");
+        out.value(QStringView(a.rateStr()));
+        out.key("interestFY");
+        out.value(QStringView(a.interestFYStr(now)));
+        optionalNumber(out, "nativeValue", PortfolioService::nativeValue(a));
+        optionalNumber(out, "audValue", PortfolioService::audValue(a));
+        optionalNumber(out, "changeSinceFYStart", PortfolioService::changeSinceFYStart(a, now));
+        optionalNumber(out, "estimatedMonthly", PortfolioService::estimatedMonthly(a));
+        out.key("events");
+        out.beginArray();
+        const QString symbol = money_format::currencySymbol(a.currency());
+        for (const AccountEvent& e : a.events())
+            out.value(QStringView(e.describe(symbol, a.symbol())));
+        out.endArray();
+        out.endObject();
+    }
+    out.endArray();
+    return out.take();
+}
+
+int check(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usageError("portfolio");
+    auto loaded = loadReplayed(args[0]);
+    if (auto* error = std::get_if<QString>(&loaded))
+        return fail(*error);
+    writeOut(QByteArray::fromStdString(encodePortfolio(std::get<QList<Account>>(loaded), PortfolioLayout::backup) + "\n"));
+    return kExitOk;
+}
+
+int summary(const QStringList& args)
+{
+    QString file;
+    std::optional<DateTime> now;
+    std::optional<QString> ratesPath;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if ((arg == QLatin1String("--now") || arg == QLatin1String("--rates")) && i + 1 < args.size()) {
+            const QString& value = args[++i];
+            if (arg == QLatin1String("--rates")) {
+                ratesPath = value;
+                continue;
+            }
+            now = DateTime::parse(value);
+            if (!now || now->isUtc())
+                return usageError("portfolio");
+        } else if (arg.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            return usageError("portfolio");
+        } else {
+            file = arg;
+        }
+    }
+    if (file.isEmpty())
+        return usageError("portfolio");
+    auto loaded = loadReplayed(file);
+    if (auto* error = std::get_if<QString>(&loaded))
+        return fail(*error);
+    if (ratesPath)
+        if (const auto error = loadRates(*ratesPath))
+            return fail(*error);
+    writeOut(QByteArray::fromStdString(summarise(std::get<QList<Account>>(loaded), now.value_or(DateTime::now())) + "\n"));
+    return kExitOk;
+}
+
+int run(const QStringList& args)
+{
+    if (args.isEmpty())
+        return usageError("portfolio");
+    if (args[0] == QLatin1String("check"))
+        return check(args.mid(1));
+    if (args[0] == QLatin1String("summary"))
+        return summary(args.mid(1));
+    return usageError("portfolio");
+}
+
+const CommandRegistration registration({"portfolio", kUsage, &run});
+
+} // namespace
+} // namespace tessary::cli

@@ -1,0 +1,175 @@
+#include "crypto/aes.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace tessary::crypto {
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newContext()
+{
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx)
+        throw std::runtime_error("cipher context allocation failed");
+    return ctx;
+}
+
+const unsigned char* bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+
+unsigned char* bytes(QByteArray& data)
+{
+    return reinterpret_cast<unsigned char*>(data.data());
+}
+
+void requireKey(const QByteArray& key)
+{
+    if (key.size() != kAesKeyBytes)
+        throw std::invalid_argument("AES-256 needs a " + std::to_string(kAesKeyBytes) + "-byte key, got "
+                                    + std::to_string(key.size()));
+}
+
+void requireBlockIv(const QByteArray& iv)
+{
+    if (iv.size() != kAesBlockBytes)
+        throw std::invalid_argument("AES needs a " + std::to_string(kAesBlockBytes) + "-byte IV, got "
+                                    + std::to_string(iv.size()));
+}
+
+QByteArray pkcs7Pad(const QByteArray& data)
+{
+    const int pad = kAesBlockBytes - int(data.size() % kAesBlockBytes);
+    QByteArray out = data;
+    out.append(pad, char(pad));
+    return out;
+}
+
+QByteArray pkcs7Unpad(const QByteArray& data)
+{
+    if (data.isEmpty() || data.size() % kAesBlockBytes != 0)
+        throw std::runtime_error("bad decrypt: padded data has the wrong length");
+    const int pad = static_cast<unsigned char>(data.back());
+    if (pad < 1 || pad > kAesBlockBytes)
+        throw std::runtime_error("bad decrypt: invalid padding");
+    // Checked without an early exit so the time does not show where the padding went wrong.
+    unsigned char diff = 0;
+    for (int i = 0; i < pad; ++i)
+        diff |= static_cast<unsigned char>(data[data.size() - 1 - i]) ^ static_cast<unsigned char>(pad);
+    if (diff != 0)
+        throw std::runtime_error("bad decrypt: invalid padding");
+    return data.left(data.size() - pad);
+}
+
+// One pass of an unauthenticated cipher; padding is left to the caller when `padding` is false.
+QByteArray runCipher(const EVP_CIPHER* cipher, bool encrypt, bool padding, const QByteArray& input,
+                     const QByteArray& iv, const QByteArray& key)
+{
+    requireKey(key);
+    requireBlockIv(iv);
+    CipherContext ctx = newContext();
+    if (EVP_CipherInit_ex2(ctx.get(), cipher, bytes(key), bytes(iv), encrypt ? 1 : 0, nullptr) != 1)
+        throw std::runtime_error("cipher initialisation failed");
+    EVP_CIPHER_CTX_set_padding(ctx.get(), padding ? 1 : 0);
+    QByteArray out(input.size() + kAesBlockBytes, Qt::Uninitialized);
+    int written = 0;
+    if (EVP_CipherUpdate(ctx.get(), bytes(out), &written, bytes(input), int(input.size())) != 1)
+        throw std::runtime_error("cipher update failed");
+    int tail = 0;
+    if (EVP_CipherFinal_ex(ctx.get(), bytes(out) + written, &tail) != 1)
+        throw std::runtime_error("bad decrypt");
+    out.truncate(written + tail);
+    return out;
+}
+
+} // namespace
+
+QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key, const QByteArray& aad)
+{
+    requireKey(key);
+    if (iv.isEmpty())
+        throw std::invalid_argument("AES-GCM needs a non-empty IV");
+    CipherContext ctx = newContext();
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) != 1
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
+        throw std::runtime_error("AES-GCM initialisation failed");
+    int written = 0;
+    if (!aad.isEmpty() && EVP_EncryptUpdate(ctx.get(), nullptr, &written, bytes(aad), int(aad.size())) != 1)
+        throw std::runtime_error("AES-GCM associated data failed");
+    QByteArray out(plaintext.size() + kGcmTagBytes, Qt::Uninitialized);
+    written = 0;
+    if (!plaintext.isEmpty()
+        && EVP_EncryptUpdate(ctx.get(), bytes(out), &written, bytes(plaintext), int(plaintext.size())) != 1)
+        throw std::runtime_error("AES-GCM encryption failed");
+    int tail = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), bytes(out) + written, &tail) != 1)
+        throw std::runtime_error("AES-GCM encryption failed");
+    written += tail;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagBytes, bytes(out) + written) != 1)
+        throw std::runtime_error("AES-GCM tag failed");
+    out.truncate(written + kGcmTagBytes);
+    return out;
+}
+
+QByteArray gcmDecrypt(const QByteArray& ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
+                      const QByteArray& aad)
+{
+    if (ciphertextWithTag.size() < kGcmTagBytes)
+        throw std::invalid_argument("AES-GCM ciphertext of " + std::to_string(ciphertextWithTag.size())
+                                    + " bytes is too short to hold its " + std::to_string(kGcmTagBytes)
+                                    + "-byte tag");
+    requireKey(key);
+    if (iv.isEmpty())
+        throw std::invalid_argument("AES-GCM needs a non-empty IV");
+    const int cipherLength = int(ciphertextWithTag.size()) - kGcmTagBytes;
+    QByteArray tag = ciphertextWithTag.right(kGcmTagBytes);
+    CipherContext ctx = newContext();
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
+        throw std::runtime_error("AES-GCM initialisation failed");
+    int written = 0;
+    if (!aad.isEmpty() && EVP_DecryptUpdate(ctx.get(), nullptr, &written, bytes(aad), int(aad.size())) != 1)
+        throw std::runtime_error("AES-GCM associated data failed");
+    QByteArray out(cipherLength + kAesBlockBytes, Qt::Uninitialized);
+    written = 0;
+    if (cipherLength > 0
+        && EVP_DecryptUpdate(ctx.get(), bytes(out), &written, bytes(ciphertextWithTag), cipherLength) != 1)
+        throw std::runtime_error("AES-GCM decryption failed");
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagBytes, tag.data()) != 1)
+        throw std::runtime_error("AES-GCM tag failed");
+    int tail = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), bytes(out) + written, &tail) != 1)
+        throw std::runtime_error("AES-GCM authentication failed: wrong key or altered data");
+    out.truncate(written + tail);
+    return out;
+}
+
+QByteArray ctrEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key)
+{
+    return runCipher(EVP_aes_256_ctr(), true, false, pkcs7Pad(plaintext), iv, key);
+}
+
+QByteArray ctrDecrypt(const QByteArray& ciphertext, const QByteArray& iv, const QByteArray& key)
+{
+    return pkcs7Unpad(runCipher(EVP_aes_256_ctr(), false, false, ciphertext, iv, key));
+}
+
+QByteArray cbcEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key)
+{
+    return runCipher(EVP_aes_256_cbc(), true, true, plaintext, iv, key);
+}
+
+QByteArray cbcDecrypt(const QByteArray& ciphertext, const QByteArray& iv, const QByteArray& key)
+{
+    return runCipher(EVP_aes_256_cbc(), false, true, ciphertext, iv, key);
+}
+
+} // namespace tessary::crypto

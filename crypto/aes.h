@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace tessary::crypto {
+
+inline constexpr int kAesKeyBytes = 32;
+inline constexpr int kAesBlockBytes = 16;
+inline constexpr int kGcmTagBytes = 16;
+
+// AES-256-GCM. The nonce length is whatever the IV holds (the pod format uses 16 bytes, not the
+// usual 12). The result is the ciphertext followed by the 16-byte tag.
+QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key,
+                      const QByteArray& aad = {});
+// Throws std::invalid_argument for input shorter than the tag and std::runtime_error when the tag
+// does not verify (wrong key, altered data or associated data).
+QByteArray gcmDecrypt(const QByteArray& ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
+                      const QByteArray& aad = {});
+
+// AES-256 in counter mode (the IV is the first counter block, incremented as a 128-bit big-endian
+// number) over PKCS#7-padded data. Decryption throws std::runtime_error on bad padding.
+QByteArray ctrEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key);
+QByteArray ctrDecrypt(const QByteArray& ciphertext, const QByteArray& iv, const QByteArray& key);
+
+// AES-256-CBC with PKCS#7 padding. Decryption throws std::runtime_error on bad padding.
+QByteArray cbcEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key);
+QByteArray cbcDecrypt(const QByteArray& ciphertext, const QByteArray& iv, const QByteArray& key);
+
+} // namespace tessary::crypto

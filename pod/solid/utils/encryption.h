@@ -1,0 +1,58 @@
+#pragma once
+
+#include "pod/solid/utils/resource_types.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tessary::pod {
+
+enum class CipherMode { gcm, ctr, cbc };
+
+inline constexpr int kIvBytes = 16;
+
+// Base64 of the cipher over the text's UTF-8 bytes (GCM: ciphertext then tag; the others PKCS#7-padded).
+QString encryptData(const QString& text, const QByteArray& key, const QByteArray& iv, CipherMode mode = CipherMode::gcm);
+// Inverse of encryptData; throws on bad Base64, a wrong key or altered data.
+QString decryptData(const QString& base64, const QByteArray& key, const QByteArray& iv, CipherMode mode);
+
+QByteArray genRandIV();
+
+// The encrypted document of a resource (one subject, the resource URL; ciphertext in GCM).
+QString getEncTTLStr(const QString& plaintext, const QString& resourceUrl, const QByteArray& iv, const QByteArray& key,
+                     const std::optional<QString>& inheritKeyFrom = std::nullopt);
+QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resourceUrl, const QByteArray& key,
+                                 const std::optional<QString>& inheritKeyFrom = std::nullopt);
+
+// The encryption fields of a resource document.
+struct EncFields {
+    QString iv;      // Base64
+    QString encData; // Base64
+    std::optional<QString> encVersion;
+    std::optional<QString> inheritKeyFrom;
+};
+
+// Fields under the subject equal to the URL only (how a read decides that a resource is encrypted);
+// nothing for a plain document.
+std::optional<EncFields> encryptedResourceFields(const QString& turtle, const QString& url);
+
+// As above, but falling back to the first other subject that has them (logged), and logging a
+// document that does not parse; used before encrypting a resource in place.
+std::optional<EncFields> extractEncFields(const QString& turtle, const QString& url);
+
+// Decrypts a resource's fields: GCM when an encryption version is given, counter mode otherwise.
+QString decryptEncFields(const EncFields& fields, const QByteArray& key);
+
+// The new document for encrypting a resource in place, or nothing when it is encrypted already.
+std::optional<QString> encryptedInPlaceDocument(const QString& currentText, const QString& url, const QByteArray& key);
+
+bool isContentEncrypted(const QString& text, const QString& url);
+
+// The encryption status once the resource has been probed: nothing when it exists as Turtle and
+// its content has to be read (then encryptionStatusFromContent decides).
+std::optional<EncryptionStatus> encryptionStatusFromProbe(ResourceStatus status, const QString& url);
+EncryptionStatus encryptionStatusFromContent(const QString& text, const QString& url);
+
+} // namespace tessary::pod

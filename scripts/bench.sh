@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Every benchmark, on an optimised build: bash scripts/bench.sh
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+bash scripts/setup.sh >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+for b in build/release/bench/*/*_bench; do
+  echo "== $(basename "$b")"
+  "$b"
+done

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace tessary::ui {
+
+// Counts pod writes in flight so that closing the window can wait for them.
+class SolidPendingWrites : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int pending READ pending NOTIFY pendingChanged)
+
+public:
+    static constexpr std::chrono::milliseconds settleLimit{15000};
+
+    SolidPendingWrites() = default;
+    static SolidPendingWrites& instance();
+
+    int pending() const { return _pending; }
+
+    // Counts `operation` as pending until it finishes, whether it succeeds or throws.
+    template <class T>
+    QCoro::Task<T> track(QCoro::Task<T> operation)
+    {
+        begin();
+        Finish finish{this};
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(operation);
+        } else {
+            co_return co_await std::move(operation);
+        }
+    }
+
+    // True once nothing is pending; false when writes are still running after `limit` in all.
+    QCoro::Task<bool> settle(std::chrono::milliseconds limit = settleLimit);
+
+Q_SIGNALS:
+    void pendingChanged();
+
+private:
+    class Waiter;
+    struct Finish {
+        SolidPendingWrites* writes;
+        ~Finish() { writes->end(); }
+    };
+
+    void begin();
+    void end();
+
+    int _pending = 0;
+    std::vector<std::shared_ptr<Waiter>> _waiters;
+};
+
+} // namespace tessary::ui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+
+namespace tessary::ui {
+
+// The channel through which pages and background tasks report a failed save.
+// Reports not yet taken by the listener are kept in order, so two reports in a row are both shown;
+// `latest` is the newest of them (empty when none is waiting).
+class SolidWriteFailures : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString latest READ latest NOTIFY latestChanged)
+
+public:
+    SolidWriteFailures() = default;
+    static SolidWriteFailures& instance();
+
+    QString latest() const { return _waiting.isEmpty() ? QString() : _waiting.last(); }
+    bool hasWaiting() const { return !_waiting.isEmpty(); }
+
+    Q_INVOKABLE void report(const QString& text);
+    // Hands out the oldest waiting report and forgets it; empty when none is waiting.
+    Q_INVOKABLE QString take();
+
+    // Reports "Failed <what>.\n\n" with the operation's non-empty result or its error.
+    QCoro::Task<void> watch(QCoro::Task<std::optional<QString>> operation, QString what);
+
+Q_SIGNALS:
+    void latestChanged();
+
+private:
+    QStringList _waiting;
+};
+
+} // namespace tessary::ui
