@@ -243,7 +243,8 @@ TEST_F(LoginTest, LogoutEndsTheProviderSessionAndForgetsLocally)
     ASSERT_FALSE(agent->openedUrls().isEmpty());
     const QUrl endSession = agent->openedUrls().last();
     EXPECT_EQ(endSession.toString(QUrl::RemoveQuery), logoutUrl);
-    EXPECT_TRUE(QUrlQuery(endSession).hasQueryItem("id_token_hint"));
+    EXPECT_EQ(QUrlQuery(endSession).queryItemValue("client_id", QUrl::FullyDecoded), podServer().clientId);
+    EXPECT_EQ(QUrlQuery(endSession).queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded), podServer().redirectUri);
     EXPECT_EQ(DpopKeyManager::instance(), nullptr);
     expectNothingStored();
     EXPECT_FALSE(run(isUserLoggedIn()));
