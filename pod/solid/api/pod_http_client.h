@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <stdexcept>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace tessary::pod {
+
+struct PodRequest {
+    QByteArray method; // upper case: "GET", "PUT", …
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+struct PodResponse {
+    int status = 0;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    // The first header of that name (case-insensitive), empty when absent.
+    QByteArray header(const QByteArray& name) const;
+};
+
+// No HTTP status came back: the connection failed, closed or timed out.
+class PodConnectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The process-wide client for pod requests, made on first use and shared by every pod operation so
+// that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more
+// after a connection-level failure (a kept-alive connection the server has just closed); POST and
+// PATCH never are by this layer, and no HTTP status is ever retried. (Below it, Qt reconnects once
+// by itself when a connection closes before any byte of the answer, whatever the method.)
+class PodHttpClient {
+public:
+    static PodHttpClient& instance();
+
+    // Any HTTP status is an answer; throws PodConnectionError when none came back.
+    QCoro::Task<PodResponse> send(PodRequest request);
+
+private:
+    PodHttpClient();
+    ~PodHttpClient();
+    friend void closePodHttpClient();
+
+    QCoro::Task<PodResponse> sendOnce(const PodRequest& request);
+
+    QNetworkAccessManager* _network;
+};
+
+// Closes the client (at logout); the next request makes a new one.
+void closePodHttpClient();
+
+} // namespace tessary::pod
