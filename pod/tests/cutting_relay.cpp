@@ -37,6 +37,7 @@ void CuttingRelay::accept()
         connect(client, &QTcpSocket::readyRead, client, [=, this] {
             QByteArray bytes = client->readAll().replace(relayHost, serverHost);
             _relayed += int(bytes.count(" HTTP/1.1\r\n"));
+            _bytes += bytes;
             if (server->state() == QAbstractSocket::ConnectedState)
                 server->write(bytes);
             else

@@ -20,8 +20,9 @@ public:
     void cutNextConnections(int count) { _toCut = count; }
     int connections() const { return _connections; }
     int cutConnections() const { return _cut; }
-    // Requests that reached the server.
+    // Requests that reached the server, and their bytes.
     int relayedRequests() const { return _relayed; }
+    const QByteArray& relayedBytes() const { return _bytes; }
 
 private:
     void accept();
@@ -32,4 +33,5 @@ private:
     int _connections = 0;
     int _cut = 0;
     int _relayed = 0;
+    QByteArray _bytes;
 };

@@ -19,6 +19,12 @@ PodHttpClient*& slot()
     return client;
 }
 
+PodRequestSigner& requestSigner()
+{
+    static PodRequestSigner signer;
+    return signer;
+}
+
 bool isResent(const QByteArray& method)
 {
     return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE";
@@ -59,9 +65,19 @@ void closePodHttpClient()
     slot() = nullptr;
 }
 
+void PodHttpClient::setRequestSigner(PodRequestSigner signer)
+{
+    requestSigner() = std::move(signer);
+}
+
 QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
 {
     request.method = request.method.toUpper();
+    if (!requestSigner())
+        throw std::runtime_error("Authentication data not available. Please login first.");
+    // Signed once: a resend carries the same proof.
+    const PodRequestSigner signer = requestSigner();
+    request.headers.append(co_await signer(request.url, request.method));
     if (!isResent(request.method))
         co_return co_await sendOnce(request);
     try {

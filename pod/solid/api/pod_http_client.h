@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +30,12 @@ struct PodResponse {
     QByteArray header(const QByteArray& name) const;
 };
 
+// Headers that authorise one request ("Authorization" and "DPoP"), asked for with the exact URL
+// and method about to be sent. The login layer installs one that gives the session's access token
+// and a fresh proof; it throws when nobody is logged in.
+using PodRequestSigner =
+    std::function<QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>(QUrl url, QByteArray method)>;
+
 // No HTTP status came back: the connection failed, closed or timed out.
 class PodConnectionError : public std::runtime_error {
 public:
@@ -44,8 +51,13 @@ class PodHttpClient {
 public:
     static PodHttpClient& instance();
 
-    // Any HTTP status is an answer; throws PodConnectionError when none came back.
+    // Signs the request, then sends it. Any HTTP status is an answer; throws PodConnectionError
+    // when none came back, and before any traffic the signer's error, or "Authentication data not
+    // available. Please login first." when no signer is installed.
     QCoro::Task<PodResponse> send(PodRequest request);
+
+    // Kept across closePodHttpClient; an empty function removes it.
+    static void setRequestSigner(PodRequestSigner signer);
 
 private:
     PodHttpClient();

@@ -75,7 +75,12 @@ protected:
     {
         capturedLog().clear();
         closePodHttpClient(); // every test starts without kept-alive connections
+        // Anonymous requests: these tests are about connections, not logins.
+        PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+            co_return QList<std::pair<QByteArray, QByteArray>>{};
+        });
     }
+    void TearDown() override { PodHttpClient::setRequestSigner({}); }
 
     CuttingRelay relay{quint16(QUrl(tessary::testing::podServer().baseUrl).port())};
     // Erin's pod root is readable by anybody, so these requests need no login.
@@ -142,4 +147,40 @@ TEST_F(PodHttpClientTest, ClosedClientIsMadeAgainAndKeepsConnectionsAlive)
     closePodHttpClient();
     EXPECT_EQ(wait(PodHttpClient::instance().send({"GET", QUrl(root), {}, {}})).status, 200);
     EXPECT_EQ(relay.connections(), 2);
+}
+
+TEST_F(PodHttpClientTest, WithoutALoginNothingIsSent)
+{
+    PodHttpClient::setRequestSigner({});
+    EXPECT_THROW(wait(PodHttpClient::instance().send({"GET", QUrl(root), {}, {}})), std::runtime_error);
+    // A signer that fails (no session) stops the request as well.
+    PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        throw std::runtime_error("Authentication data not available. Please login first.");
+        co_return QList<std::pair<QByteArray, QByteArray>>{};
+    });
+    try {
+        wait(PodHttpClient::instance().send({"GET", QUrl(root), {}, {}}));
+        FAIL() << "sent without a login";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Authentication data not available. Please login first.");
+    }
+    EXPECT_EQ(relay.connections(), 0);
+}
+
+TEST_F(PodHttpClientTest, SignerHeadersGoOutWithEveryAttempt)
+{
+    QList<QByteArray> signedMethods;
+    PodHttpClient::setRequestSigner([&](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        EXPECT_EQ(url, QUrl(root));
+        signedMethods.append(method);
+        co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP not-a-token"}, {"DPoP", "not-a-proof"}};
+    });
+    relay.cutNextConnections(2);
+    wait(PodHttpClient::instance().send({"get", QUrl(root), {}, {}}));
+    EXPECT_EQ(signedMethods, QList<QByteArray>{"GET"}) << "signed once, for the method as sent";
+    EXPECT_EQ(retryLines(), 1);
+    // The resend that got through carried the headers.
+    EXPECT_EQ(relay.relayedRequests(), 1);
+    EXPECT_TRUE(relay.relayedBytes().contains("\r\nAuthorization: DPoP not-a-token\r\n"));
+    EXPECT_TRUE(relay.relayedBytes().contains("\r\nDPoP: not-a-proof\r\n"));
 }
