@@ -26,9 +26,11 @@ Dialog {
     }
 
     modal: true
+    // The Material 3 scrim: the style's own dimming turns a dark window light grey.
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     anchors.centerIn: parent
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Material.background: SolidTheme.surface
+    Material.background: SolidTheme.surfaceContainerHigh
     Material.accent: SolidTheme.primary
 
     DatePickerRange {
