@@ -121,6 +121,7 @@ TEST_F(LoginTest, FullLoginGivesDpopBoundTokensThatThePodChecks)
     auto [manager, data] = login(alice);
     EXPECT_EQ(data.webId, alice.webId);
     EXPECT_EQ(data.issuer, podServer().baseUrl);
+    EXPECT_EQ(data.toString(), "SolidAuthData(webId: " + alice.webId + ", issuer: " + podServer().baseUrl + ", expired: false)");
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(data.expiresAt)), 3600.0, 30.0);
     EXPECT_EQ(manager->oidcManager().currentUser()->tokenType, "DPoP");
     EXPECT_FALSE(claimOf(data.accessToken, "cnf").isEmpty());
