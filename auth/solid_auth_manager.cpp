@@ -50,7 +50,9 @@ QCoro::Task<void> SolidAuthManager::prewarm()
 
 QCoro::Task<void> SolidAuthManager::initForIssuer(QString issuer, std::optional<QStringList> scopeOverride)
 {
-    if (_client && _client->issuer() == issuer && !scopeOverride)
+    // An origin ("http://host:port") names the same issuer as its discovery document's "…/".
+    const auto trimmed = [](const QString& url) { return url.endsWith(QLatin1Char('/')) ? url.chopped(1) : url; };
+    if (_client && trimmed(_client->issuer()) == trimmed(issuer) && !scopeOverride)
         co_return;
     SolidOidcConfig config = _config;
     if (scopeOverride) {

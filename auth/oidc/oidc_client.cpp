@@ -358,10 +358,9 @@ QCoro::Task<void> OidcClient::logout()
     const QString endSession = _discovery.value("end_session_endpoint").toString();
     if (!endSession.isEmpty()) {
         QUrl url(endSession);
+        // The client id names us; the ID token stays out of the address (browser history, terminals).
         QUrlQuery query;
         query.addQueryItem("client_id", _settings.clientId);
-        if (user && !user->idToken.isEmpty())
-            query.addQueryItem("id_token_hint", user->idToken);
         if (_settings.postLogoutRedirectUri) {
             query.addQueryItem("post_logout_redirect_uri", _settings.postLogoutRedirectUri->toString());
             delete postLogoutListener.data();

@@ -13,6 +13,7 @@
 #include "auth/utils/http.h"
 #include "crypto/rsa.h"
 #include "platform/platform_services.h"
+#include "platform/preferences_store.h"
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
 #include "testing/login_agent/login_agent.h"
@@ -120,6 +121,7 @@ TEST_F(LoginTest, FullLoginGivesDpopBoundTokensThatThePodChecks)
     auto [manager, data] = login(alice);
     EXPECT_EQ(data.webId, alice.webId);
     EXPECT_EQ(data.issuer, podServer().baseUrl);
+    EXPECT_EQ(data.toString(), "SolidAuthData(webId: " + alice.webId + ", issuer: " + podServer().baseUrl + ", expired: false)");
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(data.expiresAt)), 3600.0, 30.0);
     EXPECT_EQ(manager->oidcManager().currentUser()->tokenType, "DPoP");
     EXPECT_FALSE(claimOf(data.accessToken, "cnf").isEmpty());
@@ -243,7 +245,8 @@ TEST_F(LoginTest, LogoutEndsTheProviderSessionAndForgetsLocally)
     ASSERT_FALSE(agent->openedUrls().isEmpty());
     const QUrl endSession = agent->openedUrls().last();
     EXPECT_EQ(endSession.toString(QUrl::RemoveQuery), logoutUrl);
-    EXPECT_TRUE(QUrlQuery(endSession).hasQueryItem("id_token_hint"));
+    EXPECT_EQ(QUrlQuery(endSession).queryItemValue("client_id", QUrl::FullyDecoded), podServer().clientId);
+    EXPECT_EQ(QUrlQuery(endSession).queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded), podServer().redirectUri);
     EXPECT_EQ(DpopKeyManager::instance(), nullptr);
     expectNothingStored();
     EXPECT_FALSE(run(isUserLoggedIn()));
@@ -329,4 +332,27 @@ TEST_F(LoginTest, LoopbackPortInUseFailsBeforeTheBrowserOpens)
     }
     EXPECT_TRUE(agent->openedUrls().isEmpty());
     expectNothingStored();
+}
+
+TEST_F(LoginTest, PrewarmedServerLogsInWithItsIssuer)
+{
+    auto preferences = platform::makeMemoryPreferencesStore();
+    preferences->setString("defaultPodServer", podServer().baseUrl);
+    platform::PlatformServices::provide<platform::PreferencesStore>(preferences);
+    const PodAccount& erin = podServer().account("erin");
+    useAgent(erin);
+    SolidAuthManager manager(config());
+    run(manager.prewarm());
+    EXPECT_EQ(manager.oidcManager().issuer(), podServer().baseUrl);
+    EXPECT_EQ(manager.keyManager(), DpopKeyManager::instance());
+
+    const OidcClient* prewarmed = &manager.oidcManager();
+
+    // A server address, not a WebID: the account chosen in the browser decides who logs in. The
+    // server's root names no issuer, so the issuer is its origin, and the prewarmed client serves.
+    const SolidAuthData data = run(manager.authenticate(podServer().baseUrl));
+    EXPECT_EQ(data.webId, erin.webId);
+    EXPECT_EQ(data.issuer, podServer().baseUrl.chopped(1));
+    EXPECT_EQ(&manager.oidcManager(), prewarmed);
+    platform::PlatformServices::remove<platform::PreferencesStore>();
 }

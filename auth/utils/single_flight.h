@@ -48,8 +48,6 @@ public:
         co_return T(*flight->value);
     }
 
-    bool inFlight() const { return _current != nullptr; }
-
 private:
     struct Flight {
         FlightLanded signal;
