@@ -7,7 +7,7 @@
 #include "app/services/app_provider.h"
 #include "platform/platform_services.h"
 
-#include <QTemporaryDir>
+#include <QCoro/QCoroTimer>
 
 using namespace tessary;
 
@@ -17,6 +17,7 @@ namespace {
 class MemoryStore : public AccountsStore {
 public:
     std::optional<QString> failure;
+    bool hold = false; // the save finishes only once this is cleared
     int saves = 0;
     QList<Account> saved;
 
@@ -24,6 +25,8 @@ public:
     QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
     {
         ++saves;
+        while (hold)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (!failure)
             saved = accounts;
         co_return failure;
@@ -264,4 +267,24 @@ TEST_F(ImportScreenTest, AFailedSaveShowsTheDialogThenSaysTheImportWasNotSaved)
     EXPECT_EQ(model->message(), "Imported accounts were not saved.");
     EXPECT_TRUE(model->messageIsError());
     EXPECT_EQ(state->accounts(), QList<Account>{fresh}); // kept in memory for the next save
+}
+
+TEST_F(ImportScreenTest, NothingIsShownForAScreenThatWentAwayDuringTheSave)
+{
+    store->failure = QStringLiteral("AccessFailedException: HTTP 503");
+    store->hold = true;
+    show();
+    dialogs->openName = "one.json";
+    dialogs->openBytes = backupOf({opened("Offset")});
+    click(screen, "importButton");
+    ASSERT_TRUE(waitUntil([&] { return store->saves == 1; }));
+
+    delete screen;
+    screen = nullptr;
+    store->hold = false;
+    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(openPopups(), 0);
+    EXPECT_FALSE(model->hasMessage());
+    EXPECT_EQ(state->accounts().size(), 1);
 }

@@ -15,6 +15,7 @@ ApplicationWindow {
     property RecordEventModel recordModel: null
     property EventEditModel eventModel: null
     property AccountEditModel accountModel: null
+    property AccountsScreenModel accountsModel: null
 
     visible: true
     title: "Tessary preview"
@@ -31,6 +32,12 @@ ApplicationWindow {
         id: screen
         objectName: "screen"
         anchors.fill: parent
+
+        Loader {
+            anchors.fill: parent
+            active: window.page !== "kit" && window.accountsModel !== null
+            sourceComponent: AccountsScreen { screenModel: window.accountsModel }
+        }
 
         KitGallery {
             anchors.fill: parent

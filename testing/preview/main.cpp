@@ -7,7 +7,9 @@
 #include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
+#include "app/screens/accounts_screen_model.h"
 #include "app/services/app_provider.h"
+#include "app/services/exchange_service.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
 #include "ui_kit/services/solid_pending_writes.h"
@@ -61,7 +63,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "record-event, event-edit, account-new, account-edit or kit", "page", "record-event"},
+        {"page", "accounts, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
@@ -76,9 +78,12 @@ int main(int argc, char** argv)
     const auto mode = args.value("store") == "fail"   ? preview::PreviewStore::Mode::fail
                       : args.value("store") == "hang" ? preview::PreviewStore::Mode::hang
                                                       : preview::PreviewStore::Mode::succeed;
+    // Rates for some foreign currencies, none for the rupiah.
+    ExchangeService::setRates(RateTable{{"USD", 0.65}, {"EUR", 0.6}, {"NZD", 1.09}});
     const auto portfolio = preview::fixturePortfolio();
     AppProvider state(std::make_shared<preview::PreviewStore>(mode, args.value("failure"), portfolio));
     state.importAccounts(portfolio);
+    state.setStartupPhase(StartupPhase::ready);
 
     const int index = std::clamp(args.value("account").toInt(), 0, int(portfolio.size()) - 1);
     const Account account = state.accounts().at(index);
@@ -112,6 +117,8 @@ int main(int argc, char** argv)
         },
         &app);
 
+    auto* accountsModel = new AccountsScreenModel(&state, &app);
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
     engine.setInitialProperties({{"dark", args.isSet("dark")},
@@ -119,7 +126,8 @@ int main(int argc, char** argv)
                                  {"dialog", args.value("dialog")},
                                  {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
                                  {"eventModel", QVariant::fromValue<QObject*>(eventModel)},
-                                 {"accountModel", QVariant::fromValue<QObject*>(accountModel)}});
+                                 {"accountModel", QVariant::fromValue<QObject*>(accountModel)},
+                                 {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

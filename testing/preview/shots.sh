@@ -18,6 +18,7 @@ shoot() { # name, then preview options
   done
 }
 run() {
+  shoot accounts --page accounts
   shoot kit --page kit
   shoot record-event --page record-event --account 0
   shoot record-event-shares --page record-event --account 7

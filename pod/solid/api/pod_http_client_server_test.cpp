@@ -2,10 +2,9 @@
 
 #include "pod/solid/utils/gtest_qt_printers.h"
 #include "pod/tests/cutting_relay.h"
+#include "pod/tests/test_event_loop.h"
 #include "testing/pod-server/pod_server_fixture.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -13,61 +12,6 @@
 using namespace tessary::pod;
 
 namespace {
-
-QStringList& capturedLog()
-{
-    static QStringList lines;
-    return lines;
-}
-
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "pod_server_tests";
-        static char* argv[] = {name, nullptr};
-        _app = std::make_unique<QCoreApplication>(argc, argv);
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            capturedLog().append(message);
-        });
-    }
-    void TearDown() override
-    {
-        closePodHttpClient();
-        _app.reset();
-    }
-
-private:
-    std::unique_ptr<QCoreApplication> _app;
-};
-
-[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-// Runs the event loop until the task ends, passing its error on.
-template <typename T>
-T wait(QCoro::Task<T>&& task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<void> running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
 
 class PodHttpClientTest : public ::testing::Test {
 protected:
@@ -80,8 +24,13 @@ protected:
             co_return QList<std::pair<QByteArray, QByteArray>>{};
         });
     }
-    void TearDown() override { PodHttpClient::setRequestSigner({}); }
+    void TearDown() override
+    {
+        PodHttpClient::setRequestSigner({});
+        closePodHttpClient();
+    }
 
+    const bool app = (ensureTestApp(), true);
     CuttingRelay relay{quint16(QUrl(tessary::testing::podServer().baseUrl).port())};
     // Erin's pod root is readable by anybody, so these requests need no login.
     const QString root = relay.viaRelay(tessary::testing::podServer().account("erin").podUrl);
