@@ -6,7 +6,6 @@
 #include "auth/solid_auth_manager.h"
 #include "cli/cli_command.h"
 #include "platform/platform_services.h"
-#include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
 
 #include <QCoroTask>
@@ -17,8 +16,6 @@ namespace tessary::cli {
 namespace {
 
 using namespace tessary::auth;
-
-const QString redirectAddress = QStringLiteral("http://127.0.0.1:4400/redirect.html");
 
 // Shows every address it opens on stdout, so a user without a browser can copy it.
 class PrintingUrlLauncher : public platform::UrlLauncher {
@@ -35,14 +32,6 @@ public:
 private:
     bool _openBrowser;
 };
-
-QString clientId()
-{
-    const QString fromEnv = qEnvironmentVariable("TESSARY_OIDC_CLIENT_ID");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return platform::preferences()->getString(QStringLiteral("oidcClientId")).value_or(QString());
-}
 
 // Parses "--no-browser" and "--server VALUE"; false on anything else.
 bool parseOptions(QStringList args, bool allowServer, bool* noBrowser, QString* server)
@@ -61,17 +50,17 @@ bool parseOptions(QStringList args, bool allowServer, bool* noBrowser, QString* 
 
 QCoro::Task<int> login(QString server)
 {
-    const QString client = clientId();
+    const QString client = SolidOidcConfig::configuredClientId();
     if (client.isEmpty())
         co_return fail(QStringLiteral("no client identifier: set the oidcClientId setting or TESSARY_OIDC_CLIENT_ID"));
     co_await chooseSecureStorageOptions();
     SolidOidcConfig config;
     config.oidcClientId = client;
-    config.redirectUri = QUrl(redirectAddress);
+    config.redirectUri = SolidOidcConfig::loopbackRedirectUri();
     config.postLogoutRedirectUri = config.redirectUri;
     auto manager = std::make_shared<SolidAuthManager>(config);
     const SolidAuthData data = co_await manager->authenticate(server);
-    co_await AuthDataManager::saveAuthData(data, manager, client, redirectAddress);
+    co_await AuthDataManager::saveAuthData(data, manager, client, config.redirectUri.toString());
     writeOut(data.webId + QLatin1Char('\n'));
     co_return kExitOk;
 }

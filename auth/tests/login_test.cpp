@@ -261,9 +261,10 @@ TEST_F(LoginTest, LogoutEndsTheProviderSessionAndForgetsLocally)
     EXPECT_EQ(QJsonDocument::fromJson(answer.body).object().value("active").toBool(true), false) << answer.body.constData();
     // Let the agent confirm the end-session page before the next test replaces it.
     QCoro::waitFor([](std::shared_ptr<LoginAgent> a) -> QCoro::Task<void> {
-        while (a->finishedFlows() < 2)
+        for (int i = 0; i < 500 && a->finishedFlows() < 2; ++i)
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     }(agent));
+    EXPECT_EQ(agent->finishedFlows(), 2);
     EXPECT_EQ(agent->lastError(), std::nullopt);
 }
 

@@ -74,7 +74,8 @@ TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
     while (!firstLine.contains('\n') && login.waitForReadyRead(30000))
         firstLine += login.readAllStandardOutput();
     const QUrl authorization(QString::fromUtf8(firstLine.left(firstLine.indexOf('\n'))));
-    EXPECT_EQ(authorization.toString(QUrl::RemoveQuery), podServer().baseUrl + ".oidc/auth");
+    ASSERT_EQ(authorization.toString(QUrl::RemoveQuery), podServer().baseUrl + ".oidc/auth")
+        << login.readAllStandardError().constData();
 
     LoginAgent agent({dave.email, dave.password, {}, true});
     EXPECT_EQ(completeLogin(agent, authorization), "");
