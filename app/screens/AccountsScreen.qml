@@ -16,7 +16,7 @@ Item {
         if (!model)
             return
         const page = component.createObject(Overlay.overlay, { model: model })
-        page.closed.connect(() => { screen.screenModel.release(model); page.destroy() })
+        page.closed.connect(() => { if (screen) screen.screenModel.release(model); page.destroy() })
         page.open()
     }
 
@@ -93,6 +93,7 @@ Item {
                         Layout.rightMargin: 12
                         tileModel: modelData
                         onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(modelData.accountId))
+                        onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(modelData.accountId))
                         onDeleteRequested: screen.screenModel.confirmDelete(modelData.accountId, screen)
                     }
                 }
@@ -114,6 +115,7 @@ Item {
                         Layout.rightMargin: 12
                         tileModel: modelData
                         onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(modelData.accountId))
+                        onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(modelData.accountId))
                         onDeleteRequested: screen.screenModel.confirmDelete(modelData.accountId, screen)
                     }
                 }
@@ -146,5 +148,9 @@ Item {
     Component {
         id: accountEditPage
         AccountEdit {}
+    }
+    Component {
+        id: historyPopup
+        AccountHistory {}
     }
 }

@@ -4,6 +4,7 @@
 #include "app/pages/account_edit_model.h"
 #include "app/pages/record_event_model.h"
 #include "app/screens/account_tile_model.h"
+#include "app/screens/history_models.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/services/solid_pending_writes.h"
 
@@ -78,9 +79,11 @@ QString AccountsScreenModel::emptyMessage() const
                             : QStringLiteral("No accounts match your search.");
 }
 
-QString AccountsScreenModel::phase() const
+QString AccountsScreenModel::phase() const { return phaseName(_state->startupPhase()); }
+
+QString AccountsScreenModel::phaseName(StartupPhase phase)
 {
-    switch (_state->startupPhase()) {
+    switch (phase) {
     case StartupPhase::idle:
         return QStringLiteral("idle");
     case StartupPhase::unlocking:
@@ -133,6 +136,13 @@ RecordEventModel* AccountsScreenModel::recordModelFor(const QString& accountId)
         return model;
     }
     return nullptr;
+}
+
+AccountHistoryModel* AccountsScreenModel::historyModelFor(const QString& accountId)
+{
+    auto* model = new AccountHistoryModel(_state, accountId, this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
 }
 
 void AccountsScreenModel::release(QObject* pageModel)

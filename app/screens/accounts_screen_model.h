@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/pages/account_edit_model.h"
+#include "app/pages/record_event_model.h"
 #include "app/screens/account_total_bar_model.h"
+#include "app/screens/history_models.h"
 #include "app/services/app_provider.h"
 
 #include <QList>
@@ -11,9 +14,6 @@
 #include <QCoro/QCoroTask>
 
 namespace tessary {
-
-class AccountEditModel;
-class RecordEventModel;
 
 // The accounts screen: the search, the filtered tiles, the totals bar and the screen's actions.
 class AccountsScreenModel : public QObject {
@@ -38,6 +38,8 @@ class AccountsScreenModel : public QObject {
 public:
     explicit AccountsScreenModel(AppProvider* state, QObject* parent = nullptr);
 
+    // The start-up overlay's name for a phase.
+    static QString phaseName(StartupPhase phase);
     // Plain lower-case substring match on name, institution, note and type label.
     static QList<Account> filter(const QList<Account>& accounts, const QString& query);
 
@@ -59,6 +61,7 @@ public:
     // Pages opened from here; the page hands its model back with release() when it closes.
     Q_INVOKABLE tessary::AccountEditModel* addAccountModel();
     Q_INVOKABLE tessary::RecordEventModel* recordModelFor(const QString& accountId);
+    Q_INVOKABLE tessary::AccountHistoryModel* historyModelFor(const QString& accountId);
     Q_INVOKABLE void release(QObject* pageModel);
     Q_INVOKABLE void confirmDelete(const QString& accountId, QQuickItem* context) { deleteAccount(accountId, context); }
 

@@ -16,6 +16,8 @@ ApplicationWindow {
     property EventEditModel eventModel: null
     property AccountEditModel accountModel: null
     property AccountsScreenModel accountsModel: null
+    property HistoryScreenModel historyModel: null
+    property AccountHistoryModel accountHistoryModel: null
 
     visible: true
     title: "Tessary preview"
@@ -35,8 +37,14 @@ ApplicationWindow {
 
         Loader {
             anchors.fill: parent
-            active: window.page !== "kit" && window.accountsModel !== null
+            active: window.page !== "kit" && window.page !== "history" && window.accountsModel !== null
             sourceComponent: AccountsScreen { screenModel: window.accountsModel }
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: window.page === "history" && window.historyModel !== null
+            sourceComponent: HistoryScreen { screenModel: window.historyModel }
         }
 
         KitGallery {
@@ -59,6 +67,15 @@ ApplicationWindow {
         sourceComponent: AccountEdit {
             parent: Overlay.overlay
             model: window.accountModel
+            Component.onCompleted: open()
+        }
+    }
+
+    Loader {
+        active: window.page === "account-history" && window.accountHistoryModel !== null
+        sourceComponent: AccountHistory {
+            parent: Overlay.overlay
+            model: window.accountHistoryModel
             Component.onCompleted: open()
         }
     }

@@ -8,6 +8,7 @@
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
 #include "app/screens/accounts_screen_model.h"
+#include "app/screens/history_models.h"
 #include "app/services/app_provider.h"
 #include "app/services/exchange_service.h"
 #include "ui_kit/elements/dialogs.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "accounts, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
+        {"page", "accounts, history, account-history, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
@@ -118,6 +119,8 @@ int main(int argc, char** argv)
         &app);
 
     auto* accountsModel = new AccountsScreenModel(&state, &app);
+    auto* historyModel = new HistoryScreenModel(&state, &app);
+    auto* accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
@@ -127,7 +130,9 @@ int main(int argc, char** argv)
                                  {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
                                  {"eventModel", QVariant::fromValue<QObject*>(eventModel)},
                                  {"accountModel", QVariant::fromValue<QObject*>(accountModel)},
-                                 {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)}});
+                                 {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)},
+                                 {"historyModel", QVariant::fromValue<QObject*>(historyModel)},
+                                 {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

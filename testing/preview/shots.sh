@@ -19,6 +19,9 @@ shoot() { # name, then preview options
 }
 run() {
   shoot accounts --page accounts
+  shoot history --page history
+  shoot account-history --page account-history --account 0
+  shoot account-history-shares --page account-history --account 7
   shoot kit --page kit
   shoot record-event --page record-event --account 0
   shoot record-event-shares --page record-event --account 7
