@@ -1,0 +1,73 @@
+#include "auth/dpop/server_clock.h"
+
+#include "auth/utils/http.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+
+#include <optional>
+
+namespace tessary::auth {
+namespace {
+
+std::chrono::milliseconds currentOffset{0};
+std::optional<QDateTime> lastSync;
+
+constexpr qint64 resyncAfterSeconds = 600;
+
+} // namespace
+
+QCoro::Task<void> ServerClock::syncWith(QUrl url)
+{
+    if (lastSync && lastSync->secsTo(QDateTime::currentDateTimeUtc()) < resyncAfterSeconds)
+        co_return;
+
+    // A connection of its own, closed when this returns, so the timing is not skewed by reuse.
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(10000);
+    request.setRawHeader("Connection", "close");
+    const QDateTime t0 = QDateTime::currentDateTimeUtc();
+    const HttpResponse response = co_await sendRequest(network, "HEAD", request);
+    const QDateTime t1 = QDateTime::currentDateTimeUtc();
+
+    if (response.status == 0) {
+        qWarning().noquote() << "ServerClock: could not reach" << url.toString() << "-" << response.networkError;
+        co_return;
+    }
+    const QByteArray date = response.header("date");
+    if (date.isEmpty())
+        co_return;
+    const QDateTime serverTime = parseHttpDate(date);
+    if (!serverTime.isValid()) {
+        qWarning().noquote() << "ServerClock: unreadable Date header from" << url.toString();
+        co_return;
+    }
+    const QDateTime midpoint = t0.addMSecs(t0.msecsTo(t1) / 2);
+    currentOffset = std::chrono::milliseconds(midpoint.msecsTo(serverTime));
+    lastSync = QDateTime::currentDateTimeUtc();
+    const qint64 seconds = currentOffset.count() / 1000;
+    if (seconds >= 5 || seconds <= -5)
+        qInfo().noquote() << QStringLiteral("This device's clock is %1s behind %2. DPoP proofs will be signed "
+                                            "with the server time instead.")
+                                 .arg(seconds)
+                                 .arg(url.toString());
+}
+
+QDateTime ServerClock::now()
+{
+    return QDateTime::currentDateTimeUtc().addMSecs(currentOffset.count());
+}
+
+std::chrono::milliseconds ServerClock::offset()
+{
+    return currentOffset;
+}
+
+void ServerClock::reset()
+{
+    currentOffset = std::chrono::milliseconds(0);
+    lastSync.reset();
+}
+
+} // namespace tessary::auth

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace tessary::auth {
+
+// One login configuration.
+struct SolidOidcConfig {
+    static QStringList defaultScopes() { return {"openid", "profile", "offline_access", "webid"}; }
+
+    QString oidcClientId; // the address of the app's client identifier document
+    QUrl redirectUri;
+    std::optional<QUrl> postLogoutRedirectUri; // absent when rebuilt from storage
+    QStringList scopes = defaultScopes();
+    QStringList prompt; // extra prompt values; none by default
+    // How long the interactive login waits for the browser to come back.
+    std::chrono::milliseconds loginTimeout{std::chrono::seconds(300)};
+};
+
+} // namespace tessary::auth

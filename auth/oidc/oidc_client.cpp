@@ -1,0 +1,359 @@
+#include "auth/oidc/oidc_client.h"
+
+#include "auth/dpop/server_clock.h"
+#include "auth/oidc/loopback_listener.h"
+#include "auth/oidc/oidc_errors.h"
+#include "auth/utils/http.h"
+#include "crypto/ec.h"
+#include "crypto/random.h"
+#include "crypto/sha.h"
+#include "platform/platform_services.h"
+#include "platform/url_launcher.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tessary::auth {
+namespace {
+
+const QString tokensKey = QStringLiteral("oidc_tokens");
+
+QByteArray base64Url(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray fromBase64Url(const QString& text)
+{
+    return QByteArray::fromBase64(text.toLatin1(), QByteArray::Base64UrlEncoding);
+}
+
+QJsonObject jsonObject(const QByteArray& bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+QNetworkRequest jsonRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    return request;
+}
+
+QJsonObject userToJson(const OidcUser& user)
+{
+    QJsonObject out{{"access_token", user.accessToken}, {"token_type", user.tokenType},
+                    {"refresh_token", user.refreshToken}, {"id_token", user.idToken}};
+    if (user.expiresAt)
+        out.insert("expires_at", double(user.expiresAt->toSecsSinceEpoch()));
+    return out;
+}
+
+QJsonObject idTokenClaims(const QString& idToken)
+{
+    return jsonObject(fromBase64Url(idToken.section(QLatin1Char('.'), 1, 1)));
+}
+
+OidcUser userFromJson(const QJsonObject& json)
+{
+    OidcUser user;
+    user.accessToken = json.value("access_token").toString();
+    user.tokenType = json.value("token_type").toString();
+    user.refreshToken = json.value("refresh_token").toString();
+    user.idToken = json.value("id_token").toString();
+    user.claims = idTokenClaims(user.idToken);
+    user.subject = user.claims.value("sub").toString();
+    if (json.contains("expires_at"))
+        user.expiresAt = QDateTime::fromSecsSinceEpoch(qint64(json.value("expires_at").toDouble()), Qt::UTC);
+    return user;
+}
+
+} // namespace
+
+OidcClient::OidcClient(OidcClientSettings settings, QUrl discoveryUrl, std::shared_ptr<platform::SecureStore> store,
+                       std::vector<std::shared_ptr<TokenRequestHook>> hooks)
+    : _settings(std::move(settings))
+    , _discoveryUrl(std::move(discoveryUrl))
+    , _store(std::move(store))
+    , _hooks(std::move(hooks))
+{
+}
+
+QString OidcClient::issuer() const
+{
+    return _discovery.value("issuer").toString();
+}
+
+QCoro::Task<void> OidcClient::init()
+{
+    const HttpResponse response = co_await sendRequest(authNetwork(), "GET", jsonRequest(_discoveryUrl));
+    const QJsonObject discovery = jsonObject(response.body);
+    if (response.status != 200 || discovery.value("issuer").toString().isEmpty()
+        || discovery.value("authorization_endpoint").toString().isEmpty()
+        || discovery.value("token_endpoint").toString().isEmpty())
+        throw OidcException(QStringLiteral("Discovery at %1 failed: %2")
+                                .arg(_discoveryUrl.toString(),
+                                     response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
+    _discovery = discovery;
+
+    _user.reset();
+    const std::optional<QString> stored = co_await _store->read(tokensKey);
+    if (!stored)
+        co_return;
+    OidcUser user = userFromJson(jsonObject(stored->toUtf8()));
+    if (user.accessToken.isEmpty())
+        co_return;
+    _user = user;
+    const bool nearExpiry = !user.expiresAt
+        || ServerClock::now().addSecs(_settings.refreshBeforeExpiry.count()) >= *user.expiresAt;
+    if (nearExpiry) {
+        const auto refreshed = co_await refreshToken();
+        if (!refreshed)
+            _user.reset();
+    }
+}
+
+bool OidcClient::openBrowser(const QUrl& url) const
+{
+    if (_settings.openBrowser)
+        return _settings.openBrowser(url);
+    return platform::PlatformServices::get<platform::UrlLauncher>()->openUrl(url);
+}
+
+QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
+{
+    const QString state = QString::fromLatin1(base64Url(crypto::randomBytes(32)));
+    const QString verifier = QString::fromLatin1(base64Url(crypto::randomBytes(32)));
+    const QString challenge = QString::fromLatin1(base64Url(crypto::sha256(verifier.toLatin1())));
+
+    // Listen before the browser can come back.
+    LoopbackListener listener(_settings.redirectUri);
+
+    QUrl authorization(_discovery.value("authorization_endpoint").toString());
+    QUrlQuery query;
+    query.addQueryItem("response_type", "code");
+    query.addQueryItem("client_id", _settings.clientId);
+    query.addQueryItem("redirect_uri", _settings.redirectUri.toString());
+    query.addQueryItem("scope", _settings.scopes.join(QLatin1Char(' ')));
+    query.addQueryItem("state", state);
+    query.addQueryItem("code_challenge", challenge);
+    query.addQueryItem("code_challenge_method", "S256");
+    if (!_settings.prompt.isEmpty())
+        query.addQueryItem("prompt", _settings.prompt.join(QLatin1Char(' ')));
+    authorization.setQuery(QString::fromLatin1(query.toString(QUrl::FullyEncoded).toLatin1().replace("+", "%2B")));
+
+    if (!openBrowser(authorization))
+        throw OidcException(QStringLiteral("Could not open the browser for the login."));
+
+    const std::optional<QUrlQuery> redirect = co_await listener.waitForRedirect(_settings.loginTimeout);
+    if (!redirect) {
+        qWarning().noquote() << "OidcClient: no login redirect within"
+                             << std::chrono::duration_cast<std::chrono::seconds>(_settings.loginTimeout).count() << "s";
+        co_return std::nullopt;
+    }
+
+    const auto param = [&](const char* name) { return redirect->queryItemValue(name, QUrl::FullyDecoded); };
+    if (param("state") != state)
+        throw OidcException(QStringLiteral("The login response does not belong to this login (state mismatch)."));
+    // RFC 9207: the response names its issuer; a mix-up would hand our code to another provider.
+    const bool issRequired = _discovery.value("authorization_response_iss_parameter_supported").toBool();
+    if ((issRequired || redirect->hasQueryItem("iss")) && param("iss") != issuer())
+        throw OidcException(QStringLiteral("The login response comes from the issuer \"%1\", not from %2.")
+                                .arg(param("iss"), issuer()));
+    if (redirect->hasQueryItem("error"))
+        throw OidcProtocolException(QStringLiteral("The provider refused the login: %1%2")
+                                        .arg(param("error"),
+                                             param("error_description").isEmpty() ? QString()
+                                                                                  : ": " + param("error_description")),
+                                    param("error"), param("error_description"));
+    const QString code = param("code");
+    if (code.isEmpty())
+        throw OidcException(QStringLiteral("The login response carries no authorization code."));
+
+    TokenRequest request;
+    request.endpoint = QUrl(_discovery.value("token_endpoint").toString());
+    request.grantType = QStringLiteral("authorization_code");
+    request.form.addQueryItem("grant_type", request.grantType);
+    request.form.addQueryItem("code", code);
+    request.form.addQueryItem("redirect_uri", _settings.redirectUri.toString());
+    request.form.addQueryItem("client_id", _settings.clientId);
+    request.form.addQueryItem("code_verifier", verifier);
+    const QJsonObject response = co_await requestToken(request);
+    _user = co_await userFromTokenResponse(response, std::nullopt);
+    co_await saveUser();
+    co_return std::optional<OidcUser>(_user);
+}
+
+QCoro::Task<std::optional<OidcUser>> OidcClient::refreshToken()
+{
+    if (!_user || _user->refreshToken.isEmpty())
+        co_return std::nullopt;
+    TokenRequest request;
+    request.endpoint = QUrl(_discovery.value("token_endpoint").toString());
+    request.grantType = QStringLiteral("refresh_token");
+    request.form.addQueryItem("grant_type", request.grantType);
+    request.form.addQueryItem("refresh_token", _user->refreshToken);
+    request.form.addQueryItem("client_id", _settings.clientId);
+    try {
+        const QJsonObject response = co_await requestToken(request);
+        _user = co_await userFromTokenResponse(response, _user);
+    } catch (const OidcException& e) {
+        qWarning().noquote() << "OidcClient: token refresh failed:" << e.what();
+        co_return std::nullopt;
+    }
+    co_await saveUser();
+    co_return std::optional<OidcUser>(_user);
+}
+
+QCoro::Task<QJsonObject> OidcClient::requestToken(TokenRequest request)
+{
+    for (const auto& hook : _hooks)
+        hook->before(request);
+    co_return co_await sendThroughHooks(std::move(request), 0);
+}
+
+QCoro::Task<QJsonObject> OidcClient::sendThroughHooks(TokenRequest request, size_t hookIndex)
+{
+    if (hookIndex < _hooks.size())
+        co_return co_await _hooks[hookIndex]->around(
+            std::move(request), [this, hookIndex](TokenRequest next) { return sendThroughHooks(std::move(next), hookIndex + 1); });
+
+    QNetworkRequest http = jsonRequest(request.endpoint);
+    http.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    for (const auto& [name, value] : request.headers)
+        http.setRawHeader(name, value);
+    const QByteArray body = request.form.toString(QUrl::FullyEncoded).toLatin1().replace("+", "%2B");
+    const HttpResponse response = co_await sendRequest(authNetwork(), "POST", http, body);
+    const QJsonObject json = jsonObject(response.body);
+    if (response.status == 200)
+        co_return json;
+    if (json.contains("error")) {
+        const QString error = json.value("error").toString();
+        const QString description = json.value("error_description").toString();
+        throw OidcProtocolException(QStringLiteral("Token request failed: %1%2")
+                                        .arg(error, description.isEmpty() ? QString() : ": " + description),
+                                    error, description);
+    }
+    throw OidcException(QStringLiteral("Token request to %1 failed: %2")
+                            .arg(request.endpoint.toString(),
+                                 response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
+}
+
+QCoro::Task<OidcUser> OidcClient::userFromTokenResponse(QJsonObject response, std::optional<OidcUser> previous)
+{
+    OidcUser user = previous.value_or(OidcUser{});
+    user.accessToken = response.value("access_token").toString();
+    if (user.accessToken.isEmpty())
+        throw OidcException(QStringLiteral("The token response carries no access token."));
+    user.tokenType = response.value("token_type").toString();
+    if (response.contains("refresh_token"))
+        user.refreshToken = response.value("refresh_token").toString();
+    if (response.contains("id_token")) {
+        co_await verifyIdToken(response.value("id_token").toString());
+        user.idToken = response.value("id_token").toString();
+        user.claims = idTokenClaims(user.idToken);
+        user.subject = user.claims.value("sub").toString();
+    } else if (!previous) {
+        throw OidcException(QStringLiteral("The token response carries no ID token."));
+    }
+    if (response.contains("expires_in"))
+        user.expiresAt = ServerClock::now().addSecs(response.value("expires_in").toInteger());
+    else
+        user.expiresAt.reset();
+    co_return user;
+}
+
+QCoro::Task<void> OidcClient::verifyIdToken(QString idToken)
+{
+    const QStringList parts = idToken.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        throw OidcException(QStringLiteral("The ID token is not a signed JWT."));
+    const QJsonObject header = jsonObject(fromBase64Url(parts[0]));
+    const QJsonObject claims = jsonObject(fromBase64Url(parts[1]));
+    if (header.value("alg").toString() != QLatin1String("ES256"))
+        throw OidcException(QStringLiteral("The ID token is signed with %1; only ES256 is accepted.")
+                                .arg(header.value("alg").toString()));
+
+    const QString kid = header.value("kid").toString();
+    const auto findKey = [&]() -> QJsonObject {
+        for (const QJsonValue& key : _jwks.value("keys").toArray())
+            if (key.toObject().value("kid").toString() == kid && key.toObject().value("kty").toString() == "EC")
+                return key.toObject();
+        return {};
+    };
+    QJsonObject key = findKey();
+    if (key.isEmpty()) { // first use, or the provider rotated its keys
+        const HttpResponse response =
+            co_await sendRequest(authNetwork(), "GET", jsonRequest(QUrl(_discovery.value("jwks_uri").toString())));
+        if (response.status != 200)
+            throw OidcException(QStringLiteral("Could not fetch the provider's signing keys (HTTP %1).").arg(response.status));
+        _jwks = jsonObject(response.body);
+        key = findKey();
+    }
+    if (key.isEmpty() || key.value("crv").toString() != QLatin1String("P-256"))
+        throw OidcException(QStringLiteral("The ID token's signing key is not among the provider's keys."));
+    if (!crypto::es256Verify(fromBase64Url(key.value("x").toString()), fromBase64Url(key.value("y").toString()),
+                             (parts[0] + '.' + parts[1]).toLatin1(), fromBase64Url(parts[2])))
+        throw OidcException(QStringLiteral("The ID token's signature does not verify."));
+
+    if (claims.value("iss").toString() != issuer())
+        throw OidcException(QStringLiteral("The ID token was issued by \"%1\", not by %2.")
+                                .arg(claims.value("iss").toString(), issuer()));
+    const QJsonValue aud = claims.value("aud");
+    const bool forUs = aud.isString() ? aud.toString() == _settings.clientId
+                                      : aud.toArray().contains(QJsonValue(_settings.clientId));
+    if (!forUs)
+        throw OidcException(QStringLiteral("The ID token is not meant for this app (aud)."));
+    // The provider's clock, with a minute's leeway for the round trip.
+    if (double(ServerClock::now().toSecsSinceEpoch()) > claims.value("exp").toDouble() + 60)
+        throw OidcException(QStringLiteral("The ID token has expired."));
+}
+
+QCoro::Task<void> OidcClient::saveUser()
+{
+    if (_user)
+        co_await _store->write(tokensKey, QString::fromUtf8(QJsonDocument(userToJson(*_user)).toJson(QJsonDocument::Compact)));
+}
+
+QCoro::Task<void> OidcClient::logout()
+{
+    const std::optional<OidcUser> user = _user;
+    const QString revocation = _discovery.value("revocation_endpoint").toString();
+    if (user && !user->refreshToken.isEmpty() && !revocation.isEmpty()) {
+        // Ending the provider's browser session leaves refresh tokens valid; revoke ours.
+        QNetworkRequest request = jsonRequest(QUrl(revocation));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QUrlQuery form;
+        form.addQueryItem("token", user->refreshToken);
+        form.addQueryItem("token_type_hint", "refresh_token");
+        form.addQueryItem("client_id", _settings.clientId);
+        const HttpResponse response = co_await sendRequest(authNetwork(), "POST", request,
+                                                           form.toString(QUrl::FullyEncoded).toLatin1().replace("+", "%2B"));
+        if (response.status != 200)
+            qWarning().noquote() << "OidcClient: revoking the refresh token failed:"
+                                 << (response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError);
+    }
+    const QString endSession = _discovery.value("end_session_endpoint").toString();
+    if (!endSession.isEmpty()) {
+        QUrl url(endSession);
+        QUrlQuery query;
+        query.addQueryItem("client_id", _settings.clientId);
+        if (user && !user->idToken.isEmpty())
+            query.addQueryItem("id_token_hint", user->idToken);
+        if (_settings.postLogoutRedirectUri)
+            query.addQueryItem("post_logout_redirect_uri", _settings.postLogoutRedirectUri->toString());
+        url.setQuery(query);
+        if (!openBrowser(url))
+            qWarning().noquote() << "OidcClient: could not open the browser for the provider's logout";
+    }
+    co_await forgetUser();
+}
+
+QCoro::Task<void> OidcClient::forgetUser()
+{
+    _user.reset();
+    co_await _store->remove(tokensKey);
+}
+
+} // namespace tessary::auth

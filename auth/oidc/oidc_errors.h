@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace tessary::auth {
+
+// A login or token operation that could not complete (network, listener, a bad response).
+class OidcException : public std::runtime_error {
+public:
+    explicit OidcException(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The provider answered with an OAuth error ("invalid_grant", "access_denied", …).
+class OidcProtocolException : public OidcException {
+public:
+    OidcProtocolException(const QString& message, QString error, QString errorDescription,
+                          std::shared_ptr<const OidcProtocolException> cause = nullptr)
+        : OidcException(message)
+        , error(std::move(error))
+        , errorDescription(std::move(errorDescription))
+        , cause(std::move(cause))
+    {
+    }
+
+    QString error;
+    QString errorDescription; // may be empty
+    std::shared_ptr<const OidcProtocolException> cause;
+};
+
+} // namespace tessary::auth

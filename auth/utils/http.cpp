@@ -1,0 +1,57 @@
+#include "auth/utils/http.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace tessary::auth {
+namespace {
+
+struct LaterDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+QDateTime parseHttpDate(const QByteArray& text)
+{
+    const QString value = QString::fromLatin1(text).trimmed();
+    QDateTime parsed = QDateTime::fromString(value, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (parsed.isValid()) {
+        parsed.setTimeSpec(Qt::UTC); // the fields are UTC; only the label was local
+        return parsed;
+    }
+    return QDateTime::fromString(value, Qt::RFC2822Date).toUTC();
+}
+
+QNetworkAccessManager& authNetwork()
+{
+    static QNetworkAccessManager* network = new QNetworkAccessManager();
+    return *network;
+}
+
+QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
+                                      QByteArray body)
+{
+    if (request.transferTimeout() == 0)
+        request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(network.sendCustomRequest(request, verb, body));
+    co_await reply.get();
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    if (response.status == 0)
+        response.networkError = reply->errorString();
+    co_return response;
+}
+
+} // namespace tessary::auth

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QNetworkRequest>
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace tessary::auth {
+
+struct HttpResponse {
+    int status = 0;             // 0 when no HTTP answer arrived
+    QString networkError;       // empty when the transfer itself worked (whatever the status)
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
+};
+
+// An HTTP date ("Mon, 21 Dec 2026 07:26:27 GMT", or RFC 2822 with a numeric zone) in UTC;
+// invalid when unreadable.
+QDateTime parseHttpDate(const QByteArray& text);
+
+// The process-wide client for identity-provider traffic (discovery, tokens, profiles).
+QNetworkAccessManager& authNetwork();
+
+// One request, awaited on the event loop; never throws for HTTP or network failures.
+QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
+                                      QByteArray body = {});
+
+} // namespace tessary::auth
