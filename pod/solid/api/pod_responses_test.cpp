@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "pod/solid/utils/gtest_qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -2,6 +2,8 @@
 
 #include "pod/solid/utils/pod_exceptions.h"
 
+#include "pod/solid/utils/gtest_qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessary::pod;

@@ -2,6 +2,8 @@
 
 #include "crypto/random.h"
 
+#include "pod/solid/utils/gtest_qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessary::pod;

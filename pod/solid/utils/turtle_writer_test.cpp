@@ -2,6 +2,8 @@
 
 #include "pod/solid/utils/turtle_reader.h"
 
+#include "pod/solid/utils/gtest_qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
