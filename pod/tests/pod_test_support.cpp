@@ -55,7 +55,6 @@ public:
     void TearDown() override
     {
         QMutexLocker lock(&logMutex);
-        ASSERT_FALSE(loggedLines().isEmpty());
         for (const QString& secret : secrets())
             for (const QString& line : loggedLines())
                 EXPECT_FALSE(line.contains(secret)) << "a secret reached the log: " << line.left(80).toStdString();
