@@ -78,8 +78,13 @@ void ensureApp()
 QString loginOnce(const QString& accountName)
 {
     static QString webId;
-    if (!webId.isEmpty())
-        return webId;
+    if (webId.isEmpty())
+        webId = login(accountName);
+    return webId;
+}
+
+QString login(const QString& accountName)
+{
     ensureApp();
     // The login runs in a helper process that leaves it in this session's keyring: the redirect
     // port is fixed by the client document and shared with other test programs on the machine, so
@@ -99,8 +104,7 @@ QString loginOnce(const QString& accountName)
     if (!login)
         throw std::runtime_error("the test login could not be restored");
     registerSecret(login->data.accessToken);
-    webId = login->webId;
-    return webId;
+    return login->webId;
 }
 
 int loginInHelper(const QString& accountName)

@@ -13,6 +13,8 @@ void ensureApp();
 // Signs `account` in through the real authorization-code flow once per process (the login agent
 // plays the browser, in a helper process), restores that login here and answers its WebID.
 QString loginOnce(const QString& account);
+// A new login of `account` each time (for tests that log out).
+QString login(const QString& account);
 
 // The body of the login helper program: signs `account` in and leaves the login in the keyring.
 int loginInHelper(const QString& account);
