@@ -12,7 +12,6 @@ namespace tessary {
 namespace {
 
 using nlohmann::ordered_json;
-using namespace std::chrono_literals;
 
 constexpr qint64 kStaleAfterSecs = 18 * 60 * 60;
 
@@ -28,26 +27,10 @@ ExchangeState& state()
     return s;
 }
 
-Clock& clock()
+ServiceTiming& timing()
 {
-    static Clock c;
-    return c;
-}
-
-std::chrono::milliseconds& requestTimeout()
-{
-    static std::chrono::milliseconds t = 10s;
+    static ServiceTiming t;
     return t;
-}
-
-DateTime now()
-{
-    return clock() ? clock()() : DateTime::now();
-}
-
-void log(const QString& line)
-{
-    qDebug().noquote() << line;
 }
 
 RateTable rateTableFrom(const ordered_json& value)
@@ -127,24 +110,24 @@ void ExchangeService::setRates(std::optional<RateTable> rates, std::optional<Dat
 
 QString ExchangeService::baseUrl()
 {
-    return serviceBaseUrl(baseUrlVariable, QString::fromLatin1(defaultBaseUrl));
+    return serviceBaseUrl(baseUrlVariable, baseUrlSetting, QString::fromLatin1(defaultBaseUrl));
 }
 
 void ExchangeService::setClock(Clock c)
 {
-    clock() = std::move(c);
+    timing().clock = std::move(c);
 }
 
 void ExchangeService::setRequestTimeout(std::chrono::milliseconds timeout)
 {
-    requestTimeout() = timeout;
+    timing().timeout = timeout;
 }
 
 QCoro::Task<> ExchangeService::init()
 {
     loadCache();
     const auto fetched = state().fetchedAt;
-    if (fetched && now().usecsSinceEpoch() - fetched->usecsSinceEpoch() <= kStaleAfterSecs * 1000000)
+    if (fetched && timing().now().usecsSinceEpoch() - fetched->usecsSinceEpoch() <= kStaleAfterSecs * 1000000)
         co_return;
     co_await refresh();
 }
@@ -153,11 +136,11 @@ QCoro::Task<bool> ExchangeService::refresh()
 {
     try {
         const HttpAnswer answer =
-            co_await httpGet(QUrl(baseUrl() + QStringLiteral("/latest?from=AUD")), {}, requestTimeout());
+            co_await httpGet(QUrl(baseUrl() + QStringLiteral("/latest?from=AUD")), {}, timing().timeout);
         if (!answer.status)
             throw std::runtime_error(answer.errorText.toStdString());
         if (*answer.status != 200) {
-            log(QStringLiteral("[ExchangeService] refresh HTTP %1").arg(*answer.status));
+            serviceLog(QStringLiteral("[ExchangeService] refresh HTTP %1").arg(*answer.status));
             co_return false;
         }
         // Read the whole answer before touching the table, so a bad one changes nothing.
@@ -174,14 +157,14 @@ QCoro::Task<bool> ExchangeService::refresh()
         ExchangeState& s = state();
         s.rates = std::move(table);
         s.ratesDate = date.isValid() ? std::optional<DateTime>(DateTime::localMidnight(date)) : std::nullopt;
-        s.fetchedAt = now();
+        s.fetchedAt = timing().now();
         saveCache();
-        log(QStringLiteral("[ExchangeService] refreshed %1 rates dated %2")
+        serviceLog(QStringLiteral("[ExchangeService] refreshed %1 rates dated %2")
                 .arg(s.rates->size())
                 .arg(s.ratesDate ? s.ratesDate->toString() : QStringLiteral("null")));
         co_return true;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[ExchangeService] refresh error: ") + QString::fromUtf8(e.what()));
+        serviceLog(QStringLiteral("[ExchangeService] refresh error: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }
@@ -206,7 +189,7 @@ void ExchangeService::loadCache()
         const auto fetched = optionalText(cache, "fetched");
         s.fetchedAt = fetched ? DateTime::parse(*fetched) : std::nullopt;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[ExchangeService] cache load error: ") + QString::fromUtf8(e.what()));
+        serviceLog(QStringLiteral("[ExchangeService] cache load error: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -224,7 +207,7 @@ void ExchangeService::saveCache()
         if (!platform::preferences()->setString(QString::fromLatin1(cacheKey), QString::fromStdString(cache.dump())))
             throw std::runtime_error("the preferences store did not keep the value");
     } catch (const std::exception& e) {
-        log(QStringLiteral("[ExchangeService] cache save error: ") + QString::fromUtf8(e.what()));
+        serviceLog(QStringLiteral("[ExchangeService] cache save error: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -22,6 +22,7 @@ class ExchangeService {
 public:
     static constexpr const char* cacheKey = "exchange_rates_AUD";
     static constexpr const char* baseUrlVariable = "TESSARY_EXCHANGE_RATES_URL";
+    static constexpr const char* baseUrlSetting = "exchange_rates_url";
     static constexpr const char* defaultBaseUrl = "https://api.frankfurter.app";
 
     static std::optional<double> toAud(const QString& code, double amount);

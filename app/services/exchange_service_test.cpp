@@ -46,6 +46,17 @@ protected:
     LogCapture log;
 };
 
+TEST_F(ExchangeServiceTest, AddressComesFromTheEnvironmentThenTheSettingThenTheDefault)
+{
+    EXPECT_EQ(ExchangeService::baseUrl(), server.baseUrl());
+    prefs->setString(QLatin1String(ExchangeService::baseUrlSetting), QStringLiteral("http://127.0.0.1:9/"));
+    EXPECT_EQ(ExchangeService::baseUrl(), server.baseUrl());
+    qunsetenv(ExchangeService::baseUrlVariable);
+    EXPECT_EQ(ExchangeService::baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+    prefs->remove(QLatin1String(ExchangeService::baseUrlSetting));
+    EXPECT_EQ(ExchangeService::baseUrl(), QLatin1String(ExchangeService::defaultBaseUrl));
+}
+
 TEST_F(ExchangeServiceTest, RefreshStoresTheTableAndWritesTheCacheInItsExactForm)
 {
     server.setReply(200, R"({"amount":1.0,"base":"AUD","date":"2025-07-02","rates":{"JPY":94.62,"NZD":1,"USD":0.6547}})");

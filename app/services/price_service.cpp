@@ -13,7 +13,6 @@ namespace tessary {
 namespace {
 
 using nlohmann::ordered_json;
-using namespace std::chrono_literals;
 
 constexpr qint64 kStaleAfterUsecs = qint64(6) * 60 * 60 * 1000000;
 
@@ -23,26 +22,10 @@ QMap<QString, Quote>& quotes()
     return table;
 }
 
-Clock& clock()
+ServiceTiming& timing()
 {
-    static Clock c;
-    return c;
-}
-
-std::chrono::milliseconds& requestTimeout()
-{
-    static std::chrono::milliseconds t = 10s;
+    static ServiceTiming t;
     return t;
-}
-
-DateTime now()
-{
-    return clock() ? clock()() : DateTime::now();
-}
-
-void log(const QString& line)
-{
-    qDebug().noquote() << line;
 }
 
 ordered_json member(const ordered_json& object, const char* key)
@@ -111,7 +94,7 @@ std::optional<Quote> quoteFromChart(const QByteArray& body)
     return Quote{price.get<double>(),
                  currency.is_string() ? std::optional<QString>(QString::fromStdString(currency.get<std::string>()))
                                       : std::nullopt,
-                 now()};
+                 timing().now()};
 }
 
 } // namespace
@@ -149,17 +132,17 @@ void PriceService::setQuote(const QString& upperSymbol, const Quote& quote)
 
 QString PriceService::baseUrl()
 {
-    return serviceBaseUrl(baseUrlVariable, QString::fromLatin1(defaultBaseUrl));
+    return serviceBaseUrl(baseUrlVariable, baseUrlSetting, QString::fromLatin1(defaultBaseUrl));
 }
 
 void PriceService::setClock(Clock c)
 {
-    clock() = std::move(c);
+    timing().clock = std::move(c);
 }
 
 void PriceService::setRequestTimeout(std::chrono::milliseconds timeout)
 {
-    requestTimeout() = timeout;
+    timing().timeout = timeout;
 }
 
 QCoro::Task<> PriceService::init()
@@ -177,13 +160,13 @@ QCoro::Task<> PriceService::init()
             table.insert(QString::fromStdString(symbol), quoteFromJson(symbol, value));
         quotes() = std::move(table);
     } catch (const std::exception& e) {
-        log(QStringLiteral("[PriceService] cache load error: ") + QString::fromUtf8(e.what()));
+        serviceLog(QStringLiteral("[PriceService] cache load error: ") + QString::fromUtf8(e.what()));
     }
 }
 
 QCoro::Task<int> PriceService::refresh(QStringList symbols, bool force)
 {
-    const DateTime start = now();
+    const DateTime start = timing().now();
     QStringList seen;
     int count = 0;
     for (const QString& given : symbols) {
@@ -215,16 +198,16 @@ QCoro::Task<std::optional<Quote>> PriceService::fetchQuote(QString symbol)
         if (!url.isValid())
             throw std::runtime_error("invalid address: " + url.errorString().toStdString());
         const HttpHeaders headers{{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/5.0")}};
-        const HttpAnswer answer = co_await httpGet(url, headers, requestTimeout());
+        const HttpAnswer answer = co_await httpGet(url, headers, timing().timeout);
         if (!answer.status)
             throw std::runtime_error(answer.errorText.toStdString());
         if (*answer.status != 200) {
-            log(QStringLiteral("[PriceService] %1 HTTP %2").arg(symbol).arg(*answer.status));
+            serviceLog(QStringLiteral("[PriceService] %1 HTTP %2").arg(symbol).arg(*answer.status));
             co_return std::nullopt;
         }
         co_return quoteFromChart(answer.body);
     } catch (const std::exception& e) {
-        log(QStringLiteral("[PriceService] ") + symbol + QStringLiteral(" fetch error: ") + QString::fromUtf8(e.what()));
+        serviceLog(QStringLiteral("[PriceService] ") + symbol + QStringLiteral(" fetch error: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
     }
 }
@@ -238,7 +221,7 @@ void PriceService::saveCache()
         if (!platform::preferences()->setString(QString::fromLatin1(cacheKey), QString::fromStdString(cache.dump())))
             throw std::runtime_error("the preferences store did not keep the value");
     } catch (const std::exception& e) {
-        log(QStringLiteral("[PriceService] cache save error: ") + QString::fromUtf8(e.what()));
+        serviceLog(QStringLiteral("[PriceService] cache save error: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -26,6 +26,7 @@ class PriceService {
 public:
     static constexpr const char* cacheKey = "share_prices";
     static constexpr const char* baseUrlVariable = "TESSARY_SHARE_PRICES_URL";
+    static constexpr const char* baseUrlSetting = "share_prices_url";
     static constexpr const char* defaultBaseUrl = "https://query1.finance.yahoo.com";
 
     // Both upper-case the symbol but do not trim it; an absent symbol has no quote.

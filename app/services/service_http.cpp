@@ -1,5 +1,9 @@
 #include "app/services/service_http.h"
 
+#include "platform/preferences_store.h"
+
+#include <QDebug>
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +15,12 @@
 #include <memory>
 
 namespace tessary {
+
+void serviceLog(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
 namespace {
 
 QNetworkAccessManager& network()
@@ -49,9 +59,11 @@ QCoro::Task<HttpAnswer> httpGet(QUrl url, HttpHeaders headers, std::chrono::mill
     co_return answer;
 }
 
-QString serviceBaseUrl(const char* environmentVariable, const QString& defaultUrl)
+QString serviceBaseUrl(const char* environmentVariable, const char* settingKey, const QString& defaultUrl)
 {
     QString base = qEnvironmentVariable(environmentVariable);
+    if (base.isEmpty())
+        base = platform::preferences()->getString(QLatin1String(settingKey)).value_or(QString());
     if (base.isEmpty())
         base = defaultUrl;
     while (base.endsWith(QLatin1Char('/')))

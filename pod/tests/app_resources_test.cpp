@@ -65,7 +65,7 @@ TEST_F(AppResources, EncryptedWriteAndReadRoundTrip)
     ASSERT_TRUE(fields);
     QString altered = fields->encData;
     altered[4] = altered[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    runSync(createResource(url, CreateOptions{QString(stored).replace(fields->encData, altered).toUtf8()}));
+    runSync(createResource(url, QString(stored).replace(fields->encData, altered)));
     EXPECT_THROW(runSync(readPod(QStringLiteral("accounts.ttl"))), std::exception);
 }
 
@@ -88,7 +88,7 @@ TEST_F(AppResources, OverwriteRulesAndTheAccessControlResourceMadeOnce)
 
     // A changed access-control resource is left as it is by later writes.
     const QString changedAcl = acl + QStringLiteral("\n# kept\n");
-    runSync(createResource(url + QStringLiteral(".acl"), CreateOptions{changedAcl.toUtf8()}));
+    runSync(createResource(url + QStringLiteral(".acl"), changedAcl));
     runSync(writePod(QStringLiteral("accounts.ttl"), QStringLiteral("<#a> <#b> \"3\"."), WriteOptions{true, true}));
     EXPECT_EQ(runSync(readPod(QStringLiteral("accounts.ttl"))), QStringLiteral("<#a> <#b> \"3\"."));
     EXPECT_EQ(text(url + QStringLiteral(".acl")), changedAcl);
@@ -112,18 +112,18 @@ TEST_F(AppResources, RefusedWritesAndDeletesSendNoRequest)
          QStringLiteral("Unable to determine content type of file notes.unknownext")},
     };
     for (const Case& c : cases) {
-        const quint64 before = podRequestCount();
+        const quint64 before = testing::podRequestCount();
         try {
             runSync(writePod(c.name, QStringLiteral("x"), c.options));
             ADD_FAILURE() << "write of " << c.name.toStdString() << " succeeded";
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(QString::fromUtf8(error.what()), c.message);
         }
-        EXPECT_EQ(podRequestCount(), before) << c.name.toStdString();
+        EXPECT_EQ(testing::podRequestCount(), before) << c.name.toStdString();
     }
-    const quint64 before = podRequestCount();
+    const quint64 before = testing::podRequestCount();
     EXPECT_THROW(runSync(deleteFile(getFileUrl(getIndKeyPath()))), std::runtime_error);
-    EXPECT_EQ(podRequestCount(), before);
+    EXPECT_EQ(testing::podRequestCount(), before);
 }
 
 TEST_F(AppResources, PlainAndLegacyResourcesAreRead)
@@ -143,7 +143,7 @@ TEST_F(AppResources, PlainAndLegacyResourcesAreRead)
     const QString doc = QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:iv \"%3\";\n solidTerms:encData \"%4\".\n")
                             .arg(vocab::kSolidTerms, url, QString::fromLatin1(iv.toBase64()),
                                  encryptData(QStringLiteral("old secret"), key, iv, CipherMode::ctr));
-    runSync(createResource(url, CreateOptions{doc.toUtf8()}));
+    runSync(createResource(url, doc));
     EXPECT_EQ(runSync(readPod(QStringLiteral("legacy.ttl"))), QStringLiteral("old secret"));
 
     EXPECT_THROW(runSync(readPod(QStringLiteral("missing.ttl"))), ResourceNotExistException);

@@ -73,15 +73,10 @@ TEST_F(KeyHierarchy, VersionOnePodIsMigratedOnSetAndStaysReadable)
     QList<std::pair<QString, QByteArray>> keys;
     keys.append({dataPath, dataKey});
     const IndKeyRecords records = newIndividualRecords(keys, true, legacyMaster);
-    CreateOptions encKeysFile;
-    encKeysFile.content = encKeys.toUtf8();
-    runSync(createResource(encKeysUrl, encKeysFile));
-    CreateOptions indKeysFile;
-    indKeysFile.content = indKeysFileTurtle(getFileUrl(getIndKeyPath()), records).toUtf8();
-    runSync(createResource(getFileUrl(getIndKeyPath()), indKeysFile));
-    CreateOptions data;
-    data.content = getEncTTLStrWithRandomIV(QStringLiteral("kept through the migration"), getFileUrl(dataPath), dataKey).toUtf8();
-    runSync(createResource(getFileUrl(dataPath), data));
+    runSync(createResource(encKeysUrl, encKeys));
+    runSync(createResource(getFileUrl(getIndKeyPath()), indKeysFileTurtle(getFileUrl(getIndKeyPath()), records)));
+    runSync(createResource(getFileUrl(dataPath),
+                           getEncTTLStrWithRandomIV(QStringLiteral("kept through the migration"), getFileUrl(dataPath), dataKey)));
 
     runSync(KeyManager::setSecurityKey(kKey));
     const EncKeysFile migrated = parseEncKeysFile(text(encKeysUrl), encKeysUrl);

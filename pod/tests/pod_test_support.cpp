@@ -2,6 +2,8 @@
 
 #include "auth/session/auth_data_manager.h"
 #include "pod/session/login_session.h"
+#include "pod/solid/api/app_resources.h"
+#include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <stdexcept>
 
 namespace tessary::pod::testing {
@@ -63,7 +66,22 @@ public:
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new SecretsNeverLogged);
 
+std::atomic<quint64> signedRequests{0};
+
+void countSignedRequests()
+{
+    PodHttpClient::setRequestSigner([signer = loginRequestSigner()](QUrl url, QByteArray method) {
+        ++signedRequests;
+        return signer(url, method);
+    });
+}
+
 } // namespace
+
+quint64 podRequestCount()
+{
+    return signedRequests;
+}
 
 void ensureApp()
 {
@@ -104,6 +122,7 @@ QString login(const QString& accountName)
     if (!login)
         throw std::runtime_error("the test login could not be restored");
     registerSecret(login->data.accessToken);
+    countSignedRequests();
     return login->webId;
 }
 

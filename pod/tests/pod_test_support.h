@@ -22,6 +22,9 @@ int loginInHelper(const QString& account);
 // A fresh app folder name, so each test works in folders of its own inside the shared pod.
 QString useFreshAppDir(const QString& label);
 
+// Pod requests signed since the login (every request is signed just before it is sent).
+quint64 podRequestCount();
+
 // Values that must never appear in a log line; checked against every line the process logged.
 void registerSecret(const QString& secret);
 

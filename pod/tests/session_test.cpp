@@ -60,13 +60,11 @@ protected:
         runSync(writePod(QStringLiteral("a.ttl"), QStringLiteral("<#a> <#b> \"c\".")));
         ASSERT_EQ(runSync(readPod(QStringLiteral("a.ttl"))), QStringLiteral("<#a> <#b> \"c\"."));
         ASSERT_TRUE(KeyManager::hasCachedKeyFiles());
-        ASSERT_TRUE(podHttpClientOpen());
     }
 
     void expectLoggedOutAndEmpty()
     {
         EXPECT_FALSE(KeyManager::hasCachedKeyFiles());
-        EXPECT_FALSE(podHttpClientOpen());
         EXPECT_FALSE(loggedInWebId());
         EXPECT_FALSE(runSync(auth::isUserLoggedIn()));
         EXPECT_THROW(runSync(readPod(QStringLiteral("a.ttl"))), NotLoggedInException);
@@ -106,11 +104,11 @@ TEST_F(Session, LogoutEmptiesEveryCacheAndForgetsTheKey)
 TEST_F(Session, AnEmptyClientIdFailsBeforeAnyRequest)
 {
     runSync(deleteLogIn());
-    const quint64 before = podRequestCount();
+    const quint64 before = testing::podRequestCount();
     const std::optional<LoginResult> result =
         runSync(solidAuthenticate(tessary::testing::podServer().baseUrl, QString(), QStringList{"http://127.0.0.1:1/"}));
     EXPECT_FALSE(result);
-    EXPECT_EQ(podRequestCount(), before);
+    EXPECT_EQ(testing::podRequestCount(), before);
     EXPECT_TRUE(_browser->openedUrls().isEmpty());
 }
 

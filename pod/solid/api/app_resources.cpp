@@ -5,7 +5,8 @@
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
 #include "pod/solid/api/pod_requests.h"
-#include "pod/solid/utils/acl_turtle.h"
+#include "pod/solid/api/pod_http_client.h"
+#include "pod/solid/utils/acl_documents.h"
 #include "pod/solid/utils/encryption.h"
 #include "pod/solid/utils/key_derivation.h"
 #include "pod/solid/utils/key_files.h"
@@ -53,9 +54,7 @@ QString podInitKey()
 
 QCoro::Task<void> putAcl(const QString& aclUrl, const QString& resourceUrl, const AclOptions& options)
 {
-    CreateOptions create;
-    create.content = genAclTurtle(resourceUrl, ownerWebId(), options).toUtf8();
-    co_await createResource(aclUrl, create);
+    co_await createResource(aclUrl, genAclTurtle(resourceUrl, options));
 }
 
 // Made outside coroutines: g++ 12 rejects the options' initializer lists inside them.
@@ -66,30 +65,24 @@ AclOptions ownerOnly(bool isFile)
     return options;
 }
 
-// The default document for an access-control resource that initPod creates.
-AclOptions defaultAclOptions(const QString& aclUrl)
-{
-    AclOptions options;
-    if (aclUrl.endsWith(QLatin1String("public-key.ttl.acl"))) {
-        options.publicAccess = {AccessMode::read};
-    } else if (aclUrl.endsWith(QLatin1String("permissions-log.ttl.acl"))) {
-        options.publicAccess = {AccessMode::append};
-    } else if (aclUrl.endsWith(QLatin1String("/.acl"))) {
-        options.isFile = false;
-        if (aclUrl.contains(QLatin1String("/notifications/")))
-            options.publicAccess = {AccessMode::append};
-        else if (aclUrl.contains(QLatin1String("/shared/")))
-            options.publicAccess = {AccessMode::read, AccessMode::write};
-    }
-    return options;
-}
-
 } // namespace
+
+PodRequestSigner loginRequestSigner()
+{
+    return [](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        const auth::ResourceTokens tokens = co_await auth::getTokensForResource(url, QString::fromLatin1(method));
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        headers.append({"Authorization", "DPoP " + tokens.accessToken.toUtf8()});
+        headers.append({"DPoP", tokens.dPopToken.toUtf8()});
+        co_return headers;
+    };
+}
 
 void useLoginWebId()
 {
     static const bool installed = [] {
         setWebIdSource(&loggedInWebId);
+        PodHttpClient::setRequestSigner(loginRequestSigner());
         return true;
     }();
     (void)installed;
@@ -162,16 +155,14 @@ QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& gi
     }
 
     CreateOptions create;
+    QString body = content;
     if (options.encrypted) {
         const auto encrypt = [content, url, key]() { return getEncTTLStrWithRandomIV(content, url, key); };
-        const QString document = co_await offLoop(encrypt);
-        create.content = document.toUtf8();
-        create.contentType = ResourceContentType::turtleText;
+        body = co_await offLoop(encrypt);
     } else {
-        create.content = content.toUtf8();
         create.contentType = ResourceContentType::auto_;
     }
-    co_await createResource(url, create);
+    co_await createResource(url, body, create);
 
     if (options.createAcl) {
         const QString aclUrl = getResAclFile(url);
@@ -275,13 +266,11 @@ QCoro::Task<void> initPod(QString securityKey, QStringList folderUrls, QStringLi
         if (keyFiles.contains(fileUrl))
             continue;
         if (fileUrl.section(QLatin1Char('.'), -1) == QLatin1String("acl")) {
-            const QString resourceUrl = fileUrl.chopped(4);
-            co_await putAcl(fileUrl, resourceUrl, defaultAclOptions(fileUrl));
+            co_await createResource(fileUrl, defaultAclTurtle(fileUrl));
         } else {
-            CreateOptions create;
-            create.content = permissionsLogTurtle(fileUrl).toUtf8();
-            create.replaceIfExist = false;
-            co_await createResource(fileUrl, create);
+            CreateOptions post;
+            post.replaceIfExist = false;
+            co_await createResource(fileUrl, permissionsLogTurtle(fileUrl), post);
         }
     }
     co_await markPodStructureInitialised();

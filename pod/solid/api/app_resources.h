@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/utils/resource_types.h"
 
 #include <QByteArray>
@@ -17,8 +18,11 @@ namespace tessary::pod {
 
 // The WebID of the current login as held in memory (after a login or a restore), else nothing.
 std::optional<QString> loggedInWebId();
-// Makes the address rules take the WebID from the current login (done by every login path).
+// Makes the address rules take the WebID from the current login and the pod client sign its
+// requests with the login's token and a fresh DPoP proof (done once, by every login path).
 void useLoginWebId();
+// That signer: getTokensForResource for the exact URL and method of each request.
+PodRequestSigner loginRequestSigner();
 
 QCoro::Task<QString> readPod(QString name, PathType pathType = PathType::relativeToData);
 

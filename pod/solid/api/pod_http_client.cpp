@@ -7,58 +7,36 @@
 #include <QNetworkRequest>
 
 #include <memory>
-#include <stdexcept>
 
 namespace tessary::pod {
 namespace {
 
-constexpr int kTransferTimeoutMs = 60000;
 constexpr int kMaxRedirects = 5;
 
-QNetworkAccessManager* client = nullptr;
-quint64 requestCount = 0;
-
-struct LaterDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
-struct Attempt {
-    std::optional<PodReply> reply; // absent: the connection failed
-    QString error;
-};
-
-QNetworkRequest buildRequest(const QUrl& url, const HeaderList& headers)
+PodHttpClient*& slot()
 {
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    return request;
+    static PodHttpClient* client = nullptr;
+    return client;
 }
 
-QCoro::Task<Attempt> sendOnce(const QByteArray& method, const QNetworkRequest& request, const QByteArray& body)
+PodRequestSigner& requestSigner()
 {
-    ++requestCount;
-    QNetworkAccessManager& network = podHttpClient();
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        method == "HEAD" ? network.head(request) : network.sendCustomRequest(request, method, body));
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        co_return Attempt{std::nullopt, reply->errorString()};
-    co_return Attempt{PodReply{status.toInt(), reply->readAll(), reply->rawHeaderPairs()}, {}};
+    static PodRequestSigner signer;
+    return signer;
 }
 
-bool resendable(const QByteArray& method)
+bool isResent(const QByteArray& method)
 {
     return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE";
 }
 
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
 } // namespace
 
-QByteArray PodReply::header(const QByteArray& name) const
+QByteArray PodResponse::header(const QByteArray& name) const
 {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -66,45 +44,77 @@ QByteArray PodReply::header(const QByteArray& name) const
     return {};
 }
 
-QNetworkAccessManager& podHttpClient()
+PodHttpClient& PodHttpClient::instance()
 {
-    if (!client)
-        client = new QNetworkAccessManager();
-    return *client;
+    if (!slot())
+        slot() = new PodHttpClient();
+    return *slot();
+}
+
+PodHttpClient::PodHttpClient() : _network(new QNetworkAccessManager()) {}
+
+PodHttpClient::~PodHttpClient()
+{
+    // Replies still in flight belong to the manager; let the event loop finish with them.
+    _network->deleteLater();
 }
 
 void closePodHttpClient()
 {
-    if (client)
-        client->deleteLater();
-    client = nullptr;
+    delete slot();
+    slot() = nullptr;
 }
 
-bool podHttpClientOpen()
+void PodHttpClient::setRequestSigner(PodRequestSigner signer)
 {
-    return client != nullptr;
+    requestSigner() = std::move(signer);
 }
 
-QCoro::Task<PodReply> sendPodRequest(QByteArray method, QUrl url, HeaderList headers, QByteArray body)
+QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
 {
-    method = method.toUpper();
-    const QNetworkRequest request = buildRequest(url, headers);
-    Attempt first = co_await sendOnce(method, request, body);
-    if (first.reply)
-        co_return std::move(*first.reply);
-    if (!resendable(method))
-        throw std::runtime_error(first.error.toStdString());
-    qInfo().noquote() << "Retrying " + QString::fromLatin1(method) + " " + url.toString() + " after connection error: "
-                             + first.error;
-    Attempt second = co_await sendOnce(method, request, body);
-    if (!second.reply)
-        throw std::runtime_error(second.error.toStdString());
-    co_return std::move(*second.reply);
+    request.method = request.method.toUpper();
+    if (!requestSigner())
+        throw std::runtime_error("Authentication data not available. Please login first.");
+    // Signed once: a resend carries the same proof.
+    const PodRequestSigner signer = requestSigner();
+    request.headers.append(co_await signer(request.url, request.method));
+    if (!isResent(request.method))
+        co_return co_await sendOnce(request);
+    try {
+        co_return co_await sendOnce(request);
+    } catch (const PodConnectionError& error) {
+        qInfo().noquote() << QStringLiteral("Retrying %1 %2 after connection error: %3")
+                                 .arg(QString::fromLatin1(request.method), request.url.toString(),
+                                      QString::fromUtf8(error.what()));
+    }
+    co_return co_await sendOnce(request);
 }
 
-quint64 podRequestCount()
+QCoro::Task<PodResponse> PodHttpClient::sendOnce(const PodRequest& request)
 {
-    return requestCount;
+    QNetworkRequest outgoing(request.url);
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    outgoing.setMaximumRedirectsAllowed(kMaxRedirects);
+    outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // The client may be closed (logout) while this request waits; the manager outlives the reply.
+    QNetworkAccessManager* network = _network;
+    // HEAD must go through head(): sent as a custom verb, Qt waits for a body that never comes (the
+    // server sends no length for containers) until the server closes the connection.
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        request.method == "HEAD" ? network->head(outgoing)
+                                 : network->sendCustomRequest(outgoing, request.method, request.body));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw PodConnectionError(reply->errorString().toStdString());
+    PodResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.append({name, value});
+    co_return response;
 }
 
 } // namespace tessary::pod

@@ -3,37 +3,73 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
-#include <QPair>
+#include <QString>
 #include <QUrl>
+
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 class QNetworkAccessManager;
 
 namespace tessary::pod {
 
-using HeaderList = QList<QPair<QByteArray, QByteArray>>;
-
-// What came back for one pod request (a status always: connection-level failures raise).
-struct PodReply {
-    int status = 0;
+struct PodRequest {
+    QByteArray method; // upper case: "GET", "PUT", …
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    HeaderList headers;
-
-    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
 };
 
-// The one client for all pod traffic, made on first use; closePodHttpClient drops it (requests in
-// flight finish on the old one) and the next request makes a new one.
-QNetworkAccessManager& podHttpClient();
+struct PodResponse {
+    int status = 0;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    // The first header of that name (case-insensitive), empty when absent.
+    QByteArray header(const QByteArray& name) const;
+};
+
+// Headers that authorise one request ("Authorization" and "DPoP"), asked for with the exact URL
+// and method about to be sent. The login layer installs one that gives the session's access token
+// and a fresh proof; it throws when nobody is logged in.
+using PodRequestSigner =
+    std::function<QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>(QUrl url, QByteArray method)>;
+
+// No HTTP status came back: the connection failed, closed or timed out.
+class PodConnectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The process-wide client for pod requests, made on first use and shared by every pod operation so
+// that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more
+// after a connection-level failure (a kept-alive connection the server has just closed); POST and
+// PATCH never are by this layer, and no HTTP status is ever retried. (Below it, Qt reconnects once
+// by itself when a connection closes before any byte of the answer, whatever the method.)
+class PodHttpClient {
+public:
+    static PodHttpClient& instance();
+
+    // Signs the request, then sends it. Any HTTP status is an answer; throws PodConnectionError
+    // when none came back, and before any traffic the signer's error, or "Authentication data not
+    // available. Please login first." when no signer is installed.
+    QCoro::Task<PodResponse> send(PodRequest request);
+
+    // Kept across closePodHttpClient; an empty function removes it.
+    static void setRequestSigner(PodRequestSigner signer);
+
+private:
+    PodHttpClient();
+    ~PodHttpClient();
+    friend void closePodHttpClient();
+
+    QCoro::Task<PodResponse> sendOnce(const PodRequest& request);
+
+    QNetworkAccessManager* _network;
+};
+
+// Closes the client (at logout); the next request makes a new one.
 void closePodHttpClient();
-bool podHttpClientOpen();
-
-// Sends one request through the retry layer: GET, HEAD, PUT and DELETE are sent once more, with the
-// same headers and body, when no HTTP status came back; POST and PATCH never. Throws
-// std::runtime_error carrying the network error when no answer arrives.
-QCoro::Task<PodReply> sendPodRequest(QByteArray method, QUrl url, HeaderList headers, QByteArray body = {});
-
-// Requests put on the wire since the process started (retries included); lets tests show that a
-// refusal happened before any traffic.
-quint64 podRequestCount();
 
 } // namespace tessary::pod

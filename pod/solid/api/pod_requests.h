@@ -10,39 +10,41 @@
 
 #include <optional>
 
-// The authenticated operations on pod resources. Each asks the login for a token and a DPoP proof
-// for its exact URL and method, and raises the typed errors of pod_responses for the statuses it
-// does not accept.
+// The authenticated operations on pod resources. URL arguments are full resource URLs; every
+// operation raises (the pod library's typed errors or a general error with the message of its
+// rule in pod_responses.h) and none returns a status code.
 namespace tessary::pod {
 
 QCoro::Task<QByteArray> getResource(QString url);
 
 struct TaggedResource {
     std::optional<QByteArray> body; // absent when not modified
-    std::optional<QString> etag;
+    std::optional<QString> etag;    // strong tag only
     bool notModified = false;
 };
+// With `etag`, asks for the body only when the resource has changed since.
 QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag);
 
-QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString text,
+// A PUT of Turtle text, conditional on `ifMatch` when given; a 412 is a conflict, not an error.
+QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString turtle,
                                                         std::optional<QString> ifMatch = std::nullopt);
 
 struct CreateOptions {
-    QByteArray content; // text as UTF-8
     ResourceContentType contentType = ResourceContentType::turtleText;
     bool isFile = true;
-    bool replaceIfExist = true;
+    bool replaceIfExist = true; // false: POST to the parent container with the name as slug
 };
-// Options are taken by reference and copied before the first suspension: g++ 12 destroys a
-// brace-initialised aggregate passed by value to a coroutine twice.
-QCoro::Task<void> createResource(QString url, const CreateOptions& options = {});
+QCoro::Task<void> createResource(QString url, QByteArray content = {}, CreateOptions options = {});
+QCoro::Task<void> createResource(QString url, QString text, CreateOptions options = {});
 QCoro::Task<void> createDir(QString url);
 QCoro::Task<void> deleteResource(QString url, ResourceContentType contentType);
 
+// exist / notExist / forbidden, or unknown for any other answer (401 included); HEAD first with
+// `useHead`, then GET when HEAD's status says nothing.
 QCoro::Task<ResourceStatus> checkResourceStatus(QString url, bool isFile = true, bool useHead = false);
 
 QCoro::Task<ContainerListing> getResourcesInContainer(QString url);
 
-QCoro::Task<void> updateFileByQuery(QString url, QString query);
+QCoro::Task<void> updateFileByQuery(QString url, QString sparqlUpdate);
 
 } // namespace tessary::pod

@@ -4,7 +4,9 @@
 #include "crypto/random.h"
 #include "crypto/sha.h"
 #include "pod/solid/utils/encryption.h"
+#include "pod/solid/constants/vocabularies.h"
 #include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/turtle_reader.h"
 
 #include <stdexcept>
 
@@ -72,6 +74,31 @@ VerifiedMasterKey verifyAndDerive(const QString& securityKey, const EncKeysFile&
             return {derived.masterKey, file.keyVersion};
     }
     throw SecurityKeyVerificationException(QStringLiteral("Unable to verify the security key") + ending);
+}
+
+PodAppKey verifyOtherAppSecurityKey(const QString& turtle, const QString& fileUrl, const QString& securityKey)
+{
+    const TripleMap map = turtleToTripleMap(turtle);
+    const TripleMap::Subject* subject = map.subject(fileUrl);
+    if (!subject)
+        for (const TripleMap::Subject& candidate : map.subjects())
+            if (!subjectValues(candidate, vocab::kEncKey).isEmpty()) {
+                subject = &candidate;
+                break;
+            }
+    if (!subject)
+        throw AppEncryptionNotSetupException(QStringLiteral("Malformed encryption keys file at ") + fileUrl);
+    const QStringList verification = subjectValues(*subject, vocab::kEncKey);
+    if (verification.isEmpty())
+        throw AppEncryptionNotSetupException(QStringLiteral("No verification key found in ") + fileUrl);
+    EncKeysFile file;
+    file.verificationKey = verification.first();
+    if (const QStringList salt = subjectValues(*subject, vocab::kSalt); !salt.isEmpty())
+        file.salt = salt.first();
+    if (const QStringList version = subjectValues(*subject, vocab::kKeyVersion); !version.isEmpty())
+        file.keyVersion = version.first().toInt();
+    verifyAndDerive(securityKey, file, QString());
+    return {};
 }
 
 RekeyedFile rekeyPrivateKey(const QString& privateKeyPem, const QString& securityKey)

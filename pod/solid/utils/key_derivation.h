@@ -39,6 +39,15 @@ struct VerifiedMasterKey {
 VerifiedMasterKey verifyAndDerive(const QString& securityKey, const EncKeysFile& file,
                                   const QString& ending = QStringLiteral("!"));
 
+// The result of checking a security key against another app's folder; it carries nothing callers use.
+struct PodAppKey {};
+
+// Checks a security key against another app's encryption-keys file (already read): its own subject,
+// else any subject with a verification key ("Malformed encryption keys file at " + URL when none,
+// "No verification key found in " + URL when it has no value, both AppEncryptionNotSetupException),
+// then the file's own version and salt, with the messages ending without "!".
+PodAppKey verifyOtherAppSecurityKey(const QString& turtle, const QString& fileUrl, const QString& securityKey);
+
 // A version 2 encryption-keys file for the private key under a fresh salt, and its master key.
 struct RekeyedFile {
     EncKeysFile file;

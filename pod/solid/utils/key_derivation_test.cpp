@@ -2,6 +2,7 @@
 
 #include "crypto/aes.h"
 #include "crypto/random.h"
+#include "pod/solid/constants/vocabularies.h"
 #include "pod/solid/utils/encryption.h"
 #include "pod/solid/utils/pod_exceptions.h"
 
@@ -125,4 +126,37 @@ TEST(KeyDerivation, VersionOneKeysMigrateToVersionTwo)
                              encryptIndividualKey(decryptIndividualKey(record, old.masterKey), fresh.masterKey, newIv),
                              QString::fromLatin1(newIv.toBase64()), std::nullopt};
     EXPECT_EQ(decryptIndividualKey(moved, fresh.masterKey), individual);
+}
+
+TEST(KeyDerivation, AnotherAppsKeyFile)
+{
+    const QString url = QStringLiteral("http://localhost:3000/alice/other-app/encryption/enc-keys.ttl");
+    const EncKeysFile file = versionTwoFile(kSecurityKey, saltBytes());
+    const QString prefix = QStringLiteral("@prefix st: <%1> .\n").arg(vocab::kSolidTerms);
+    const QString own = prefix + QStringLiteral("<%1> st:encKey \"%2\" ; st:salt \"%3\" ; st:keyVersion \"2\" .")
+                                     .arg(url, file.verificationKey, *file.salt);
+    EXPECT_NO_THROW(verifyOtherAppSecurityKey(own, url, kSecurityKey));
+    EXPECT_EQ(errorOf([&] { verifyOtherAppSecurityKey(own, url, QStringLiteral("wrong")); }),
+              "SecurityKeyVerificationException: Unable to verify the security key");
+
+    // Written under another subject (a copied file): any subject with a verification key serves.
+    QString moved = own;
+    moved.replace(url, QStringLiteral("http://old.example/x"));
+    EXPECT_NO_THROW(verifyOtherAppSecurityKey(moved, url, kSecurityKey));
+
+    const std::string prefixText = url.toStdString();
+    EXPECT_EQ(errorOf([&] { verifyOtherAppSecurityKey(prefix + "<http://x> st:iv \"a\" .", url, kSecurityKey); }),
+              "AppEncryptionNotSetupException: Malformed encryption keys file at " + prefixText);
+    EXPECT_EQ(errorOf([&] {
+                  verifyOtherAppSecurityKey(prefix + QStringLiteral("<%1> st:iv \"a\" .").arg(url), url, kSecurityKey);
+              }),
+              "AppEncryptionNotSetupException: No verification key found in " + prefixText);
+    EXPECT_EQ(errorOf([&] {
+                  verifyOtherAppSecurityKey(prefix + QStringLiteral("<%1> st:encKey \"k\" ; st:keyVersion \"2\" .").arg(url),
+                                            url, kSecurityKey);
+              }),
+              "Missing key-derivation salt for a version 2 POD");
+    // A version 1 file: the legacy verification key.
+    const QString v1 = prefix + QStringLiteral("<%1> st:encKey \"%2\" .").arg(url, genLegacyVerificationKey(kSecurityKey));
+    EXPECT_NO_THROW(verifyOtherAppSecurityKey(v1, url, kSecurityKey));
 }

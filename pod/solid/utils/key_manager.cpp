@@ -4,9 +4,7 @@
 #include "auth/session/auth_session.h"
 #include "crypto/rsa.h"
 #include "pod/solid/api/pod_requests.h"
-#include "pod/solid/constants/vocabularies.h"
 #include "pod/solid/utils/encryption.h"
-#include "pod/solid/utils/error_type.h"
 #include "pod/solid/utils/individual_key_manager.h"
 #include "pod/solid/utils/key_derivation.h"
 #include "pod/solid/utils/key_files.h"
@@ -14,7 +12,6 @@
 #include "pod/solid/utils/off_loop.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_paths.h"
-#include "pod/solid/utils/turtle_reader.h"
 
 #include <QDebug>
 
@@ -77,9 +74,7 @@ QCoro::Task<VerifiedMasterKey> verifyOffLoop(QString securityKey, EncKeysFile fi
 
 QCoro::Task<void> writeEncKeysFile(const QString& url, const EncKeysFile& file)
 {
-    CreateOptions create;
-    create.content = encKeysFileTurtle(url, file).toUtf8();
-    co_await createResource(url, create);
+    co_await createResource(url, encKeysFileTurtle(url, file));
 }
 
 // Re-keys the pod under a new security key: a fresh salt and version 2 for the encryption-keys
@@ -211,9 +206,7 @@ QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
         co_await writeEncKeysFile(encKeysUrl, file);
         co_await IndividualKeyManager::saveIndividualKeys();
         const QString pubKeyUrl = getFileUrl(getPubKeyPath());
-        CreateOptions publicKey;
-        publicKey.content = publicKeyFileTurtle(pubKeyUrl, QString::fromLatin1(pair.publicPem)).toUtf8();
-        co_await createResource(pubKeyUrl, publicKey);
+        co_await createResource(pubKeyUrl, publicKeyFileTurtle(pubKeyUrl, QString::fromLatin1(pair.publicPem)));
         s.encKeys = EncKeysCache{encKeysUrl, file};
         s.pubKeyUrl = pubKeyUrl;
         s.privateKeyPem = privatePem;
@@ -291,27 +284,9 @@ QCoro::Task<PodAppKey> KeyManager::verifyAppSecurityKey(QString appFolderUrl, QS
     } catch (const ResourceNotExistException&) {
         throw AppEncryptionNotSetupException(QStringLiteral("No encryption keys found for the app at ") + root);
     }
-    const TripleMap map = turtleToTripleMap(QString::fromUtf8(body));
-    const TripleMap::Subject* subject = map.subject(fileUrl);
-    if (!subject)
-        for (const TripleMap::Subject& candidate : map.subjects())
-            if (!subjectValues(candidate, vocab::kEncKey).isEmpty()) {
-                subject = &candidate;
-                break;
-            }
-    if (!subject)
-        throw AppEncryptionNotSetupException(QStringLiteral("Malformed encryption keys file at ") + fileUrl);
-    const QStringList verification = subjectValues(*subject, vocab::kEncKey);
-    if (verification.isEmpty() || verification.first().isEmpty())
-        throw AppEncryptionNotSetupException(QStringLiteral("No verification key found in ") + fileUrl);
-    EncKeysFile file;
-    file.verificationKey = verification.first();
-    if (const QStringList salt = subjectValues(*subject, vocab::kSalt); !salt.isEmpty())
-        file.salt = salt.first();
-    if (const QStringList version = subjectValues(*subject, vocab::kKeyVersion); !version.isEmpty())
-        file.keyVersion = version.first().toInt();
-    co_await verifyOffLoop(securityKey, file, QString());
-    co_return PodAppKey{root};
+    const QString turtle = QString::fromUtf8(body);
+    const auto verify = [turtle, fileUrl, securityKey]() { return verifyOtherAppSecurityKey(turtle, fileUrl, securityKey); };
+    co_return co_await offLoop(verify);
 }
 
 QSet<QString>& KeyManager::confirmedKeyFolders()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pod/solid/utils/key_derivation.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QSet>
@@ -8,11 +10,6 @@
 #include <optional>
 
 namespace tessary::pod {
-
-// What verifying a security key against another app's folder gives; callers only need its success.
-struct PodAppKey {
-    QString appFolderUrl;
-};
 
 // The security key and the keys under it, process-wide. The security key and the master key live
 // in memory once set or read from the secure store; the key files are read once and cached.

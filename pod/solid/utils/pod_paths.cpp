@@ -25,12 +25,7 @@ QString& appDirOverride()
 
 QString requireWebId(const std::optional<QString>& webId)
 {
-    if (webId)
-        return *webId;
-    if (webIdSource())
-        if (std::optional<QString> current = webIdSource()())
-            return *current;
-    throw NotLoggedInException(QStringLiteral("User is not logged in"));
+    return webId ? *webId : currentWebId();
 }
 
 QString origin(const QUrl& url)
@@ -39,9 +34,21 @@ QString origin(const QUrl& url)
         .toString(QUrl::FullyEncoded);
 }
 
-QStringList pathSegments(const QUrl& url)
+// The path segments exactly as written in the URL text (percent escapes kept), so that a path
+// taken from a URL gives back the same URL.
+QStringList pathSegments(const QString& url)
 {
-    QStringList segments = url.path().split(QLatin1Char('/'));
+    QStringView rest(url);
+    const qsizetype scheme = rest.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        rest = rest.mid(scheme + 3);
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        rest = slash < 0 ? QStringView() : rest.mid(slash);
+    }
+    for (QChar end : {QLatin1Char('?'), QLatin1Char('#')})
+        if (const qsizetype at = rest.indexOf(end); at >= 0)
+            rest = rest.left(at);
+    QStringList segments = rest.toString().split(QLatin1Char('/'));
     if (!segments.isEmpty() && segments.first().isEmpty())
         segments.removeFirst();
     return segments;
@@ -64,6 +71,14 @@ QString appPath(const QString& rest)
 void setWebIdSource(WebIdSource source)
 {
     webIdSource() = std::move(source);
+}
+
+QString currentWebId()
+{
+    if (webIdSource())
+        if (std::optional<QString> current = webIdSource()())
+            return *current;
+    throw NotLoggedInException(QStringLiteral("User is not logged in"));
 }
 
 void setAppDirName(const QString& name)
@@ -106,7 +121,7 @@ QString podRootFromWebId(const QString& webId)
     const QUrl url(webId, QUrl::StrictMode);
     if (webId.isEmpty() || !url.isValid() || url.scheme().isEmpty())
         throw std::runtime_error("WebID is null");
-    const QStringList segments = pathSegments(url);
+    const QStringList segments = pathSegments(webId);
     if (segments.isEmpty() || segments.first().isEmpty())
         throw std::runtime_error(QStringLiteral("Invalide WebID (%1)").arg(webId).toStdString());
     return origin(url) + QLatin1Char('/') + segments.first();
@@ -152,7 +167,7 @@ QString filenameToResourceUrl(const QString& name, bool isFile, bool isUrl)
 
 QString extractResourcePathFromUrl(const QString& url, bool isFile)
 {
-    QStringList segments = pathSegments(QUrl(url));
+    QStringList segments = pathSegments(url);
     if (!segments.isEmpty())
         segments.removeFirst();
     QString path = segments.join(QLatin1Char('/'));
@@ -163,9 +178,8 @@ QString extractResourcePathFromUrl(const QString& url, bool isFile)
 
 QString generateWebIdFromResourceUrl(const QString& url)
 {
-    const QUrl parsed(url);
-    const QStringList segments = pathSegments(parsed);
-    return origin(parsed) + QLatin1Char('/') + (segments.isEmpty() ? QString() : segments.first())
+    const QStringList segments = pathSegments(url);
+    return origin(QUrl(url)) + QLatin1Char('/') + (segments.isEmpty() ? QString() : segments.first())
            + QStringLiteral("/profile/card#me");
 }
 

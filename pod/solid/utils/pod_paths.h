@@ -15,6 +15,8 @@ namespace tessary::pod {
 // NotLoggedInException.
 using WebIdSource = std::function<std::optional<QString>()>;
 void setWebIdSource(WebIdSource source);
+// The logged-in WebID; NotLoggedInException when there is none.
+QString currentWebId();
 
 // The app folder below the pod root: the name given to setAppDirName, else the app's canonical name.
 void setAppDirName(const QString& name);

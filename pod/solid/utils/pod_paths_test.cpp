@@ -76,6 +76,11 @@ TEST_F(PodPaths, UrlDecomposition)
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data/a.ttl"), "tessary/data/a.ttl");
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data", false), "tessary/data/");
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data/", false), "tessary/data/");
+    EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data/x.ttl?v=1#top"), "tessary/data/x.ttl");
+    // Escapes stay as written, so path and URL convert back and forth unchanged.
+    for (const QString& url : {QStringLiteral("http://localhost:3000/alice/tessary/data/a%20b%C3%BC.ttl"),
+                              QStringLiteral("http://localhost:3000/alice/tessary/data/a b.ttl")})
+        EXPECT_EQ(getFileUrl(extractResourcePathFromUrl(url)), url);
     EXPECT_EQ(generateWebIdFromResourceUrl("http://localhost:3000/bob/tessary/data/a.ttl"),
               "http://localhost:3000/bob/profile/card#me");
     EXPECT_EQ(getExtDirUrl("http://h/alice/tessary/data/x/y.ttl", "data"), "http://h/alice/tessary/data/");

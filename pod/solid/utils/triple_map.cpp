@@ -10,12 +10,25 @@ void TripleMap::add(const QString& subject, const QString& predicate, const QStr
         _subjects.push_back(Subject{subject, {}});
     }
     Subject& entry = _subjects[it->position];
-    auto p = it->predicates.find(predicate);
-    if (p == it->predicates.end()) {
-        p = it->predicates.insert(predicate, entry.predicates.size());
-        entry.predicates.push_back(Predicate{predicate, {}});
+    std::size_t at = entry.predicates.size();
+    if (entry.predicates.size() >= kHashedPredicates) {
+        if (const auto p = it->predicates.constFind(predicate); p != it->predicates.constEnd())
+            at = *p;
+    } else {
+        for (std::size_t i = 0; i < entry.predicates.size(); ++i)
+            if (entry.predicates[i].iri == predicate)
+                at = i;
     }
-    entry.predicates[*p].values.append(value);
+    if (at == entry.predicates.size()) {
+        entry.predicates.push_back(Predicate{predicate, {}});
+        if (entry.predicates.size() == kHashedPredicates) {
+            for (std::size_t i = 0; i < entry.predicates.size(); ++i)
+                it->predicates.insert(entry.predicates[i].iri, i);
+        } else if (entry.predicates.size() > kHashedPredicates) {
+            it->predicates.insert(predicate, at);
+        }
+    }
+    entry.predicates[at].values.append(value);
 }
 
 const TripleMap::Subject* TripleMap::subject(const QString& iri) const
@@ -29,8 +42,7 @@ QStringList TripleMap::values(const QString& subject, const QString& predicate) 
     const auto it = _index.constFind(subject);
     if (it == _index.constEnd())
         return {};
-    const auto p = it->predicates.constFind(predicate);
-    return p == it->predicates.constEnd() ? QStringList() : _subjects[it->position].predicates[*p].values;
+    return subjectValues(_subjects[it->position], predicate);
 }
 
 std::optional<QString> TripleMap::single(const QString& subject, const QString& predicate) const

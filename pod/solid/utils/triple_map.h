@@ -38,6 +38,9 @@ public:
     bool operator==(const TripleMap& other) const { return _subjects == other._subjects; }
 
 private:
+    // Subjects with few predicates are searched in order; past kHashedPredicates they get a hash,
+    // so a subject with very many predicates still reads in linear time.
+    static constexpr std::size_t kHashedPredicates = 8;
     struct Index {
         std::size_t position;
         QHash<QString, std::size_t> predicates;

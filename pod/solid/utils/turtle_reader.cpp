@@ -49,6 +49,19 @@ struct ReadState {
     QHash<QByteArray, QByteArray> prefixes;
     std::optional<QByteArray> base;
     const QList<QByteArray>* aside = nullptr;
+    // Subjects come in runs and predicates repeat, so their texts are converted once; a new prefix
+    // or base changes what names mean and drops these.
+    bool haveLastSubject = false;
+    SerdType lastSubjectType = SERD_NOTHING;
+    QByteArray lastSubjectNode;
+    QString lastSubject;
+    QHash<QByteArray, QString> predicates;
+
+    void forgetConversions()
+    {
+        haveLastSubject = false;
+        predicates.clear();
+    }
 };
 
 QByteArray nodeBytes(const SerdNode* node)
@@ -107,13 +120,17 @@ QString termText(const ReadState& state, const SerdNode* node)
 
 SerdStatus onBase(void* handle, const SerdNode* uri)
 {
-    static_cast<ReadState*>(handle)->base = nodeBytes(uri);
+    auto* state = static_cast<ReadState*>(handle);
+    state->base = nodeBytes(uri);
+    state->forgetConversions();
     return SERD_SUCCESS;
 }
 
 SerdStatus onPrefix(void* handle, const SerdNode* name, const SerdNode* uri)
 {
-    static_cast<ReadState*>(handle)->prefixes.insert(nodeBytes(name), nodeBytes(uri));
+    auto* state = static_cast<ReadState*>(handle);
+    state->prefixes.insert(nodeBytes(name), nodeBytes(uri));
+    state->forgetConversions();
     return SERD_SUCCESS;
 }
 
@@ -121,7 +138,18 @@ SerdStatus onStatement(void* handle, SerdStatementFlags, const SerdNode*, const 
                        const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
 {
     auto* state = static_cast<ReadState*>(handle);
-    state->map.add(termText(*state, subject), termText(*state, predicate), termText(*state, object));
+    QByteArray subjectNode = nodeBytes(subject);
+    if (!state->haveLastSubject || subject->type != state->lastSubjectType || subjectNode != state->lastSubjectNode) {
+        state->lastSubject = termText(*state, subject);
+        state->lastSubjectNode = std::move(subjectNode);
+        state->lastSubjectType = subject->type;
+        state->haveLastSubject = true;
+    }
+    const QByteArray predicateNode = char(predicate->type) + nodeBytes(predicate);
+    auto p = state->predicates.constFind(predicateNode);
+    if (p == state->predicates.constEnd())
+        p = state->predicates.insert(predicateNode, termText(*state, predicate));
+    state->map.add(state->lastSubject, *p, termText(*state, object));
     return SERD_SUCCESS;
 }
 

@@ -70,6 +70,24 @@ TEST(TurtleReader, EmptyPrefixWinsOverBaseAndDirectivesIgnoreCase)
     EXPECT_EQ(map.single("http://e/#a", "http://e/#b"), "http://e/#c");
 }
 
+TEST(TurtleReader, RedefinedPrefixesAndManyPredicates)
+{
+    QString doc = QStringLiteral("@prefix ex: <http://a/#> .\nex:s ex:p \"1\" .\n@prefix ex: <http://b/#> .\nex:s ex:p \"2\" .\n");
+    // One subject with more predicates than are searched in order, each repeated once later.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 12; ++i)
+            doc += QStringLiteral("<http://many> <http://p/%1> \"%1-%2\" .\n").arg(i).arg(round);
+    const TripleMap map = turtleToTripleMap(doc);
+    EXPECT_EQ(map.single("http://a/#s", "http://a/#p"), "1");
+    EXPECT_EQ(map.single("http://b/#s", "http://b/#p"), "2");
+    const TripleMap::Subject* many = map.subject("http://many");
+    ASSERT_NE(many, nullptr);
+    ASSERT_EQ(many->predicates.size(), 12u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(map.values("http://many", QStringLiteral("http://p/%1").arg(i)),
+                  (QStringList{QStringLiteral("%1-0").arg(i), QStringLiteral("%1-1").arg(i)}));
+}
+
 TEST(TurtleReader, UnparsableTextGivesEmptyMap)
 {
     for (const char* bad : {"<a> <b> \"unterminated .", "<a> <b> .", "@prefix ex <http://e/> .", "just words",

@@ -1,0 +1,55 @@
+#include "pod/tests/pod_test_login.h"
+
+#include "auth/dpop/dpop_token_generator.h"
+#include "auth/models/solid_oidc_config.h"
+#include "auth/solid_auth_manager.h"
+#include "platform/platform_services.h"
+#include "platform/secure_store.h"
+#include "pod/solid/api/pod_http_client.h"
+#include "pod/solid/utils/pod_paths.h"
+#include "testing/login_agent/login_agent.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <memory>
+#include <stdexcept>
+
+QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::PodAccount account)
+{
+    using namespace tessary;
+    const auto& server = testing::podServer();
+    if (!platform::PlatformServices::has<platform::SecureStore>())
+        platform::PlatformServices::provide<platform::SecureStore>(platform::makeMemorySecureStore());
+    platform::PlatformServices::provide<platform::UrlLauncher>(
+        std::make_shared<testing::LoginAgent>(testing::LoginAgent::Options{account.email, account.password, {}, true}));
+
+    auth::SolidOidcConfig config;
+    config.oidcClientId = server.clientId;
+    // A loopback port of our own (the document's client type allows any): other test runs on this
+    // machine may hold the one it lists.
+    QUrl redirect(server.redirectUri);
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        redirect.setPort(probe.serverPort());
+    }
+    config.redirectUri = redirect;
+    auto manager = std::make_shared<auth::SolidAuthManager>(config);
+    // The test server is its own issuer.
+    co_await manager->initForIssuer(server.baseUrl);
+    const auth::SolidAuthData data = co_await manager->login(server.baseUrl);
+    if (data.accessToken.isEmpty() || data.webId != account.webId)
+        throw std::runtime_error("test login gave no token or another WebID");
+
+    const QString webId = data.webId;
+    pod::setWebIdSource([webId] { return std::optional<QString>(webId); });
+    const QString token = data.accessToken;
+    co_return pod::PodRequestSigner(
+        [manager, token](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+            const QString proof =
+                auth::DpopTokenGenerator::generateForRequest(token, url, QString::fromLatin1(method), *manager->keyManager());
+            co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP " + token.toLatin1()},
+                                                               {"DPoP", proof.toLatin1()}};
+        });
+}

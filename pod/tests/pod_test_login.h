@@ -1,0 +1,12 @@
+#pragma once
+
+#include "pod/solid/api/pod_http_client.h"
+#include "testing/pod-server/pod_server_fixture.h"
+
+#include <QCoroTask>
+
+// Logs a seeded account in through the real authorization-code flow (the login agent plays the
+// browser), points the WebID source at it and gives the pod client's signer for that login (the
+// session's token and a fresh DPoP proof per request). The secure store is the in-memory one:
+// these tests are about the pod, not the keyring.
+QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::PodAccount account);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QCoro/QCoroTask>
+
+namespace tessary::ui {
+
+// The user's answer to the unsaved-changes question, in the order of the dialog's meaning.
+enum class UnsavedChangesAction { save, discard, keepEditing };
+
+// Carries a dialog's answer from QML back to the coroutine that opened it.
+class DialogReply : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void answer(const QVariant& value) { Q_EMIT answered(value); }
+Q_SIGNALS:
+    void answered(const QVariant& value);
+};
+
+// Opens the named dialog of this module over the window of `context` and completes with its answer
+// (an invalid QVariant when the window went away first).
+QCoro::Task<QVariant> showDialog(QPointer<QQuickItem> context, QString dialog, QVariantMap properties);
+
+QCoro::Task<UnsavedChangesAction> showUnsavedChangesDialog(QPointer<QQuickItem> context);
+
+// "Save failed" with the message and one "OK"; a click outside closes it too.
+QCoro::Task<void> showErrorDialog(QPointer<QQuickItem> context, QString message);
+
+// A dialog with one "OK" button; `icon` names a Material icon drawn before the title when given.
+struct MessageDialogContent {
+    QString title;
+    QString text;
+    QString icon;
+    QColor iconColor;
+    int maxWidth = 560;
+    bool dismissible = true;
+};
+QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogContent content);
+
+// "Cancel" and an emphasised confirming button; true only when that button was pressed.
+QCoro::Task<bool> showConfirmDialog(QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel);
+
+} // namespace tessary::ui

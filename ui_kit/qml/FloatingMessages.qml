@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tessary.UiKit
+
+// Short confirmations and failures, floating at the bottom of the window, each closed by a timer
+// after its fixed duration (or by its action).
+Item {
+    id: host
+    objectName: "floatingMessages"
+
+    readonly property int defaultDuration: 3000
+    readonly property string current: popup.visible ? popup.message : ""
+
+    function show(message, duration, isError, actionLabel) {
+        popup.message = message
+        popup.isError = isError === true
+        popup.actionLabel = actionLabel === undefined ? "OK" : actionLabel
+        closer.interval = duration === undefined ? defaultDuration : duration
+        popup.open()
+        closer.restart()
+    }
+
+    anchors.fill: parent
+
+    Timer {
+        id: closer
+        onTriggered: popup.close()
+    }
+
+    Popup {
+        id: popup
+        objectName: "floatingMessage"
+
+        property string message
+        property bool isError: false
+        property string actionLabel: "OK"
+
+        parent: host
+        x: (host.width - width) / 2
+        y: host.height - height - 24
+        width: Math.min(implicitWidth, host.width - 48, 600)
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        onClosed: closer.stop()
+
+        background: Rectangle {
+            radius: 8
+            color: popup.isError ? SolidTheme.errorContainer : SolidTheme.inverseSurface
+        }
+        contentItem: RowLayout {
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                Layout.margins: 14
+                text: popup.message
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+                color: popup.isError ? SolidTheme.onErrorContainer : SolidTheme.inverseOnSurface
+            }
+            Button {
+                objectName: "floatingMessageAction"
+                Layout.rightMargin: 8
+                visible: popup.actionLabel !== ""
+                text: popup.actionLabel
+                flat: true
+                Material.foreground: popup.isError ? SolidTheme.error : SolidTheme.inversePrimary
+                onClicked: popup.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,205 @@
+#include "quick_fixture.h"
+
+#include "ui_kit/elements/date_picker_range.h"
+#include "ui_kit/elements/emacs_keys.h"
+
+#include <QSignalSpy>
+
+using namespace tessary::ui;
+using namespace std::chrono_literals;
+
+TEST(EmacsKeys, EditsTextAndMovesTheCaret)
+{
+    const QString text = "first line\nsecond word here\nend";
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int cursor;
+        QString after; // text after the edit
+        int caret;
+    };
+    const auto C = Qt::ControlModifier;
+    const auto M = Qt::AltModifier;
+    const Case cases[] = {
+        {"C-a to line start", Qt::Key_A, C, 15, text, 11},
+        {"C-e to line end", Qt::Key_E, C, 13, text, 27},
+        {"C-f", Qt::Key_F, C, 3, text, 4},
+        {"C-b at start stays", Qt::Key_B, C, 0, text, 0},
+        {"C-n keeps the column", Qt::Key_N, C, 3, text, 14},
+        {"C-n to a shorter line", Qt::Key_N, C, 25, text, 31},
+        {"C-n on the last line stays", Qt::Key_N, C, 29, text, 29},
+        {"C-p keeps the column", Qt::Key_P, C, 14, text, 3},
+        {"C-p on the first line stays", Qt::Key_P, C, 4, text, 4},
+        {"C-d deletes forward", Qt::Key_D, C, 0, text.mid(1), 0},
+        {"C-h deletes backward", Qt::Key_H, C, 5, "firs line\nsecond word here\nend", 4},
+        {"C-k kills to the line end", Qt::Key_K, C, 5, "first\nsecond word here\nend", 5},
+        {"C-k at the end kills the break", Qt::Key_K, C, 10, "first linesecond word here\nend", 10},
+        {"M-f to the word end", Qt::Key_F, M, 11, text, 17},
+        {"M-b to the word start", Qt::Key_B, M, 20, text, 18},
+        {"M-d deletes a word", Qt::Key_D, M, 17, "first line\nsecond here\nend", 17},
+    };
+    for (const auto& c : cases) {
+        const auto edit = emacsEdit(c.key, c.mods, text, c.cursor, {});
+        ASSERT_TRUE(edit.has_value()) << c.name;
+        QString after = text;
+        after.remove(edit->removeFrom, edit->removeTo - edit->removeFrom);
+        after.insert(edit->removeFrom, edit->insert);
+        EXPECT_EQ(after, c.after) << c.name;
+        EXPECT_EQ(edit->cursor, c.caret) << c.name;
+    }
+    EXPECT_FALSE(emacsEdit(Qt::Key_Q, Qt::ControlModifier, text, 0, {})) << "not a command: left to the field";
+    EXPECT_FALSE(emacsEdit(Qt::Key_A, Qt::NoModifier, text, 0, {})) << "plain typing";
+}
+
+TEST(DatePickerRange, OffersTwoThousandToAYearAhead)
+{
+    DatePickerRange range;
+    range.setNow(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
+    EXPECT_EQ(range.first(), QDate(2000, 1, 1));
+    EXPECT_EQ(range.last(), QDate(2027, 3, 10));
+    EXPECT_FALSE(range.selectable(QDate(1999, 12, 31)));
+    EXPECT_TRUE(range.selectable(QDate(2000, 1, 1)));
+    EXPECT_TRUE(range.selectable(QDate(2027, 3, 10)));
+    EXPECT_FALSE(range.selectable(QDate(2027, 3, 11)));
+    EXPECT_EQ(range.openingMonth(QDate(1990, 5, 5)), QDate(2000, 1, 1)) << "out-of-range days open inside it";
+    EXPECT_FALSE(range.hasMonthBefore(2000, 1));
+    EXPECT_TRUE(range.hasMonthBefore(2000, 2));
+    EXPECT_TRUE(range.hasMonthAfter(2027, 2));
+    EXPECT_FALSE(range.hasMonthAfter(2027, 3));
+    EXPECT_EQ(range.localMidnight(QDate(2025, 7, 5)), QDateTime(QDate(2025, 7, 5), QTime(0, 0)));
+    EXPECT_EQ(range.localMidnight(QDate(2025, 7, 5)).timeSpec(), Qt::LocalTime);
+}
+
+class ElementsTest : public QuickFixture {};
+
+TEST_F(ElementsTest, NoteFieldTakesTheEmacsKeys)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item { NoteField { objectName: "note"; width: 300; text: "one two\nthree" } }
+)"));
+    auto* note = root->findChild<QQuickItem*>("note");
+    ASSERT_NE(note, nullptr);
+    note->forceActiveFocus();
+    note->setProperty("cursorPosition", 4);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(note->property("text").toString(), "one \nthree");
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(note->property("text").toString(), "one two\nthree") << "C-y yanks the killed text";
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_X);
+    EXPECT_EQ(note->property("text").toString(), "xone two\nthree") << "C-a is line start, not select-all";
+}
+
+TEST_F(ElementsTest, DatePickerHandsOverLocalMidnightOfTheClickedDay)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item {
+    property var pickedDay: null
+    property alias picker: picker
+    SolidDatePicker { id: picker; onPicked: (day) => pickedDay = day }
+}
+)"));
+    QObject* picker = root->property("picker").value<QObject*>();
+    ASSERT_NE(picker, nullptr);
+    QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, QVariant(QDateTime(QDate(2025, 3, 14), QTime(9, 0)))));
+    ASSERT_NE(openPopup("datePicker"), nullptr);
+    click(picker, "day_2025_3_21");
+    ASSERT_TRUE(waitUntil([&] { return !root->property("pickedDay").isNull(); }));
+    EXPECT_EQ(root->property("pickedDay").toDateTime(), QDateTime(QDate(2025, 3, 21), QTime(0, 0)));
+
+    // January 2000: the days of December 1999 shown in the grid cannot be picked.
+    root->setProperty("pickedDay", QVariant());
+    QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, QVariant(QDateTime(QDate(2000, 1, 3), QTime(0, 0)))));
+    ASSERT_NE(openPopup("datePicker"), nullptr);
+    auto* previous = picker->findChild<QQuickItem*>("previousMonthButton");
+    ASSERT_NE(previous, nullptr);
+    EXPECT_FALSE(previous->isEnabled());
+    click(picker, "day_1999_12_31");
+    QTest::qWait(100);
+    EXPECT_TRUE(root->property("pickedDay").isNull());
+}
+
+TEST_F(ElementsTest, TipShowsAfterTheRestingSecond)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item {
+    Rectangle {
+        width: 200; height: 60
+        MarkdownTip { objectName: "tip"; text: "**Balance after**\n\nThe balance this entry will produce." }
+    }
+}
+)"));
+    auto* tip = root->findChild<QQuickItem*>("tip");
+    ASSERT_NE(tip, nullptr);
+    QTest::mouseMove(window.get(), QPoint(100, 30));
+    QTest::qWait(500);
+    EXPECT_FALSE(tip->property("shown").toBool()) << "not before a second";
+    EXPECT_TRUE(waitUntil([&] { return tip->property("shown").toBool(); }, 1500ms));
+    QTest::mouseMove(window.get(), QPoint(500, 400));
+    EXPECT_TRUE(waitUntil([&] { return !tip->property("shown").toBool(); }));
+}
+
+TEST_F(ElementsTest, FloatingMessageClosesAfterItsDuration)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item { FloatingMessages { objectName: "messages" } }
+)"));
+    auto* messages = root->findChild<QQuickItem*>("messages");
+    ASSERT_NE(messages, nullptr);
+    QMetaObject::invokeMethod(messages, "show", Q_ARG(QVariant, "Saved"), Q_ARG(QVariant, 300),
+                              Q_ARG(QVariant, false), Q_ARG(QVariant, "OK"));
+    EXPECT_EQ(messages->property("current").toString(), "Saved");
+    QTest::qWait(150);
+    EXPECT_EQ(messages->property("current").toString(), "Saved");
+    EXPECT_TRUE(waitUntil([&] { return messages->property("current").toString().isEmpty(); }, 1000ms));
+}
+
+TEST_F(ElementsTest, BannerAndOverlayFollowTheirInputs)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item {
+    property alias banner: banner
+    property alias overlay: overlay
+    MessageBanner { id: banner; width: 400; message: "Exported 3 accounts." }
+    StartupOverlay { id: overlay; y: 100; width: 400; height: 300; Rectangle { anchors.fill: parent } }
+}
+)"));
+    auto* banner = root->property("banner").value<QQuickItem*>();
+    auto* overlay = root->property("overlay").value<QQuickItem*>();
+    ASSERT_TRUE(banner && overlay);
+    QObject* theme = engine->singletonInstance<QObject*>(qmlTypeId("Tessary.UiKit", 1, 0, "SolidTheme"));
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(banner->property("color"), theme->property("secondaryContainer"));
+    EXPECT_EQ(banner->findChild<QObject*>("messageBannerIcon")->property("text").toString(), "check_circle");
+    banner->setProperty("isError", true);
+    EXPECT_EQ(banner->property("color"), theme->property("errorContainer"));
+    EXPECT_EQ(banner->property("foreground"), theme->property("onErrorContainer"));
+
+    auto* cover = overlay->findChild<QQuickItem*>("startupCover");
+    auto* text = overlay->findChild<QQuickItem*>("startupText");
+    const struct {
+        const char* phase;
+        bool covered;
+        const char* text;
+    } phases[] = {{"idle", false, nullptr}, {"unlocking", true, "Unlocking your Pod…"},
+                  {"loading", true, "Loading your accounts…"}, {"ready", false, nullptr}};
+    for (const auto& p : phases) {
+        overlay->setProperty("phase", p.phase);
+        EXPECT_EQ(cover->isVisible(), p.covered) << p.phase;
+        if (p.text) {
+            EXPECT_EQ(text->property("text").toString(), QString::fromUtf8(p.text)) << p.phase;
+        }
+    }
+}

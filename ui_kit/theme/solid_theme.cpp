@@ -1,0 +1,97 @@
+#include "ui_kit/theme/solid_theme.h"
+
+#include <algorithm>
+
+namespace tessary::ui {
+
+ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
+{
+    const Hct source = Hct::fromRgb(seed);
+    const TonalPalette a1{source.hue, std::max(48.0, source.chroma)};
+    const TonalPalette a2{source.hue, 16.0};
+    const TonalPalette a3{source.hue + 60.0, 24.0};
+    const TonalPalette n1{source.hue, 4.0};
+    const TonalPalette n2{source.hue, 8.0};
+    const TonalPalette err{25.0, 84.0};
+
+    ColorScheme s{};
+    if (dark) {
+        s.primary = a1.tone(80);
+        s.onPrimary = a1.tone(20);
+        s.primaryContainer = a1.tone(30);
+        s.onPrimaryContainer = a1.tone(90);
+        s.secondary = a2.tone(80);
+        s.onSecondary = a2.tone(20);
+        s.secondaryContainer = a2.tone(30);
+        s.onSecondaryContainer = a2.tone(90);
+        s.tertiary = a3.tone(80);
+        s.onTertiary = a3.tone(20);
+        s.tertiaryContainer = a3.tone(30);
+        s.onTertiaryContainer = a3.tone(90);
+        s.error = err.tone(80);
+        s.onError = err.tone(20);
+        s.errorContainer = err.tone(30);
+        s.onErrorContainer = err.tone(90);
+        s.background = n1.tone(10);
+        s.onBackground = n1.tone(90);
+        s.surface = n1.tone(10);
+        s.onSurface = n1.tone(90);
+        s.surfaceVariant = n2.tone(30);
+        s.onSurfaceVariant = n2.tone(80);
+        s.outline = n2.tone(60);
+        s.outlineVariant = n2.tone(30);
+        s.inverseSurface = n1.tone(90);
+        s.inverseOnSurface = n1.tone(20);
+        s.inversePrimary = a1.tone(40);
+        s.surfaceContainerHigh = n1.tone(17);
+        s.success = 0xFF66BB6A;
+    } else {
+        s.primary = a1.tone(40);
+        s.onPrimary = a1.tone(100);
+        s.primaryContainer = a1.tone(90);
+        s.onPrimaryContainer = a1.tone(10);
+        s.secondary = a2.tone(40);
+        s.onSecondary = a2.tone(100);
+        s.secondaryContainer = a2.tone(90);
+        s.onSecondaryContainer = a2.tone(10);
+        s.tertiary = a3.tone(40);
+        s.onTertiary = a3.tone(100);
+        s.tertiaryContainer = a3.tone(90);
+        s.onTertiaryContainer = a3.tone(10);
+        s.error = err.tone(40);
+        s.onError = err.tone(100);
+        s.errorContainer = err.tone(90);
+        s.onErrorContainer = err.tone(10);
+        s.background = n1.tone(99);
+        s.onBackground = n1.tone(10);
+        s.surface = n1.tone(99);
+        s.onSurface = n1.tone(10);
+        s.surfaceVariant = n2.tone(90);
+        s.onSurfaceVariant = n2.tone(30);
+        s.outline = n2.tone(50);
+        s.outlineVariant = n2.tone(80);
+        s.inverseSurface = n1.tone(20);
+        s.inverseOnSurface = n1.tone(95);
+        s.inversePrimary = a1.tone(80);
+        s.surfaceContainerHigh = n1.tone(92);
+        s.success = 0xFF2E7D32;
+    }
+    return s;
+}
+
+SolidTheme::SolidTheme(QObject* parent)
+    : QObject(parent)
+    , _lightScheme(ColorScheme::fromSeed(seedColor, false))
+    , _darkScheme(ColorScheme::fromSeed(seedColor, true))
+{
+}
+
+void SolidTheme::setDark(bool dark)
+{
+    if (_dark == dark)
+        return;
+    _dark = dark;
+    Q_EMIT changed();
+}
+
+} // namespace tessary::ui

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "ui_kit/theme/hct.h"
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace tessary::ui {
+
+// The Material 3 colour roles of one scheme, from the tonal palettes of a seed colour.
+struct ColorScheme {
+    QRgb primary;
+    QRgb onPrimary;
+    QRgb primaryContainer;
+    QRgb onPrimaryContainer;
+    QRgb secondary;
+    QRgb onSecondary;
+    QRgb secondaryContainer;
+    QRgb onSecondaryContainer;
+    QRgb tertiary;
+    QRgb onTertiary;
+    QRgb tertiaryContainer;
+    QRgb onTertiaryContainer;
+    QRgb error;
+    QRgb onError;
+    QRgb errorContainer;
+    QRgb onErrorContainer;
+    QRgb background;
+    QRgb onBackground;
+    QRgb surface;
+    QRgb onSurface;
+    QRgb surfaceVariant;
+    QRgb onSurfaceVariant;
+    QRgb outline;
+    QRgb outlineVariant;
+    QRgb inverseSurface;
+    QRgb inverseOnSurface;
+    QRgb inversePrimary;
+    QRgb surfaceContainerHigh; // raised surfaces: dialogs
+    QRgb success;
+
+    static ColorScheme fromSeed(QRgb seed, bool dark);
+};
+
+// The app's theme for QML: light or dark scheme of the seed colour, one property per role.
+class SolidTheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
+    Q_PROPERTY(QColor seed READ seed CONSTANT)
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY changed)
+    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
+    Q_PROPERTY(QColor onTertiary READ onTertiary NOTIFY changed)
+    Q_PROPERTY(QColor tertiaryContainer READ tertiaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor onTertiaryContainer READ onTertiaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor error READ error NOTIFY changed)
+    Q_PROPERTY(QColor onError READ onError NOTIFY changed)
+    Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY changed)
+    Q_PROPERTY(QColor onErrorContainer READ onErrorContainer NOTIFY changed)
+    Q_PROPERTY(QColor background READ background NOTIFY changed)
+    Q_PROPERTY(QColor onBackground READ onBackground NOTIFY changed)
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY changed)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
+    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
+    Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
+    Q_PROPERTY(QColor inverseSurface READ inverseSurface NOTIFY changed)
+    Q_PROPERTY(QColor inverseOnSurface READ inverseOnSurface NOTIFY changed)
+    Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
+    Q_PROPERTY(QColor success READ success NOTIFY changed)
+    Q_PROPERTY(QColor mutedText READ onSurfaceVariant NOTIFY changed)
+
+public:
+    static constexpr QRgb seedColor = 0xFF1B5E20;
+
+    explicit SolidTheme(QObject* parent = nullptr);
+
+    bool dark() const { return _dark; }
+    void setDark(bool dark);
+    QColor seed() const { return QColor::fromRgb(seedColor); }
+    const ColorScheme& scheme() const { return _dark ? _darkScheme : _lightScheme; }
+
+    QColor primary() const { return QColor::fromRgb(scheme().primary); }
+    QColor onPrimary() const { return QColor::fromRgb(scheme().onPrimary); }
+    QColor primaryContainer() const { return QColor::fromRgb(scheme().primaryContainer); }
+    QColor onPrimaryContainer() const { return QColor::fromRgb(scheme().onPrimaryContainer); }
+    QColor secondary() const { return QColor::fromRgb(scheme().secondary); }
+    QColor onSecondary() const { return QColor::fromRgb(scheme().onSecondary); }
+    QColor secondaryContainer() const { return QColor::fromRgb(scheme().secondaryContainer); }
+    QColor onSecondaryContainer() const { return QColor::fromRgb(scheme().onSecondaryContainer); }
+    QColor tertiary() const { return QColor::fromRgb(scheme().tertiary); }
+    QColor onTertiary() const { return QColor::fromRgb(scheme().onTertiary); }
+    QColor tertiaryContainer() const { return QColor::fromRgb(scheme().tertiaryContainer); }
+    QColor onTertiaryContainer() const { return QColor::fromRgb(scheme().onTertiaryContainer); }
+    QColor error() const { return QColor::fromRgb(scheme().error); }
+    QColor onError() const { return QColor::fromRgb(scheme().onError); }
+    QColor errorContainer() const { return QColor::fromRgb(scheme().errorContainer); }
+    QColor onErrorContainer() const { return QColor::fromRgb(scheme().onErrorContainer); }
+    QColor background() const { return QColor::fromRgb(scheme().background); }
+    QColor onBackground() const { return QColor::fromRgb(scheme().onBackground); }
+    QColor surface() const { return QColor::fromRgb(scheme().surface); }
+    QColor onSurface() const { return QColor::fromRgb(scheme().onSurface); }
+    QColor surfaceVariant() const { return QColor::fromRgb(scheme().surfaceVariant); }
+    QColor onSurfaceVariant() const { return QColor::fromRgb(scheme().onSurfaceVariant); }
+    QColor outline() const { return QColor::fromRgb(scheme().outline); }
+    QColor outlineVariant() const { return QColor::fromRgb(scheme().outlineVariant); }
+    QColor inverseSurface() const { return QColor::fromRgb(scheme().inverseSurface); }
+    QColor inverseOnSurface() const { return QColor::fromRgb(scheme().inverseOnSurface); }
+    QColor inversePrimary() const { return QColor::fromRgb(scheme().inversePrimary); }
+    QColor surfaceContainerHigh() const { return QColor::fromRgb(scheme().surfaceContainerHigh); }
+    QColor success() const { return QColor::fromRgb(scheme().success); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ColorScheme _lightScheme;
+    ColorScheme _darkScheme;
+    bool _dark = false;
+};
+
+} // namespace tessary::ui
