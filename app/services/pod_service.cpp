@@ -1,6 +1,12 @@
 #include "app/services/pod_service.h"
 
 #include "app/models/portfolio_json.h"
+#include "pod/solid/api/app_resources.h"
+#include "ui_kit/services/solid_pending_writes.h"
+
+#include <QDebug>
+
+#include <exception>
 
 namespace tessary {
 namespace {
@@ -72,6 +78,40 @@ QList<Account> PodService::accountsFromDocument(std::string_view document)
     if (json.empty())
         return {};
     return decodePortfolio(json);
+}
+
+QCoro::Task<QList<Account>> PodService::readAccounts()
+{
+    const QString text = co_await pod::readPod(kResourceName);
+    co_return accountsFromDocument(text.toStdString());
+}
+
+QCoro::Task<std::optional<QList<Account>>> PodService::loadAccounts()
+{
+    QString error;
+    try {
+        co_return co_await readAccounts();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qDebug().noquote() << "[PodService] loadAccounts error (" + kResourceName + "): " + error;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> accounts)
+{
+    QString error;
+    try {
+        const QString text = QString::fromStdString(buildTtl(accounts));
+        pod::WriteOptions options;
+        options.overwrite = true;
+        co_await ui::SolidPendingWrites::instance().track(pod::writePod(kResourceName, text, options));
+        co_return std::nullopt;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qDebug().noquote() << "[PodService] saveAccounts error: " + error;
+    co_return error;
 }
 
 } // namespace tessary

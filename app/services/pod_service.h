@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
 #include <string>
 #include <string_view>
 
@@ -24,6 +28,14 @@ public:
     // The accounts the document holds: none for an empty document or one without the literal;
     // throws FormatError when the literal is not a portfolio.
     static QList<Account> accountsFromDocument(std::string_view document);
+
+    // The stored accounts in stored order; absent (and one log line) when reading or parsing fails.
+    static QCoro::Task<std::optional<QList<Account>>> loadAccounts();
+    // Writes the whole document (counted as a pending write); absent on success, else the error's
+    // text (and one log line).
+    static QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts);
+    // loadAccounts without the catch: raises the pod library's error or FormatError.
+    static QCoro::Task<QList<Account>> readAccounts();
 };
 
 } // namespace tessary

@@ -1,0 +1,87 @@
+// tessary-cli accounts export|import: the portfolio in the pod's accounts document, as a backup file.
+#include "cli/cli_command.h"
+#include "cli/pod_cli_session.h"
+
+#include "app/models/portfolio_json.h"
+#include "app/services/app_provider.h"
+#include "app/services/pod_accounts_store.h"
+#include "app/services/pod_service.h"
+#include "pod/solid/utils/pod_exceptions.h"
+#include "platform/run_sync.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace tessary::cli {
+namespace {
+
+constexpr const char* kUsage = "accounts export [FILE]\n"
+                               "accounts import FILE";
+
+// The stored accounts; none on first use (no document yet). Any other failure raises, so that an
+// import never replaces a document it could not read.
+QList<Account> storedAccounts()
+{
+    try {
+        return platform::runSync(PodService::readAccounts());
+    } catch (const pod::ResourceNotExistException&) {
+        return {};
+    }
+}
+
+int exportAccounts(const QStringList& args)
+{
+    if (args.size() > 1)
+        return usageError("accounts");
+    return runPodCommand([&] {
+        const QList<Account> accounts = platform::runSync(PodService::readAccounts());
+        const QByteArray backup = QByteArray::fromStdString(encodePortfolio(accounts, PortfolioLayout::backup) + "\n");
+        if (args.isEmpty()) {
+            writeOut(backup);
+            return kExitOk;
+        }
+        QSaveFile file(args.first());
+        if (!file.open(QIODevice::WriteOnly) || file.write(backup) != backup.size() || !file.commit())
+            return fail(QStringLiteral("cannot write ") + args.first());
+        return kExitOk;
+    });
+}
+
+int importAccounts(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usageError("accounts");
+    QFile file(args.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read ") + args.first());
+    const QByteArray bytes = file.readAll();
+    return runPodCommand([&] {
+        const QList<Account> incoming = decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
+        AppProvider provider(std::make_shared<PodAccountsStore>());
+        provider.importAccounts(storedAccounts()); // the state as loaded: an empty provider takes them all
+        const int added = provider.importAccounts(incoming);
+        if (const std::optional<QString> error = platform::runSync(provider.saveToPod()))
+            return fail(*error);
+        writeOut(QStringLiteral("Imported %1 new account%2 (%3 skipped as duplicates).\n")
+                     .arg(added)
+                     .arg(added == 1 ? QString() : QStringLiteral("s"))
+                     .arg(incoming.size() - added));
+        return kExitOk;
+    });
+}
+
+int accountsCommand(const QStringList& args)
+{
+    if (args.isEmpty())
+        return usageError("accounts");
+    if (args.first() == QLatin1String("export"))
+        return exportAccounts(args.mid(1));
+    if (args.first() == QLatin1String("import"))
+        return importAccounts(args.mid(1));
+    return usageError("accounts");
+}
+
+const CommandRegistration registration{{"accounts", kUsage, &accountsCommand}};
+
+} // namespace
+} // namespace tessary::cli

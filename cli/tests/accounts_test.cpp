@@ -1,0 +1,160 @@
+// The accounts document in the pod: tessary-cli accounts export and import, and the services
+// behind them, against the real pod server, logged in as heidi inside this test's keyring session.
+#include "app/models/portfolio_json.h"
+#include "app/services/app_provider.h"
+#include "app/services/pod_accounts_store.h"
+#include "app/services/pod_service.h"
+#include "cli/tests/cli_runner.h"
+#include "pod/session/login_session.h"
+#include "pod/solid/api/app_resources.h"
+#include "pod/solid/api/pod_requests.h"
+#include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/pod_paths.h"
+#include "pod/tests/pod_test_support.h"
+#include "platform/run_sync.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessary::cli::testing;
+using tessary::platform::runSync;
+
+namespace tessary {
+namespace {
+
+const QByteArray kKey = "heidi's accounts key";
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class AccountsDocument : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pod::testing::loginOnce(QStringLiteral("heidi"));
+        pod::testing::registerSecret(QString::fromUtf8(kKey));
+        const CliResult init = runCli({"pod", "init"}, kKey + "\n");
+        ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+        pod::setAppDirName(QStringLiteral("tessary"));
+        runSync(pod::KeyManager::setSecurityKey(QString::fromUtf8(kKey)));
+    }
+
+    static QString documentUrl() { return pod::getFileUrl(pod::getDataDirPath() + QStringLiteral("/accounts.ttl")); }
+    static QByteArray storedDocument() { return runSync(pod::getResource(documentUrl())); }
+};
+
+TEST_F(AccountsDocument, ExportBeforeAnyDocumentFailsAndWritesNoFile)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("backup.json"));
+    const CliResult r = runCli({"accounts", "export", out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("error: ResourceNotExistException: ")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(AccountsDocument, ImportSaveLoadAndExportRoundTrip)
+{
+    const QString fixture = testdataPath(QStringLiteral("every_entry_kind.json"));
+    const CliResult imported = runCli({"accounts", "import", fixture});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out, QByteArray("Imported 3 new accounts (0 skipped as duplicates).\n"));
+
+    // Stored encrypted: the ciphertext is in the pod, the JSON is not.
+    const QByteArray stored = storedDocument();
+    EXPECT_TRUE(stored.contains("encData"));
+    EXPECT_FALSE(stored.contains("CBA.AX"));
+
+    // What the services load is what was imported, note and non-ASCII text included.
+    const std::optional<QList<Account>> loaded = runSync(PodService::loadAccounts());
+    ASSERT_TRUE(loaded);
+    const QByteArray source = readAll(fixture);
+    EXPECT_EQ(*loaded, decodePortfolio(std::string_view(source.constData(), size_t(source.size()))));
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("backup.json"));
+    ASSERT_EQ(runCli({"accounts", "export", out}).exitCode, 0);
+    const QByteArray exported = readAll(out);
+    EXPECT_EQ(exported, QByteArray::fromStdString(encodePortfolio(*loaded, PortfolioLayout::backup) + "\n"));
+    EXPECT_EQ(decodePortfolio(std::string_view(exported.constData(), size_t(exported.size()))), *loaded);
+
+    const CliResult again = runCli({"accounts", "import", out});
+    EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (3 skipped as duplicates).\n"));
+}
+
+TEST_F(AccountsDocument, AFaultyImportSavesNothing)
+{
+    const QByteArray before = runSync(pod::readPod(QStringLiteral("accounts.ttl"))).toUtf8();
+    for (const char* name : {"bad_entry.json", "not_json.json", "object.json"}) {
+        const CliResult r = runCli({"accounts", "import", testdataPath(QString::fromLatin1(name))});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(r.err.contains("error: ")) << name;
+    }
+    EXPECT_EQ(runSync(pod::readPod(QStringLiteral("accounts.ttl"))).toUtf8(), before);
+}
+
+TEST_F(AccountsDocument, DocumentFormsThatLoad)
+{
+    const struct {
+        QString text;
+        std::optional<int> accounts; // absent: the load fails
+    } cases[] = {
+        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl tessary:accounts \"\"\"\n[\n"
+                        "{\"id\":\"x\",\"name\":\"X\",\"type\":\"savings\",\"currency\":\"AUD\",\"events\":[]}\n]\n\"\"\" .\n"),
+         1},
+        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n"), 0},
+        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:a tessary:accounts \"\"\"{\"no\":1}\"\"\" .\n"),
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        pod::WriteOptions options;
+        options.overwrite = true;
+        runSync(pod::writePod(QStringLiteral("accounts.ttl"), c.text, options));
+        const std::optional<QList<Account>> loaded = runSync(PodService::loadAccounts());
+        ASSERT_EQ(loaded.has_value(), c.accounts.has_value()) << c.text.toStdString();
+        if (loaded) {
+            EXPECT_EQ(loaded->size(), *c.accounts);
+        }
+    }
+
+    EXPECT_FALSE(runSync(PodService::saveAccounts({})));
+    EXPECT_TRUE(runSync(pod::readPod(QStringLiteral("accounts.ttl"))).contains(QStringLiteral("tessary:accounts \"\"\"[]\"\"\"")));
+    EXPECT_EQ(runSync(PodService::loadAccounts()), std::optional<QList<Account>>(QList<Account>{}));
+}
+
+TEST_F(AccountsDocument, RefreshSeesChangesMadeElsewhereButNotAnotherOrder)
+{
+    const QString fixture = testdataPath(QStringLiteral("every_entry_kind.json"));
+    const QByteArray source = readAll(fixture);
+    QList<Account> accounts = decodePortfolio(std::string_view(source.constData(), size_t(source.size())));
+    ASSERT_FALSE(runSync(PodService::saveAccounts(accounts)));
+
+    AppProvider provider(std::make_shared<PodAccountsStore>());
+    runSync(provider.loadFromPod());
+    ASSERT_EQ(provider.accounts().size(), accounts.size());
+
+    std::reverse(accounts.begin(), accounts.end());
+    ASSERT_FALSE(runSync(PodService::saveAccounts(accounts)));
+    EXPECT_FALSE(runSync(provider.refreshFromPod()));
+
+    ASSERT_EQ(runCli({"accounts", "import", testdataPath(QStringLiteral("unordered.json"))}).exitCode, 0);
+    EXPECT_TRUE(runSync(provider.refreshFromPod()));
+    EXPECT_EQ(provider.accounts().size(), accounts.size() + 2);
+}
+
+// Last: it ends the login of this process.
+TEST_F(AccountsDocument, ZSaveWhileLoggedOutReturnsTheErrorText)
+{
+    ASSERT_TRUE(runSync(pod::silentLogout(true)));
+    const std::optional<QString> error = runSync(PodService::saveAccounts({}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, QStringLiteral("NotLoggedInException: User must be logged in to write to POD"));
+}
+
+} // namespace
+} // namespace tessary

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "auth/models/solid_auth_data.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tessary::pod {
+
+// A login as the screens receive it: the login data, the WebID and the profile document's text.
+struct LoginResult {
+    auth::SolidAuthData data;
+    QString webId;
+    QString profile;
+};
+
+// Signs in through the browser (or hands back the stored login); never raises: failures are
+// logged and give nothing.
+QCoro::Task<std::optional<LoginResult>> solidAuthenticate(QString server, QString oidcClientId, QStringList redirectUris);
+// Does the slow preparations of a login to the default server ahead of time; never raises.
+QCoro::Task<void> prewarmSolidAuthenticate(QString oidcClientId, QStringList redirectUris);
+// A custom-scheme address when there is one, else the first; throws std::invalid_argument for none.
+QString pickRedirectUri(const QStringList& redirectUris);
+QCoro::Task<std::optional<LoginResult>> tryRestoreSession();
+
+// Provider end-session, then every cache and the pod client dropped; false when the local login
+// data could not be removed.
+QCoro::Task<bool> logoutPod();
+// Local forgetting plus a credential-free request to the end-session address.
+QCoro::Task<bool> silentLogout(bool keepSecurityKey = false);
+QCoro::Task<bool> deleteLogIn();
+
+// The WebID's profile document ("#me" removed), fetched through the pod client.
+QCoro::Task<QString> fetchProfile(QString webId);
+
+} // namespace tessary::pod

@@ -1,0 +1,366 @@
+#include "pod/solid/api/app_resources.h"
+
+#include "auth/secure/secure_storage.h"
+#include "auth/session/auth_data_manager.h"
+#include "auth/session/auth_session.h"
+#include "auth/solid_auth_manager.h"
+#include "pod/solid/api/pod_requests.h"
+#include "pod/solid/api/pod_http_client.h"
+#include "pod/solid/utils/acl_documents.h"
+#include "pod/solid/utils/encryption.h"
+#include "pod/solid/utils/key_derivation.h"
+#include "pod/solid/utils/key_files.h"
+#include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/off_loop.h"
+#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/pod_paths.h"
+#include "pod/solid/utils/pod_structure.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tessary::pod {
+namespace {
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// Awaited results are named before they are tested: g++ 12 mishandles a co_await inside an
+// if-condition when the awaited task suspends.
+QCoro::Task<void> requireLogin(const char* message)
+{
+    useLoginWebId();
+    const auto loggedIn = co_await auth::isUserLoggedIn();
+    if (!loggedIn)
+        throw NotLoggedInException(QString::fromLatin1(message));
+}
+
+QString ownerWebId()
+{
+    const std::optional<QString> webId = loggedInWebId();
+    if (!webId)
+        throw NotLoggedInException(QStringLiteral("User is not logged in"));
+    return *webId;
+}
+
+QString podInitKey()
+{
+    return QStringLiteral("_pod_init_done_") + appDirName() + QLatin1Char('_') + ownerWebId();
+}
+
+QCoro::Task<void> putAcl(const QString& aclUrl, const QString& resourceUrl, const AclOptions& options)
+{
+    co_await createResource(aclUrl, genAclTurtle(resourceUrl, options));
+}
+
+// Made outside coroutines: g++ 12 rejects the options' initializer lists inside them.
+AclOptions ownerOnly(bool isFile)
+{
+    AclOptions options;
+    options.isFile = isFile;
+    return options;
+}
+
+} // namespace
+
+PodRequestSigner loginRequestSigner()
+{
+    return [](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        const auth::ResourceTokens tokens = co_await auth::getTokensForResource(url, QString::fromLatin1(method));
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        headers.append({"Authorization", "DPoP " + tokens.accessToken.toUtf8()});
+        headers.append({"DPoP", tokens.dPopToken.toUtf8()});
+        co_return headers;
+    };
+}
+
+void useLoginWebId()
+{
+    static const bool installed = [] {
+        setWebIdSource(&loggedInWebId);
+        PodHttpClient::setRequestSigner(loginRequestSigner());
+        return true;
+    }();
+    (void)installed;
+}
+
+std::optional<QString> loggedInWebId()
+{
+    const std::shared_ptr<auth::SolidAuthManager> manager = auth::AuthDataManager::currentManager();
+    if (!manager || !manager->authData() || manager->authData()->webId.isEmpty())
+        return std::nullopt;
+    return manager->authData()->webId;
+}
+
+QCoro::Task<QString> readPod(QString name, PathType pathType)
+{
+    co_await requireLogin("User must be logged in to read from POD");
+    const QString url = generateResourceUrlFromPath(pathType, name);
+    switch (co_await checkResourceStatus(url, true, true)) {
+    case ResourceStatus::exist: break;
+    case ResourceStatus::notExist: throw ResourceNotExistException(url + QStringLiteral(" does not exist"));
+    case ResourceStatus::forbidden:
+        throw AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
+    case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
+    }
+    try {
+        const QString text = QString::fromUtf8(co_await getResource(url));
+        if (!hasTurtleExtension(url))
+            co_return text;
+        const std::optional<EncFields> fields = encryptedResourceFields(text, url);
+        if (!fields)
+            co_return text;
+        std::optional<QString> keyFolder;
+        if (fields->inheritKeyFrom)
+            keyFolder = getDirUrl(*fields->inheritKeyFrom, generateWebIdFromResourceUrl(url));
+        const std::optional<QByteArray> key = co_await retrieveEncKey(url, keyFolder);
+        if (!key)
+            fail(QStringLiteral("No encryption key found for ") + url);
+        const EncFields encrypted = *fields;
+        const QByteArray keyBytes = *key;
+        const auto decrypt = [encrypted, keyBytes]() { return decryptEncFields(encrypted, keyBytes); };
+        co_return co_await offLoop(decrypt);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "readPod() failed for " + url + ": " + QString::fromUtf8(error.what());
+        throw;
+    }
+}
+
+QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& given)
+{
+    const WriteOptions options = given;
+    co_await requireLogin("User must be logged in to write to POD");
+    const QString url = generateResourceUrlFromPath(options.pathType, name);
+    checkWriteAllowed(name, url, options.encrypted);
+    QByteArray key;
+    if (options.encrypted)
+        key = co_await configureEncKey(url);
+
+    switch (co_await checkResourceStatus(url, true, true)) {
+    case ResourceStatus::exist:
+        if (!options.overwrite)
+            fail(QStringLiteral("File \"%1\" already exists and overwrite=false, writePod() aborted").arg(name));
+        qInfo().noquote() << "NOTE: Overwriting existing file \"" + name + "\"";
+        break;
+    case ResourceStatus::notExist: break;
+    case ResourceStatus::forbidden:
+        throw AccessForbiddenException(QStringLiteral("Access to file \"") + url
+                                       + QStringLiteral("\" is forbidden, writePod() aborted"));
+    case ResourceStatus::unknown:
+        fail(QStringLiteral("Unable to determine if file \"") + url + QStringLiteral("\" exists, writePod() aborted"));
+    }
+
+    CreateOptions create;
+    QString body = content;
+    if (options.encrypted) {
+        const auto encrypt = [content, url, key]() { return getEncTTLStrWithRandomIV(content, url, key); };
+        body = co_await offLoop(encrypt);
+    } else {
+        create.contentType = ResourceContentType::auto_;
+    }
+    co_await createResource(url, body, create);
+
+    if (options.createAcl) {
+        const QString aclUrl = getResAclFile(url);
+        const auto aclMissing = co_await checkResourceStatus(aclUrl, true, true) == ResourceStatus::notExist;
+        if (aclMissing)
+            co_await putAcl(aclUrl, url, ownerOnly(true));
+    }
+}
+
+QCoro::Task<void> deleteFile(QString url)
+{
+    checkDeleteAllowed(url);
+    useLoginWebId();
+    const QString path = extractResourcePathFromUrl(url);
+    co_await deleteResource(url, ResourceContentType::any);
+    co_await KeyManager::removeIndividualKey(path);
+}
+
+QCoro::Task<void> deleteAclForResource(QString url)
+{
+    const QString aclUrl = getResAclFile(url);
+    switch (co_await checkResourceStatus(aclUrl, true, true)) {
+    case ResourceStatus::exist: co_await deleteResource(aclUrl, ResourceContentType::any); break;
+    case ResourceStatus::notExist:
+        qInfo().noquote() << "ACL file \"" + aclUrl + "\" for \"" + url + "\" does not exist.";
+        break;
+    case ResourceStatus::forbidden:
+        qInfo().noquote() << "Access to ACL file \"" + aclUrl + "\" for \"" + url + "\" is forbidden.";
+        break;
+    case ResourceStatus::unknown:
+        fail(QStringLiteral("Error occurred when checking status of ACL file \"") + aclUrl + QStringLiteral("\" for \"")
+             + url + QStringLiteral("\""));
+    }
+}
+
+QCoro::Task<StructureTestResult> initialStructureTest(QStringList folders, QList<std::pair<QString, QStringList>> files)
+{
+    useLoginWebId();
+    struct Probe {
+        QString url;
+        QString name;
+        bool isFolder;
+    };
+    std::vector<Probe> probes;
+    for (const QString& folder : folders)
+        probes.push_back({getDirUrl(folder), folder, true});
+    for (const auto& [folder, names] : files)
+        for (const QString& fileName : names)
+            probes.push_back({getFileUrl(folder + QLatin1Char('/') + fileName), fileName, false});
+
+    // Tasks start at once, so all probes are in flight before the first answer is awaited.
+    std::vector<QCoro::Task<ResourceStatus>> running;
+    running.reserve(probes.size());
+    for (const Probe& probe : probes)
+        running.push_back(checkResourceStatus(probe.url, !probe.isFolder, false));
+
+    StructureTestResult result;
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        const auto present = co_await std::move(running[i]) != ResourceStatus::notExist;
+        if (present)
+            continue;
+        if (probes[i].isFolder) {
+            result.folders.append(probes[i].url);
+            result.folderNames.append(probes[i].name);
+        } else {
+            result.files.append(probes[i].url);
+            result.fileNames.append(probes[i].name);
+        }
+    }
+    result.complete = result.folders.isEmpty() && result.files.isEmpty();
+    co_return result;
+}
+
+QCoro::Task<void> initPod(QString securityKey, QStringList folderUrls, QStringList fileUrls)
+{
+    co_await requireLogin("Can not initialise POD without logging in");
+    const QString encDirUrl = getDirUrl(getEncDirPath());
+    const QString encKeyUrl = getFileUrl(getEncKeyPath());
+    const bool encDirExists = co_await checkResourceStatus(encDirUrl, false) == ResourceStatus::exist;
+    bool encKeyExists = false;
+    if (encDirExists)
+        encKeyExists = co_await checkResourceStatus(encKeyUrl) == ResourceStatus::exist;
+    if (!encDirExists && !folderUrls.contains(encDirUrl))
+        fail(QStringLiteral("Can not initialise POD without creating ") + encDirUrl);
+
+    for (const QString& folderUrl : folderUrls)
+        co_await createDir(folderUrl);
+
+    if (fileUrls.isEmpty())
+        for (const auto& [folder, names] : generateDefaultFiles())
+            for (const QString& fileName : names)
+                fileUrls.append(getFileUrl(folder + QLatin1Char('/') + fileName));
+
+    if (encKeyExists)
+        co_await KeyManager::setSecurityKey(securityKey);
+    else
+        co_await KeyManager::initPodKeys(securityKey);
+
+    const QStringList keyFiles{encKeyUrl, getFileUrl(getIndKeyPath()), getFileUrl(getPubKeyPath())};
+    for (const QString& fileUrl : fileUrls) {
+        if (keyFiles.contains(fileUrl))
+            continue;
+        if (fileUrl.section(QLatin1Char('.'), -1) == QLatin1String("acl")) {
+            co_await createResource(fileUrl, defaultAclTurtle(fileUrl));
+        } else {
+            CreateOptions post;
+            post.replaceIfExist = false;
+            co_await createResource(fileUrl, permissionsLogTurtle(fileUrl), post);
+        }
+    }
+    co_await markPodStructureInitialised();
+}
+
+QCoro::Task<void> markPodStructureInitialised()
+{
+    co_await auth::writeToSecureStorage(podInitKey(), QStringLiteral("true"));
+}
+
+QCoro::Task<void> clearPodStructureInitialised()
+{
+    co_await auth::deleteFromSecureStorage(podInitKey());
+}
+
+QCoro::Task<bool> isPodStructureInitialised()
+{
+    co_return co_await auth::secureStorage()->read(podInitKey()) == QStringLiteral("true");
+}
+
+QCoro::Task<QByteArray> configureEncKey(QString url, std::optional<QString> inheritFrom)
+{
+    if (!inheritFrom) {
+        const std::optional<QByteArray> existing = co_await KeyManager::getIndividualKey(url);
+        if (existing)
+            co_return *existing;
+        const QByteArray key = genRandIndividualKey();
+        co_await KeyManager::addIndividualKey(key, extractResourcePathFromUrl(url));
+        co_return key;
+    }
+    const QString folder = *inheritFrom;
+    QSet<QString>& confirmed = KeyManager::confirmedKeyFolders();
+    if (confirmed.contains(folder)) {
+        const std::optional<QByteArray> known = co_await KeyManager::getIndividualKey(folder);
+        if (known)
+            co_return *known;
+    }
+    KeyManager::confirmedKeyFolders().remove(folder);
+    switch (co_await checkResourceStatus(folder, false, true)) {
+    case ResourceStatus::unknown:
+        fail(QStringLiteral("Unable to determine if directory \"") + folder
+             + QStringLiteral("\" exists, writePod() aborted"));
+    case ResourceStatus::forbidden:
+        throw AccessForbiddenException(QStringLiteral("Access to directory \"") + folder
+                                       + QStringLiteral("\" is forbidden, writePod() aborted"));
+    case ResourceStatus::notExist:
+        qWarning().noquote() << "WARNING: Directory " + folder
+                                    + " does not exist. Creating the directory and corresponding acl file, and setting "
+                                      "up a new key for the directory";
+        co_await setInheritKeyDir(folder);
+        break;
+    case ResourceStatus::exist:
+        const auto folderKey = co_await KeyManager::getIndividualKey(folder);
+        if (!folderKey) {
+            qWarning().noquote() << "WARNING: Directory " + folder
+                                        + " does not have a key. Setting up a new key for the directory";
+            co_await setInheritKeyDir(folder, false);
+        }
+        break;
+    }
+    const std::optional<QByteArray> key = co_await KeyManager::getIndividualKey(folder);
+    if (!key)
+        fail(QStringLiteral("No encryption key found for ") + folder);
+    KeyManager::confirmedKeyFolders().insert(folder);
+    co_return *key;
+}
+
+QCoro::Task<void> setInheritKeyDir(QString folderUrl, bool createAcl)
+{
+    const auto folderMissing = co_await checkResourceStatus(folderUrl, false) == ResourceStatus::notExist;
+    if (folderMissing)
+        co_await createDir(folderUrl);
+    if (createAcl) {
+        const QString aclUrl = folderUrl + QStringLiteral(".acl");
+        const auto aclExists = co_await checkResourceStatus(aclUrl, true, true) == ResourceStatus::exist;
+        if (aclExists) {
+            qInfo().noquote() << "[setInheritKeyDir] " + aclUrl + " already exists, do nothing.";
+        } else {
+            co_await putAcl(aclUrl, folderUrl, ownerOnly(false));
+        }
+    }
+    const auto folderKey = co_await KeyManager::getIndividualKey(folderUrl);
+    if (!folderKey)
+        co_await KeyManager::addIndividualKey(genRandIndividualKey(), extractResourcePathFromUrl(folderUrl, false), false);
+}
+
+QCoro::Task<std::optional<QByteArray>> retrieveEncKey(QString url, std::optional<QString> keyFolderUrl)
+{
+    // Keys that other users shared come with the sharing support; until then only our own keys.
+    co_return co_await KeyManager::getIndividualKey(keyFolderUrl.value_or(url));
+}
+
+} // namespace tessary::pod

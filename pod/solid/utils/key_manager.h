@@ -1,0 +1,41 @@
+#pragma once
+
+#include "pod/solid/utils/key_derivation.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace tessary::pod {
+
+// The security key and the keys under it, process-wide. The security key and the master key live
+// in memory once set or read from the secure store; the key files are read once and cached.
+class KeyManager {
+public:
+    static QCoro::Task<bool> hasSecurityKey();
+    static QCoro::Task<void> setSecurityKey(QString securityKey);
+    static QCoro::Task<void> changeSecurityKey(QString currentKey, QString newKey);
+    static QCoro::Task<void> forgetSecurityKey();
+    static QCoro::Task<void> clear(bool keepStoredSecurityKey = false);
+    static QCoro::Task<void> initPodKeys(QString securityKey);
+
+    static QCoro::Task<QByteArray> getMasterKey();
+    static QCoro::Task<QString> getVerificationKey();
+    static QCoro::Task<QString> getPrivateKey();
+
+    static QCoro::Task<void> addIndividualKey(QByteArray key, QString path, bool isFile = true);
+    static QCoro::Task<std::optional<QByteArray>> getIndividualKey(QString url);
+    static QCoro::Task<void> removeIndividualKey(QString path);
+
+    static QCoro::Task<PodAppKey> verifyAppSecurityKey(QString appFolderUrl, QString securityKey);
+
+    // Folders whose inherited key was confirmed in this process (emptied by clear).
+    static QSet<QString>& confirmedKeyFolders();
+    // Whether the key files' cache is held (for tests of clear).
+    static bool hasCachedKeyFiles();
+};
+
+} // namespace tessary::pod

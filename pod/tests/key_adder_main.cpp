@@ -1,0 +1,46 @@
+// One of two processes that add an individual key to the same key file at the same moment. It
+// restores the login of its keyring session, sets the security key (first line of stdin), reads
+// the key file, says "loaded", waits for "go" on stdin and then adds a key for the path it was given.
+#include "pod/session/login_session.h"
+#include "pod/solid/utils/individual_key_manager.h"
+#include "pod/solid/utils/key_derivation.h"
+#include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/pod_paths.h"
+#include "platform/run_sync.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    using namespace tessary;
+    int result = 1;
+    try {
+        pod::setAppDirName(QString::fromLocal8Bit(argv[1]));
+        if (!platform::runSync(pod::tryRestoreSession()))
+            throw std::runtime_error("no login to restore");
+        std::string securityKey;
+        std::getline(std::cin, securityKey);
+        platform::runSync(pod::KeyManager::setSecurityKey(QString::fromStdString(securityKey)));
+        platform::runSync(pod::IndividualKeyManager::loadIndividualKeys());
+        std::cout << "loaded" << std::endl;
+        std::string go;
+        std::getline(std::cin, go);
+        platform::runSync(pod::KeyManager::addIndividualKey(pod::genRandIndividualKey(), QString::fromLocal8Bit(argv[2])));
+        std::cout << "done" << std::endl;
+        result = 0;
+    } catch (const std::exception& error) {
+        std::cerr << "key adder failed: " << error.what() << std::endl;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::quick_exit(result); // no static destruction of the login state (see pod_test_support.cpp)
+}

@@ -1,0 +1,179 @@
+// The security key and the key files over the real pod: a version 1 pod migrated, wrong keys,
+// key changes, concurrent writers of the individual-keys file, and logout.
+#include "pod/session/login_session.h"
+#include "pod/solid/api/app_resources.h"
+#include "pod/solid/api/pod_http_client.h"
+#include "pod/solid/api/pod_requests.h"
+#include "pod/solid/constants/vocabularies.h"
+#include "pod/solid/utils/encryption.h"
+#include "pod/solid/utils/individual_key_manager.h"
+#include "pod/solid/utils/individual_keys.h"
+#include "pod/solid/utils/key_derivation.h"
+#include "pod/solid/utils/key_files.h"
+#include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/key_storage.h"
+#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/pod_paths.h"
+#include "pod/solid/utils/pod_structure.h"
+#include "pod/tests/pod_test_support.h"
+#include "crypto/rsa.h"
+#include "platform/run_sync.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace tessary::pod {
+namespace {
+
+using platform::runSync;
+
+const QString kKey = QStringLiteral("frank's first security key");
+const QString kNewKey = QStringLiteral("frank's second security key");
+const QString kWrongKey = QStringLiteral("not frank's key at all");
+
+class KeyHierarchy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::loginOnce(QStringLiteral("frank"));
+        for (const QString& key : {kKey, kNewKey, kWrongKey})
+            testing::registerSecret(key);
+        _app = testing::useFreshAppDir(QStringLiteral("keys"));
+        runSync(KeyManager::clear());
+    }
+
+    void initFreshPod(const QString& key)
+    {
+        const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        runSync(initPod(key, missing.folders, missing.files));
+    }
+
+    QString text(const QString& url) { return QString::fromUtf8(runSync(getResource(url))); }
+    QString keyFiles() { return text(getFileUrl(getEncKeyPath())) + text(getFileUrl(getIndKeyPath())); }
+
+    QString _app;
+};
+
+TEST_F(KeyHierarchy, VersionOnePodIsMigratedOnSetAndStaysReadable)
+{
+    // The files of an older pod, built from its rules: hex-digest keys, no salt, no version.
+    const QByteArray legacyMaster = genLegacyMasterKey(kKey);
+    const crypto::RsaKeyPair pair = crypto::generateRsaKeyPair(2048);
+    const QString encKeysUrl = getFileUrl(getEncKeyPath());
+    const QByteArray prvIv = genRandIV();
+    const QString encKeys =
+        QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:encKey \"%3\";\n solidTerms:prvKey \"%4\";\n "
+                       "solidTerms:iv \"%5\".\n")
+            .arg(vocab::kSolidTerms, encKeysUrl, genLegacyVerificationKey(kKey),
+                 encryptPrivateKey(QString::fromLatin1(pair.privatePem), legacyMaster, prvIv),
+                 QString::fromLatin1(prvIv.toBase64()));
+    const QString dataPath = getDataDirPath() + QStringLiteral("/notes.ttl");
+    const QByteArray dataKey = genRandIndividualKey();
+    QList<std::pair<QString, QByteArray>> keys;
+    keys.append({dataPath, dataKey});
+    const IndKeyRecords records = newIndividualRecords(keys, true, legacyMaster);
+    runSync(createResource(encKeysUrl, encKeys));
+    runSync(createResource(getFileUrl(getIndKeyPath()), indKeysFileTurtle(getFileUrl(getIndKeyPath()), records)));
+    runSync(createResource(getFileUrl(dataPath),
+                           getEncTTLStrWithRandomIV(QStringLiteral("kept through the migration"), getFileUrl(dataPath), dataKey)));
+
+    runSync(KeyManager::setSecurityKey(kKey));
+    const EncKeysFile migrated = parseEncKeysFile(text(encKeysUrl), encKeysUrl);
+    EXPECT_EQ(migrated.keyVersion, 2);
+    ASSERT_TRUE(migrated.salt);
+    EXPECT_EQ(runSync(readPod(QStringLiteral("notes.ttl"))), QStringLiteral("kept through the migration"));
+
+    // A new process: the migrated files verify the key and open the private key and the data.
+    runSync(KeyManager::clear());
+    runSync(KeyManager::setSecurityKey(kKey));
+    EXPECT_EQ(runSync(KeyManager::getPrivateKey()), QString::fromLatin1(pair.privatePem));
+    EXPECT_EQ(runSync(readPod(QStringLiteral("notes.ttl"))), QStringLiteral("kept through the migration"));
+}
+
+TEST_F(KeyHierarchy, WrongKeysChangeNothingAndAStoredWrongKeyIsForgotten)
+{
+    initFreshPod(kKey);
+    runSync(writePod(QStringLiteral("a.ttl"), QStringLiteral("<#a> <#b> \"c\".")));
+    const QString before = keyFiles();
+
+    runSync(KeyManager::clear());
+    EXPECT_THROW(runSync(KeyManager::setSecurityKey(kWrongKey)), SecurityKeyVerificationException);
+    EXPECT_THROW(runSync(KeyManager::changeSecurityKey(kWrongKey, kNewKey)), SecurityKeyVerificationException);
+
+    // A stored key that no longer verifies (changed on another device) is forgotten on use.
+    runSync(KeyStorage::writeSecurityKey(kWrongKey));
+    EXPECT_THROW(runSync(KeyManager::getMasterKey()), SecurityKeyVerificationException);
+    EXPECT_FALSE(runSync(KeyStorage::readSecurityKey()));
+    runSync(KeyStorage::writeSecurityKey(kWrongKey));
+    EXPECT_FALSE(runSync(KeyManager::hasSecurityKey()));
+    EXPECT_FALSE(runSync(KeyStorage::readSecurityKey()));
+    runSync(KeyStorage::writeSecurityKey(kWrongKey));
+    EXPECT_THROW(runSync(KeyManager::setSecurityKey(kWrongKey)), SecurityKeyVerificationException);
+    EXPECT_FALSE(runSync(KeyStorage::readSecurityKey()));
+
+    EXPECT_EQ(keyFiles(), before);
+    EXPECT_THROW(runSync(readPod(QStringLiteral("a.ttl"))), std::runtime_error);
+
+    // A known good key does not let a different one pass unverified.
+    runSync(KeyManager::setSecurityKey(kKey));
+    EXPECT_THROW(runSync(KeyManager::setSecurityKey(kWrongKey)), SecurityKeyVerificationException);
+    EXPECT_EQ(runSync(readPod(QStringLiteral("a.ttl"))), QStringLiteral("<#a> <#b> \"c\"."));
+}
+
+TEST_F(KeyHierarchy, ChangingTheKeyKeepsDataReadableUnderTheNewKeyOnly)
+{
+    initFreshPod(kKey);
+    runSync(writePod(QStringLiteral("a.ttl"), QStringLiteral("<#a> <#b> \"c\".")));
+    runSync(KeyManager::changeSecurityKey(kKey, kNewKey));
+    EXPECT_EQ(runSync(KeyStorage::readSecurityKey()), std::optional<QString>(kNewKey));
+
+    runSync(KeyManager::clear());
+    EXPECT_THROW(runSync(KeyManager::setSecurityKey(kKey)), SecurityKeyVerificationException);
+    runSync(KeyManager::setSecurityKey(kNewKey));
+    EXPECT_EQ(runSync(readPod(QStringLiteral("a.ttl"))), QStringLiteral("<#a> <#b> \"c\"."));
+    EXPECT_NO_THROW(runSync(KeyManager::verifyAppSecurityKey(getDirUrl(_app), kNewKey)));
+    EXPECT_THROW(runSync(KeyManager::verifyAppSecurityKey(getDirUrl(_app), kKey)), SecurityKeyVerificationException);
+    EXPECT_THROW(runSync(KeyManager::verifyAppSecurityKey(getDirUrl(QStringLiteral("no-such-app")), kNewKey)),
+                 AppEncryptionNotSetupException);
+}
+
+TEST_F(KeyHierarchy, TwoProcessesAddingKeysAtOnceBothKeepTheirKey)
+{
+    initFreshPod(kKey);
+    const QStringList paths{_app + QStringLiteral("/data/one.ttl"), _app + QStringLiteral("/data/two.ttl")};
+    QList<QProcess*> adders;
+    for (const QString& path : paths) {
+        auto* adder = new QProcess();
+        adder->start(QStringLiteral(TESSARY_POD_KEY_ADDER), QStringList{_app, path});
+        adder->write((kKey + QLatin1Char('\n')).toUtf8());
+        ASSERT_TRUE(adder->waitForReadyRead(60000));
+        ASSERT_EQ(adder->readLine().trimmed(), QByteArray("loaded")) << adder->readAllStandardError().toStdString();
+        adders.append(adder);
+    }
+    for (QProcess* adder : adders)
+        adder->write("go\n");
+    QString output;
+    for (QProcess* adder : adders) {
+        ASSERT_TRUE(adder->waitForFinished(60000));
+        EXPECT_EQ(adder->exitCode(), 0);
+        output += QString::fromUtf8(adder->readAllStandardOutput() + adder->readAllStandardError());
+        delete adder;
+    }
+    EXPECT_TRUE(output.contains(QStringLiteral("the key file was changed elsewhere"))) << output.toStdString();
+
+    const IndKeyRecords stored = parseIndKeysFile(text(getFileUrl(getIndKeyPath())));
+    for (const QString& path : paths)
+        EXPECT_TRUE(stored.contains(getFileUrl(path))) << path.toStdString();
+}
+
+TEST_F(KeyHierarchy, RemovingAMissingKeyWritesNothing)
+{
+    initFreshPod(kKey);
+    const QString before = text(getFileUrl(getIndKeyPath()));
+    runSync(KeyManager::removeIndividualKey(_app + QStringLiteral("/data/never.ttl")));
+    EXPECT_EQ(text(getFileUrl(getIndKeyPath())), before);
+}
+
+} // namespace
+} // namespace tessary::pod

@@ -1,0 +1,116 @@
+// Login session operations: the redirect choice, a login that is already there, and the two
+// logouts, each of which must leave no cache and no open pod client behind.
+#include "auth/session/auth_session.h"
+#include "pod/session/login_session.h"
+#include "pod/solid/api/app_resources.h"
+#include "pod/solid/api/pod_http_client.h"
+#include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/key_storage.h"
+#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/pod_structure.h"
+#include "pod/tests/pod_test_support.h"
+#include "platform/platform_services.h"
+#include "platform/run_sync.h"
+#include "testing/login_agent/login_agent.h"
+
+#include <gtest/gtest.h>
+
+namespace tessary::pod {
+namespace {
+
+using platform::runSync;
+
+TEST(PickRedirectUri, PrefersACustomSchemeAddress)
+{
+    const struct {
+        QStringList uris;
+        QString expected;
+    } cases[] = {
+        {{"http://127.0.0.1:4400/redirect.html", "com.tessary.app:/callback"}, "com.tessary.app:/callback"},
+        {{"http://127.0.0.1:4400/redirect.html"}, "http://127.0.0.1:4400/redirect.html"},
+        {{"https://a.example/cb", "http://b.example/cb"}, "https://a.example/cb"},
+        {{"com.tessary.app:/one", "com.tessary.app:/two"}, "com.tessary.app:/one"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pickRedirectUri(c.uris), c.expected) << c.uris.join(' ').toStdString();
+    EXPECT_THROW(pickRedirectUri({}), std::invalid_argument);
+}
+
+const QString kKey = QStringLiteral("heidi's security key");
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureApp();
+        testing::registerSecret(kKey);
+        const auto& account = tessary::testing::podServer().account(QStringLiteral("heidi"));
+        _browser = std::make_shared<tessary::testing::LoginAgent>(
+            tessary::testing::LoginAgent::Options{account.email, account.password, {}, true});
+        platform::PlatformServices::provide<platform::UrlLauncher>(_browser);
+    }
+
+    // A login with a pod in use: key files read, a resource written and read back.
+    void loginAndUseThePod()
+    {
+        testing::login(QStringLiteral("heidi"));
+        testing::useFreshAppDir(QStringLiteral("session"));
+        const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        runSync(initPod(kKey, missing.folders, missing.files));
+        runSync(writePod(QStringLiteral("a.ttl"), QStringLiteral("<#a> <#b> \"c\".")));
+        ASSERT_EQ(runSync(readPod(QStringLiteral("a.ttl"))), QStringLiteral("<#a> <#b> \"c\"."));
+        ASSERT_TRUE(KeyManager::hasCachedKeyFiles());
+    }
+
+    void expectLoggedOutAndEmpty()
+    {
+        EXPECT_FALSE(KeyManager::hasCachedKeyFiles());
+        EXPECT_FALSE(loggedInWebId());
+        EXPECT_FALSE(runSync(auth::isUserLoggedIn()));
+        EXPECT_THROW(runSync(readPod(QStringLiteral("a.ttl"))), NotLoggedInException);
+    }
+
+    std::shared_ptr<tessary::testing::LoginAgent> _browser;
+};
+
+TEST_F(Session, AStoredLoginIsHandedBackWithoutABrowser)
+{
+    const QString webId = testing::login(QStringLiteral("heidi"));
+    const auto& server = tessary::testing::podServer();
+    const std::optional<LoginResult> again =
+        runSync(solidAuthenticate(server.baseUrl, server.clientId, QStringList{server.redirectUri}));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->webId, webId);
+    EXPECT_TRUE(again->profile.contains(QStringLiteral("PersonalProfileDocument"))) << again->profile.toStdString();
+    EXPECT_TRUE(_browser->openedUrls().isEmpty());
+}
+
+TEST_F(Session, SilentLogoutEmptiesTheCachesAndCanKeepTheStoredKey)
+{
+    loginAndUseThePod();
+    EXPECT_TRUE(runSync(silentLogout(true)));
+    expectLoggedOutAndEmpty();
+    EXPECT_EQ(runSync(KeyStorage::readSecurityKey()), std::optional<QString>(kKey));
+}
+
+TEST_F(Session, LogoutEmptiesEveryCacheAndForgetsTheKey)
+{
+    loginAndUseThePod();
+    EXPECT_TRUE(runSync(logoutPod()));
+    expectLoggedOutAndEmpty();
+    EXPECT_FALSE(runSync(KeyStorage::readSecurityKey()));
+}
+
+TEST_F(Session, AnEmptyClientIdFailsBeforeAnyRequest)
+{
+    runSync(deleteLogIn());
+    const quint64 before = testing::podRequestCount();
+    const std::optional<LoginResult> result =
+        runSync(solidAuthenticate(tessary::testing::podServer().baseUrl, QString(), QStringList{"http://127.0.0.1:1/"}));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(testing::podRequestCount(), before);
+    EXPECT_TRUE(_browser->openedUrls().isEmpty());
+}
+
+} // namespace
+} // namespace tessary::pod
