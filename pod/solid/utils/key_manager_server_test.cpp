@@ -5,6 +5,7 @@
 #include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/api/pod_requests.h"
 #include "pod/solid/constants/vocabularies.h"
+#include "pod/solid/utils/encrypt_in_place.h"
 #include "pod/solid/utils/encryption.h"
 #include "pod/solid/utils/gtest_qt_printers.h"
 #include "pod/solid/utils/individual_keys.h"
@@ -195,4 +196,28 @@ TEST_F(KeyManagerOnThePod, AnotherAppsFolder)
     const QString empty = getDirUrl(QStringLiteral("no-such-app"));
     EXPECT_EQ(errorOf([&] { wait(KeyManager::verifyAppSecurityKey(empty, kKey)); }),
               "AppEncryptionNotSetupException: No encryption keys found for the app at " + empty.toStdString());
+}
+
+TEST_F(KeyManagerOnThePod, EncryptingAResourceInPlace)
+{
+    wait(KeyManager::initPodKeys(kKey));
+    const QString plain = QStringLiteral("<http://example.org/s> <http://example.org/p> \"budget\" .\n");
+    const QString withKey = getFileUrl(getDataDirPath() + "/keyed.ttl");
+    const QString withoutKey = getFileUrl(getDataDirPath() + "/unkeyed.ttl");
+    wait(createResource(withKey, plain));
+    wait(createResource(withoutKey, plain));
+    const QByteArray key = tessary::crypto::randomBytes(32);
+    wait(KeyManager::addIndividualKey(key, getDataDirPath() + "/keyed.ttl"));
+
+    wait(encryptFileInPlace(withKey));
+    const QString stored = QString::fromUtf8(wait(getResource(withKey)));
+    ASSERT_TRUE(isContentEncrypted(stored, withKey));
+    EXPECT_EQ(decryptEncFields(*encryptedResourceFields(stored, withKey), key), plain);
+    wait(encryptFileInPlace(withKey));
+    EXPECT_EQ(QString::fromUtf8(wait(getResource(withKey))), stored) << "encrypted only once";
+    EXPECT_EQ(capturedLog().filter("is already encrypted").size(), 1);
+
+    wait(encryptFileInPlace(withoutKey));
+    EXPECT_EQ(QString::fromUtf8(wait(getResource(withoutKey))), plain);
+    EXPECT_EQ(capturedLog().filter("the file stays plaintext").size(), 1);
 }
