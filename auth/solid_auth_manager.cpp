@@ -50,7 +50,9 @@ QCoro::Task<void> SolidAuthManager::prewarm()
 
 QCoro::Task<void> SolidAuthManager::initForIssuer(QString issuer, std::optional<QStringList> scopeOverride)
 {
-    if (_client && _client->issuer() == issuer && !scopeOverride)
+    // An origin ("http://host:port") names the same issuer as its discovery document's "…/".
+    const auto trimmed = [](const QString& url) { return url.endsWith(QLatin1Char('/')) ? url.chopped(1) : url; };
+    if (_client && trimmed(_client->issuer()) == trimmed(issuer) && !scopeOverride)
         co_return;
     SolidOidcConfig config = _config;
     if (scopeOverride) {
@@ -58,17 +60,20 @@ QCoro::Task<void> SolidAuthManager::initForIssuer(QString issuer, std::optional<
         if (!config.scopes.contains(QLatin1String("webid")))
             config.scopes << QStringLiteral("webid");
     }
-    auto [keyManager, client] = co_await SolidOidcManagerFactory::create(config, issuer);
-    _client = client;
-    _keyManager = keyManager;
+    const auto created = co_await SolidOidcManagerFactory::create(config, issuer);
+    _keyManager = created.first;
+    _client = created.second;
     co_await _client->init();
 }
 
 QCoro::Task<SolidAuthData> SolidAuthManager::authenticate(QString webIdOrServer)
 {
-    const QString issuer = (_prewarmedSource == webIdOrServer && _prewarmedIssuer)
-        ? *_prewarmedIssuer
-        : co_await WebIdUtils::getIssuer(webIdOrServer);
+    // co_await only as a whole statement: g++ 12 frees temporaries early inside ?: and conditions.
+    QString issuer;
+    if (_prewarmedSource == webIdOrServer && _prewarmedIssuer)
+        issuer = *_prewarmedIssuer;
+    else
+        issuer = co_await WebIdUtils::getIssuer(webIdOrServer);
     co_await initForIssuer(issuer);
     // Kept before the browser opens, so the key the tokens will be bound to survives a restart.
     co_await _sessionStore->saveSession(issuer, QString::fromLatin1(_keyManager->rsaPrivatePem()),

@@ -6,7 +6,7 @@ cd "$here"
 bash scripts/setup.sh >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-for b in build/release/bench/*/*_bench; do
+find build/release/bench -mindepth 2 -maxdepth 2 -type f -executable | sort | while read -r b; do
   echo "== $(basename "$b")"
   "$b"
 done

@@ -7,4 +7,8 @@ bash scripts/setup.sh
 jobs="$(nproc)"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs" "$@"
+status=0
+ctest --preset dev -j "$jobs" "$@" || status=$?
+# No secret may reach a log line, in any test; the run's full log shows what every test printed.
+bash scripts/check-log-secrets.sh build/dev/Testing/Temporary/LastTest.log || status=1
+exit "$status"

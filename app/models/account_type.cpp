@@ -41,6 +41,16 @@ QString name(AccountEventType type)
     return QString::fromLatin1(kEventTypeNames[int(type)].member);
 }
 
+const char* memberName(AccountType type)
+{
+    return kAccountTypeNames[int(type)].member;
+}
+
+const char* memberName(AccountEventType type)
+{
+    return kEventTypeNames[int(type)].member;
+}
+
 QString label(AccountType type)
 {
     return QString::fromLatin1(kAccountTypeNames[int(type)].label);

@@ -42,6 +42,9 @@ inline constexpr std::array<AccountEventType, 12> kAllAccountEventTypes = {
 // The member name, which is also the JSON value.
 QString name(AccountType type);
 QString name(AccountEventType type);
+// The member name as static ASCII, for writers that need no QString.
+const char* memberName(AccountType type);
+const char* memberName(AccountEventType type);
 // What every screen shows.
 QString label(AccountType type);
 QString label(AccountEventType type);

@@ -144,6 +144,14 @@ void JsonWriter::value(QStringView text)
     m_out.push_back('"');
 }
 
+void JsonWriter::plainAscii(std::string_view text)
+{
+    beforeValue();
+    m_out.push_back('"');
+    m_out.append(text);
+    m_out.push_back('"');
+}
+
 void JsonWriter::appendNumber(std::string& out, double v)
 {
     if (!std::isfinite(v)) {

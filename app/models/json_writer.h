@@ -25,6 +25,8 @@ public:
     void key(std::string_view name);
 
     void value(QStringView text);
+    // Text known to need no escaping (member names, codes of our own).
+    void plainAscii(std::string_view text);
     void value(double number);
     void value(bool truth);
     void value(const DateTime& dateTime);

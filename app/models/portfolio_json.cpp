@@ -56,6 +56,42 @@ std::optional<double> optionalNumber(const element& v, std::string_view key)
     return d;
 }
 
+// Type names are matched on the raw bytes: no text conversion per entry.
+template <class Enum, size_t N>
+std::optional<Enum> byMemberName(std::string_view name, const std::array<Enum, N>& all)
+{
+    for (Enum t : all)
+        if (name == memberName(t))
+            return t;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> typeText(const element& v)
+{
+    if (isNull(v))
+        return std::nullopt;
+    std::string_view s;
+    if (v.get_string().get(s))
+        throw FormatError("\"type\" must be a string");
+    return s;
+}
+
+AccountEventType eventTypeOf(const element& v)
+{
+    const auto text = typeText(v);
+    if (!text)
+        return AccountEventType::balanceUpdate;
+    if (*text == "income") // the older name of a deposit
+        return AccountEventType::deposit;
+    return byMemberName(*text, kAllAccountEventTypes).value_or(AccountEventType::balanceUpdate);
+}
+
+AccountType accountTypeOf(const element& v)
+{
+    const auto text = typeText(v);
+    return text ? byMemberName(*text, kAllAccountTypes).value_or(AccountType::other) : AccountType::other;
+}
+
 simdjson::dom::object asObject(const element& v, const std::string& what)
 {
     simdjson::dom::object object;
@@ -110,7 +146,7 @@ void AccountEvent::toJson(JsonWriter& out) const
     out.key("date");
     out.value(m_date);
     out.key("type");
-    out.value(QStringView(name(m_type)));
+    out.plainAscii(memberName(m_type));
     writeOptional(out, "amount", m_amount);
     writeOptional(out, "bonus", m_bonus);
     writeOptional(out, "price", m_price);
@@ -136,12 +172,7 @@ AccountEvent AccountEvent::fromJson(const element& value)
             date = v;
         } else if (key == "type") {
             typeSeen = true;
-            const auto text = optionalString(v, key);
-            if (text && *text == QLatin1String("income"))
-                e.m_type = AccountEventType::deposit;
-            else
-                e.m_type = text ? accountEventTypeByName(*text).value_or(AccountEventType::balanceUpdate)
-                                : AccountEventType::balanceUpdate;
+            e.m_type = eventTypeOf(v);
         } else if (key == "amount") {
             e.m_amount = optionalNumber(v, key);
         } else if (key == "bonus") {
@@ -182,7 +213,7 @@ void Account::toJson(JsonWriter& out) const
     out.value(QStringView(m_name));
     writeOptional(out, "institution", m_institution);
     out.key("type");
-    out.value(QStringView(tessary::name(m_type)));
+    out.plainAscii(memberName(m_type));
     writeOptional(out, "number", m_number);
     writeOptional(out, "symbol", m_symbol);
     writeOptional(out, "currentPrice", m_currentPrice);
@@ -221,8 +252,7 @@ Account Account::fromJson(const element& value)
         } else if (key == "institution") {
             a.m_institution = optionalString(v, key);
         } else if (key == "type") {
-            const auto text = optionalString(v, key);
-            a.m_type = text ? accountTypeByName(*text).value_or(AccountType::other) : AccountType::other;
+            a.m_type = accountTypeOf(v);
         } else if (key == "number") {
             a.m_number = optionalString(v, key);
         } else if (key == "symbol") {

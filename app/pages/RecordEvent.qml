@@ -13,11 +13,13 @@ Dialog {
     required property RecordEventModel model
 
     modal: true
+    // The Material 3 scrim: the style's own dimming turns a dark window light grey.
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: parent
     width: 420
     title: model.title
-    Material.background: SolidTheme.surface
+    Material.background: SolidTheme.surfaceContainerHigh
     Material.accent: SolidTheme.primary
 
     UnsavedChangesMixin {
@@ -38,20 +40,23 @@ Dialog {
             wrapMode: Text.Wrap
         }
 
-        ComboBox {
-            id: kind
-            objectName: "kindBox"
+        ColumnLayout {
             Layout.fillWidth: true
-            model: page.model.kindLabels
-            currentIndex: page.model.kindIndex
-            onActivated: (index) => page.model.kindIndex = index
+            spacing: 0
             Label {
                 text: "Record"
-                font.pixelSize: 11
+                font.pixelSize: 12
                 color: SolidTheme.mutedText
-                anchors.bottom: parent.top
             }
-            MarkdownTip { text: page.model.typeHelp }
+            ComboBox {
+                id: kind
+                objectName: "kindBox"
+                Layout.fillWidth: true
+                model: page.model.kindLabels
+                currentIndex: page.model.kindIndex
+                onActivated: (index) => page.model.kindIndex = index
+                MarkdownTip { text: page.model.typeHelp }
+            }
         }
 
         RowLayout {
@@ -70,6 +75,7 @@ Dialog {
             EventDateRow {
                 objectName: "dateRow"
                 Layout.preferredWidth: 150
+                Layout.alignment: Qt.AlignBottom
                 date: page.model.date
                 dateText: page.model.dateText
                 onPicked: (day) => page.model.date = day

@@ -12,6 +12,11 @@ namespace tessary::auth {
 // One login configuration.
 struct SolidOidcConfig {
     static QStringList defaultScopes() { return {"openid", "profile", "offline_access", "webid"}; }
+    // Where the loopback listener receives the browser's redirect (the only one on Linux).
+    static QUrl loopbackRedirectUri() { return QUrl(QStringLiteral("http://127.0.0.1:4400/redirect.html")); }
+    // The app's client identifier: TESSARY_OIDC_CLIENT_ID when set, else the "oidcClientId"
+    // setting; empty when neither is.
+    static QString configuredClientId();
 
     QString oidcClientId; // the address of the app's client identifier document
     QUrl redirectUri;

@@ -13,11 +13,31 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
 
 namespace tessary::auth {
 namespace {
 
 const QString tokensKey = QStringLiteral("oidc_tokens");
+
+// Answers the browser's return from the provider's logout page for a while; a new login takes the
+// port back at once.
+QPointer<LoopbackListener> postLogoutListener;
+
+void listenForPostLogoutRedirect(const QUrl& address)
+{
+    try {
+        auto* listener = new LoopbackListener(address);
+        listener->setPageText(QStringLiteral("You are logged out. You can close this window."));
+        QObject::connect(listener, &LoopbackListener::redirectReceived, listener, &QObject::deleteLater,
+                         Qt::QueuedConnection);
+        QTimer::singleShot(std::chrono::minutes(2), listener, &QObject::deleteLater);
+        postLogoutListener = listener;
+    } catch (const OidcException& e) {
+        qWarning().noquote() << "OidcClient:" << e.what();
+    }
+}
 
 QByteArray base64Url(const QByteArray& bytes)
 {
@@ -128,6 +148,7 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     const QString challenge = QString::fromLatin1(base64Url(crypto::sha256(verifier.toLatin1())));
 
     // Listen before the browser can come back.
+    delete postLogoutListener.data();
     LoopbackListener listener(_settings.redirectUri);
 
     QUrl authorization(_discovery.value("authorization_endpoint").toString());
@@ -337,12 +358,14 @@ QCoro::Task<void> OidcClient::logout()
     const QString endSession = _discovery.value("end_session_endpoint").toString();
     if (!endSession.isEmpty()) {
         QUrl url(endSession);
+        // The client id names us; the ID token stays out of the address (browser history, terminals).
         QUrlQuery query;
         query.addQueryItem("client_id", _settings.clientId);
-        if (user && !user->idToken.isEmpty())
-            query.addQueryItem("id_token_hint", user->idToken);
-        if (_settings.postLogoutRedirectUri)
+        if (_settings.postLogoutRedirectUri) {
             query.addQueryItem("post_logout_redirect_uri", _settings.postLogoutRedirectUri->toString());
+            delete postLogoutListener.data();
+            listenForPostLogoutRedirect(*_settings.postLogoutRedirectUri);
+        }
         url.setQuery(query);
         if (!openBrowser(url))
             qWarning().noquote() << "OidcClient: could not open the browser for the provider's logout";

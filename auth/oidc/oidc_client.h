@@ -73,7 +73,6 @@ public:
 
     const QJsonObject& discoveryDocument() const { return _discovery; }
     QString issuer() const;
-    const OidcClientSettings& settings() const { return _settings; }
     std::optional<OidcUser> currentUser() const { return _user; }
 
     // The whole interactive login. Nothing when the user did not finish within the time limit;

@@ -55,7 +55,11 @@ public:
             raise("write", key, *job);
     }
 
-    QCoro::Task<bool> contains(QString key) override { co_return (co_await read(key)).has_value(); }
+    QCoro::Task<bool> contains(QString key) override
+    {
+        const std::optional<QString> value = co_await read(key);
+        co_return value.has_value();
+    }
 
     QCoro::Task<void> remove(QString key) override
     {

@@ -129,7 +129,8 @@ QCoro::Task<bool> AuthDataManager::removeAuthData()
     state().manager.reset();
     state().webId.reset();
     try {
-        if (co_await secureStorage()->contains(storageKey))
+        const bool stored = co_await secureStorage()->contains(storageKey);
+        if (stored)
             co_await deleteFromSecureStorage(storageKey);
     } catch (const std::exception& e) {
         qWarning().noquote() << "AuthDataManager: removing the login failed:" << e.what();
@@ -152,17 +153,14 @@ QCoro::Task<std::optional<QString>> AuthDataManager::getWebId()
 {
     if (state().webId)
         co_return std::optional<QString>(*state().webId);
-    try {
-        const std::optional<QString> record = co_await secureStorage()->read(storageKey);
-        if (!record)
-            co_return std::nullopt;
-        const QJsonObject json = QJsonDocument::fromJson(record->toUtf8()).object();
-        if (!json.value("web_id").isString())
-            co_return std::nullopt;
-        co_return std::optional<QString>(json.value("web_id").toString());
-    } catch (const std::exception&) {
+    // A store that cannot be read raises (a locked keyring); a record that cannot be decoded is no WebID.
+    const std::optional<QString> record = co_await secureStorage()->read(storageKey);
+    if (!record)
         co_return std::nullopt;
-    }
+    const QJsonObject json = QJsonDocument::fromJson(record->toUtf8()).object();
+    if (!json.value("web_id").isString())
+        co_return std::nullopt;
+    co_return std::optional<QString>(json.value("web_id").toString());
 }
 
 std::optional<QString> AuthDataManager::getLogoutUrl()

@@ -32,7 +32,8 @@ QCoro::Task<std::optional<SolidAuthSessionData>> SolidAuthSessionStore::loadSess
     if (!issuer || issuer->isEmpty() || !privatePem || privatePem->isEmpty() || !publicPem || publicPem->isEmpty())
         co_return std::nullopt;
     SolidAuthSessionData data{*issuer, {}, *privatePem, *publicPem};
-    if (const auto scopes = co_await _store->read(scopesKey))
+    const std::optional<QString> scopes = co_await _store->read(scopesKey);
+    if (scopes)
         for (const QJsonValue& scope : QJsonDocument::fromJson(scopes->toUtf8()).array())
             data.scopes << scope.toString();
     co_return data;

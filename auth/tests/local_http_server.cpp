@@ -1,11 +1,14 @@
 #include "auth/tests/local_http_server.h"
 
+#include "auth/tests/auth_test_support.h"
+
 #include <QTcpSocket>
 
 namespace tessary::auth::testing {
 
 LocalHttpServer::LocalHttpServer(Handler handler) : _handler(std::move(handler))
 {
+    ensureApp(); // sockets need the application's event dispatcher
     if (!_server.listen(QHostAddress::LocalHost, 0))
         qFatal("LocalHttpServer: cannot listen");
     connect(&_server, &QTcpServer::newConnection, this, [this] {

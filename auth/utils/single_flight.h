@@ -35,7 +35,8 @@ public:
         auto flight = std::make_shared<Flight>();
         _current = flight;
         try {
-            flight->value.emplace(co_await start());
+            T value = co_await start();
+            flight->value.emplace(std::move(value));
         } catch (...) {
             flight->error = std::current_exception();
         }
@@ -46,8 +47,6 @@ public:
             std::rethrow_exception(flight->error);
         co_return T(*flight->value);
     }
-
-    bool inFlight() const { return _current != nullptr; }
 
 private:
     struct Flight {

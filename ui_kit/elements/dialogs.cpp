@@ -25,7 +25,7 @@ QCoro::Task<QVariant> showDialog(QPointer<QQuickItem> context, QString dialog, Q
     std::unique_ptr<DialogReply, void (*)(DialogReply*)> reply(new DialogReply, [](DialogReply* r) { r->deleteLater(); });
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject*>(context->window()->contentItem()));
     properties.insert(QStringLiteral("reply"), QVariant::fromValue<QObject*>(reply.get()));
-    QObject* popup = component.createWithInitialProperties(properties, qmlContext(context));
+    QPointer<QObject> popup = component.createWithInitialProperties(properties, qmlContext(context));
     if (!popup) {
         qWarning().noquote() << "[SolidDialogs]" << dialog << "error:" << component.errorString();
         co_return QVariant();
@@ -35,8 +35,10 @@ QCoro::Task<QVariant> showDialog(QPointer<QQuickItem> context, QString dialog, Q
     QObject::connect(popup, &QObject::destroyed, reply.get(), [r = reply.get()] { r->answer(QVariant()); });
     QMetaObject::invokeMethod(popup, "open");
     const QVariant answer = co_await qCoro(reply.get(), &DialogReply::answered);
-    QObject::disconnect(popup, nullptr, reply.get(), nullptr);
-    popup->deleteLater();
+    if (popup) {
+        QObject::disconnect(popup, nullptr, reply.get(), nullptr);
+        popup->deleteLater();
+    }
     co_return answer;
 }
 

@@ -26,9 +26,11 @@ Dialog {
     }
 
     modal: true
+    // The Material 3 scrim: the style's own dimming turns a dark window light grey.
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     anchors.centerIn: parent
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Material.background: SolidTheme.surface
+    Material.background: SolidTheme.surfaceContainerHigh
     Material.accent: SolidTheme.primary
 
     DatePickerRange {
@@ -39,11 +41,9 @@ Dialog {
         spacing: 4
         RowLayout {
             Layout.fillWidth: true
-            ToolButton {
+            IconButton {
                 objectName: "previousMonthButton"
-                text: "chevron_left"
-                font.family: "Material Icons"
-                font.pixelSize: 22
+                iconName: "chevron_left"
                 enabled: range.hasMonthBefore(picker.shownYear, picker.shownMonth + 1)
                 onClicked: {
                     if (picker.shownMonth === 0) { picker.shownMonth = 11; picker.shownYear-- }
@@ -57,11 +57,9 @@ Dialog {
                 text: Qt.locale("en_AU").standaloneMonthName(picker.shownMonth) + " " + picker.shownYear
                 font.weight: Font.Medium
             }
-            ToolButton {
+            IconButton {
                 objectName: "nextMonthButton"
-                text: "chevron_right"
-                font.family: "Material Icons"
-                font.pixelSize: 22
+                iconName: "chevron_right"
                 enabled: range.hasMonthAfter(picker.shownYear, picker.shownMonth + 1)
                 onClicked: {
                     if (picker.shownMonth === 11) { picker.shownMonth = 0; picker.shownYear++ }

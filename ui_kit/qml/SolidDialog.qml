@@ -24,11 +24,13 @@ Dialog {
     }
 
     modal: true
+    // The Material 3 scrim: the style's own dimming turns a dark window light grey.
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     anchors.centerIn: parent
     width: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding, implicitFooterWidth, 280),
                     maxWidth + leftPadding + rightPadding, parent ? parent.width - 48 : 10000)
     closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
-    Material.background: SolidTheme.surface
+    Material.background: SolidTheme.surfaceContainerHigh
     Material.foreground: SolidTheme.onSurface
     Material.accent: SolidTheme.primary
 

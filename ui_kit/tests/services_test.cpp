@@ -1,6 +1,7 @@
-#include "ui_kit/tests/gtest_qt.h"
 #include "ui_kit/services/solid_pending_writes.h"
 #include "ui_kit/services/solid_write_failures.h"
+#include "ui_kit/tests/gtest_qt.h"
+#include "ui_kit/tests/task_outcome.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -66,10 +67,10 @@ QCoro::Task<int> outcome(QCoro::Task<int>& task)
 TEST(SolidPendingWrites, SettlesAtOnceWithNothingPending)
 {
     SolidPendingWrites writes;
-    bool answered = false, answer = false;
-    auto task = [&]() -> QCoro::Task<void> { answer = co_await writes.settle(); answered = true; }();
-    EXPECT_TRUE(answered) << "settle must not wait when nothing is pending";
-    EXPECT_TRUE(answer);
+    std::optional<bool> answer;
+    QString error;
+    auto task = keepOutcome(writes.settle(), answer, error);
+    EXPECT_EQ(answer, std::optional(true)) << "settle must not wait when nothing is pending";
 }
 
 TEST(SolidPendingWrites, SettlesWhenTrackedWritesEndEitherWay)
@@ -82,7 +83,8 @@ TEST(SolidPendingWrites, SettlesWhenTrackedWritesEndEitherWay)
         EXPECT_EQ(writes.pending(), 2);
 
         std::optional<bool> answer;
-        auto waiting = [&]() -> QCoro::Task<void> { answer = co_await writes.settle(10s); }();
+        QString error;
+        auto waiting = keepOutcome(writes.settle(10s), answer, error);
         first.open();
         drain();
         EXPECT_EQ(writes.pending(), 1);
@@ -110,7 +112,8 @@ TEST(SolidPendingWrites, GivesUpAfterItsLimitWhenAWriteNeverEnds)
 
     // The timed-out waiter is gone: a later settle still answers when the write ends.
     std::optional<bool> answer;
-    auto waiting = [&]() -> QCoro::Task<void> { answer = co_await writes.settle(5s); }();
+    QString error;
+    auto waiting = keepOutcome(writes.settle(5s), answer, error);
     never.open();
     runUntil([&] { return answer.has_value(); });
     EXPECT_EQ(answer, std::optional(true));

@@ -37,6 +37,7 @@ struct ColorScheme {
     QRgb inverseSurface;
     QRgb inverseOnSurface;
     QRgb inversePrimary;
+    QRgb surfaceContainerHigh; // raised surfaces: dialogs
     QRgb success;
 
     static ColorScheme fromSeed(QRgb seed, bool dark);
@@ -76,6 +77,7 @@ class SolidTheme : public QObject {
     Q_PROPERTY(QColor inverseSurface READ inverseSurface NOTIFY changed)
     Q_PROPERTY(QColor inverseOnSurface READ inverseOnSurface NOTIFY changed)
     Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
     Q_PROPERTY(QColor success READ success NOTIFY changed)
     Q_PROPERTY(QColor mutedText READ onSurfaceVariant NOTIFY changed)
 
@@ -116,6 +118,7 @@ public:
     QColor inverseSurface() const { return QColor::fromRgb(scheme().inverseSurface); }
     QColor inverseOnSurface() const { return QColor::fromRgb(scheme().inverseOnSurface); }
     QColor inversePrimary() const { return QColor::fromRgb(scheme().inversePrimary); }
+    QColor surfaceContainerHigh() const { return QColor::fromRgb(scheme().surfaceContainerHigh); }
     QColor success() const { return QColor::fromRgb(scheme().success); }
 
 Q_SIGNALS:

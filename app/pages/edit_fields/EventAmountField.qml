@@ -19,14 +19,21 @@ ColumnLayout {
     // Every change of text, caret or selection (the balance field's "touched" report).
     signal stateChanged()
 
-    spacing: 2
+    spacing: 0
+
+    Label {
+        objectName: field.objectName + "Label"
+        text: field.label
+        font.pixelSize: 12
+        color: input.activeFocus ? SolidTheme.primary : SolidTheme.mutedText
+    }
 
     TextField {
         id: input
         objectName: field.objectName + "Input"
         Layout.fillWidth: true
-        placeholderText: field.label
-        leftPadding: prefixLabel.visible ? prefixLabel.width + 12 : 12
+        topPadding: 4
+        leftPadding: prefixLabel.visible ? prefixLabel.width + 2 : 0
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         selectByMouse: true
         property bool _ready: false
@@ -34,15 +41,17 @@ ColumnLayout {
         onTextChanged: if (_ready) field.stateChanged()
         onCursorPositionChanged: if (_ready) field.stateChanged()
         onSelectedTextChanged: if (_ready) field.stateChanged()
+        // Clicking into the field places the caret even where it already was.
+        onActiveFocusChanged: if (_ready && activeFocus) field.stateChanged()
         Component.onCompleted: _ready = true
 
         Label {
             id: prefixLabel
             visible: field.prefix !== ""
             text: field.prefix
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.verticalCenterOffset: 4
+            x: 0
+            anchors.baseline: parent.baseline
+            font: parent.font
             color: SolidTheme.mutedText
         }
 

@@ -1,0 +1,62 @@
+#include "app/elements/pod_feedback.h"
+
+#include "ui_kit/elements/dialogs.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace tessary {
+
+namespace {
+
+QCoro::Task<void> showRefreshDialog(QPointer<QQuickItem> context, QString icon, QColor colour, QString text, QString title)
+{
+    ui::MessageDialogContent content{title, text, icon, colour};
+    co_await ui::showMessageDialog(context, content);
+}
+
+} // namespace
+
+QCoro::Task<void> savePodOrThrow(AppProvider& state)
+{
+    const auto error = co_await state.saveToPod();
+    if (!error)
+        co_return;
+    const std::string message = (QStringLiteral("Exception: ") + *error).toStdString();
+    throw std::runtime_error(message);
+}
+
+QCoro::Task<void> savePodOrError(QPointer<QQuickItem> context, AppProvider& state)
+{
+    const auto error = co_await state.saveToPod();
+    if (error && context)
+        co_await ui::showErrorDialog(context, QStringLiteral("Could not save to your Pod.\n\n") + *error);
+}
+
+QCoro::Task<void> handlePodRefresh(QPointer<QQuickItem> context, std::function<QCoro::Task<bool>()> refresh)
+{
+    bool changed = false;
+    QString failure;
+    try {
+        changed = co_await refresh();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!context)
+        co_return;
+    if (!failure.isNull()) {
+        co_await showRefreshDialog(context, QStringLiteral("error"), QColor(0xF4, 0x43, 0x36),
+                                   QStringLiteral("Could not refresh from your Pod.\n\n") + failure,
+                                   QStringLiteral("Refresh failed"));
+    } else if (changed) {
+        co_await showRefreshDialog(context, QStringLiteral("cloud_download"), QColor(0x4C, 0xAF, 0x50),
+                                   QStringLiteral("Your data has been updated from changes made in your Pod outside this app."),
+                                   QStringLiteral("Data updated"));
+    } else {
+        co_await showRefreshDialog(context, QStringLiteral("check_circle"), QColor(0x21, 0x96, 0xF3),
+                                   QStringLiteral("Your data is already up to date with your Pod. No changes were found."),
+                                   QStringLiteral("Already up to date"));
+    }
+}
+
+} // namespace tessary

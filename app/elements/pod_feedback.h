@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/services/app_provider.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace tessary {
+
+// Saves the accounts; a failure raises an error reading "Exception: " + the save's error text,
+// for the page that asked to report.
+QCoro::Task<void> savePodOrThrow(AppProvider& state);
+
+// Saves the accounts; a failure becomes the "Save failed" dialog over `context` while it is shown.
+// Never raises.
+QCoro::Task<void> savePodOrError(QPointer<QQuickItem> context, AppProvider& state);
+
+// Waits for the shell's refresh-all (true: the pod held changes) and says what it found.
+// Never raises; shows nothing once `context` is gone.
+QCoro::Task<void> handlePodRefresh(QPointer<QQuickItem> context, std::function<QCoro::Task<bool>()> refresh);
+
+} // namespace tessary

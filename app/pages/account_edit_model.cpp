@@ -1,0 +1,253 @@
+#include "app/pages/account_edit_model.h"
+
+#include "app/services/money_format.h"
+#include "ui_kit/services/solid_write_failures.h"
+
+#include <QLocale>
+
+#include <exception>
+
+namespace tessary {
+
+using money_format::formatFixed;
+using money_format::formatMoney;
+using money_format::parseNum;
+
+namespace {
+
+std::optional<QString> trimmedOrNull(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+// Replaces an optional text, clearing it when absent.
+Patch<QString> setOrClear(const std::optional<QString>& value) { return Patch<QString>(std::in_place, value); }
+
+} // namespace
+
+const QStringList& AccountEditModel::currencyCodes()
+{
+    static const QStringList codes{"AUD", "USD", "SGD", "EUR", "GBP", "NZD", "JPY", "CHF", "CNY", "HKD"};
+    return codes;
+}
+
+AccountEditModel::AccountEditModel(std::optional<Account> account, SaveAction save, QObject* parent)
+    : QObject(parent)
+    , _account(std::move(account))
+    , _saveAction(std::move(save))
+    , _opened(DateTime::now())
+{
+    if (_account) {
+        const Account& a = *_account;
+        _name = a.name();
+        _institution = a.institution().value_or(QString());
+        _number = a.number().value_or(QString());
+        _symbol = a.symbol().value_or(QString());
+        const auto price = a.currentPrice() ? a.currentPrice() : a.manualPrice();
+        _price = price ? formatMoney(*price) : QString();
+        _balance = formatMoney(a.currentBalance());
+        _rate = formatFixed(a.currentRate(), 2);
+        _note = a.note().value_or(QString());
+        _type = a.type();
+        _currency = a.currency();
+        _isClosed = a.isClosed();
+    }
+    _initName = _name;
+    _initInstitution = _institution;
+    _initNumber = _number;
+    _initSymbol = _symbol;
+    _initPrice = _price;
+    _initBalance = _balance;
+    _initRate = _rate;
+    _initNote = _note;
+    _initType = _type;
+    _initCurrency = _currency;
+    _initIsClosed = _isClosed;
+    _initOpened = _opened;
+}
+
+QStringList AccountEditModel::typeLabels() const
+{
+    QStringList labels;
+    for (auto type : kAllAccountTypes)
+        labels << label(type);
+    return labels;
+}
+
+QString AccountEditModel::currencyTip() const
+{
+    return QStringLiteral("\n**Currency**\n\nThe currency this account is held in. Balances and interest display\nin "
+                          "this currency and are normalised to AUD wherever accounts are\nshown together, using the "
+                          "ECB daily reference rates.\n\n");
+}
+
+QString AccountEditModel::symbolTip() const
+{
+    return QStringLiteral("\n**Ticker symbol**\n\nThe market symbol used to look up the share price, for example\n"
+                          "`MSFT` for Microsoft or `CBA.AX` for an ASX listing. Set the currency\nabove to the one "
+                          "the shares trade in.\n\n");
+}
+
+void AccountEditModel::setText(QString& field, const QString& text)
+{
+    if (field == text)
+        return;
+    field = text;
+    Q_EMIT changed();
+}
+
+int AccountEditModel::typeIndex() const
+{
+    for (size_t i = 0; i < kAllAccountTypes.size(); ++i)
+        if (kAllAccountTypes[i] == _type)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void AccountEditModel::setTypeIndex(int index)
+{
+    if (index < 0 || index >= int(kAllAccountTypes.size()) || kAllAccountTypes[size_t(index)] == _type)
+        return;
+    _type = kAllAccountTypes[size_t(index)];
+    Q_EMIT changed();
+}
+
+void AccountEditModel::setCurrencyIndex(int index)
+{
+    if (index < 0 || index >= currencyCodes().size() || currencyCodes()[index] == _currency)
+        return;
+    _currency = currencyCodes()[index];
+    Q_EMIT changed();
+}
+
+void AccountEditModel::setClosed(bool closed)
+{
+    if (closed == _isClosed)
+        return;
+    _isClosed = closed;
+    Q_EMIT changed();
+}
+
+void AccountEditModel::setOpened(const DateTime& date)
+{
+    if (date == _opened)
+        return;
+    _opened = date;
+    Q_EMIT changed();
+}
+
+QString AccountEditModel::openedText() const
+{
+    return QLocale(QLocale::English).toString(_opened.toQDateTime().date(), QStringLiteral("d MMM yyyy"));
+}
+
+QString AccountEditModel::numberLabel() const
+{
+    if (isShares())
+        return QStringLiteral("Ticker symbol");
+    if (isSuper())
+        return QStringLiteral("Member number");
+    return QStringLiteral("BSB / Account number");
+}
+
+QString AccountEditModel::balanceLabel() const
+{
+    if (isNew())
+        return isShares() ? QStringLiteral("Units held") : QStringLiteral("Opening balance");
+    return isShares() ? QStringLiteral("Units") : QStringLiteral("Balance");
+}
+
+QString AccountEditModel::balanceTip() const
+{
+    if (isNew())
+        return QStringLiteral("\n**Opening balance**\n\nThe opening balance of the account — for a superannuation "
+                              "fund, the\nbalance on your latest statement — recorded as the first history\nentry.\n\n");
+    return QStringLiteral("\n**Balance**\n\nThe current balance changes only through recorded events so the\nhistory "
+                          "stays complete. Use the Record button on the account to\nupdate it.\n\n");
+}
+
+QString AccountEditModel::priceTip() const
+{
+    if (isNew())
+        return QStringLiteral("\n**Opening price**\n\nThe share price to start from, recorded as part of the opening "
+                              "entry.\nIt values the holding until a market price is fetched, so it is worth\nsetting "
+                              "when working offline.\n\n");
+    return QStringLiteral("\n**Share price**\n\nThe price the holding is currently marked at. It changes through\n"
+                          "recorded Price Update entries — once a day when the fetched price has\nmoved, or by hand "
+                          "from the Record button — so the history keeps the\nprice series.\n\n");
+}
+
+QString AccountEditModel::rateTip() const
+{
+    if (isNew())
+        return QStringLiteral("\n**Interest rate**\n\nThe current interest rate of the account (% per annum).\n\n");
+    return QStringLiteral("\n**Interest rate**\n\nThe rate changes only through recorded events so the history "
+                          "stays\ncomplete. Use the Record button on the account to record a rate\nchange.\n\n");
+}
+
+bool AccountEditModel::isEdited() const
+{
+    if (isNew() && (_balance != _initBalance || _rate != _initRate || !(_opened == _initOpened)))
+        return true;
+    return _name != _initName || _institution != _initInstitution || _number != _initNumber ||
+           _symbol != _initSymbol || _price != _initPrice || _note != _initNote || _type != _initType ||
+           _currency != _initCurrency || _isClosed != _initIsClosed;
+}
+
+std::optional<QString> AccountEditModel::symbolOrNull() const
+{
+    const QString t = _symbol.trimmed().toUpper();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+std::optional<Account> AccountEditModel::builtAccount() const
+{
+    if (_name.trimmed().isEmpty())
+        return std::nullopt;
+    if (isNew()) {
+        OpenAccountArgs args;
+        args.currency = _currency;
+        args.date = _opened;
+        args.institution = trimmedOrNull(_institution);
+        args.name = _name.trimmed();
+        args.note = trimmedOrNull(_note);
+        args.number = trimmedOrNull(_number);
+        args.openingBalance = parseNum(_balance).value_or(0.0);
+        args.openingRate = parseNum(_rate).value_or(0.0);
+        args.openingPrice = parseNum(_price);
+        args.symbol = symbolOrNull();
+        args.type = _type;
+        return Account::open(args);
+    }
+    AccountChanges changes;
+    changes.name = _name.trimmed();
+    changes.institution = setOrClear(trimmedOrNull(_institution));
+    changes.type = _type;
+    changes.currency = _currency;
+    changes.number = setOrClear(trimmedOrNull(_number));
+    changes.symbol = setOrClear(symbolOrNull());
+    changes.isClosed = _isClosed;
+    changes.note = setOrClear(trimmedOrNull(_note));
+    return _account->copyWith(changes);
+}
+
+QCoro::Task<bool> AccountEditModel::save()
+{
+    const auto account = builtAccount();
+    if (!account) {
+        _showErrors = true;
+        Q_EMIT changed();
+        co_return false;
+    }
+    try {
+        co_await _saveAction(*account);
+    } catch (const std::exception& e) {
+        ui::SolidWriteFailures::instance().report(QStringLiteral("Could not save the account to your Pod.\n\n") +
+                                                  QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace tessary

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tessary.UiKit
+import Tessary.App
+
+// One account's history as a popup; the edit and record pages open on top of it.
+Dialog {
+    id: popup
+    objectName: "accountHistory"
+
+    required property AccountHistoryModel model
+
+    function _open(component, pageModel) {
+        if (!pageModel)
+            return
+        const page = component.createObject(Overlay.overlay, { model: pageModel })
+        page.closed.connect(() => { if (popup) popup.model.release(pageModel); page.destroy() })
+        page.open()
+    }
+
+    modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    Material.background: SolidTheme.surfaceContainerHigh
+    Material.accent: SolidTheme.primary
+
+    header: RowLayout {
+        visible: popup.model.present
+        spacing: 4
+        Label {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.topMargin: 16
+            text: popup.model.name
+            font.pixelSize: 20
+            font.weight: Font.Medium
+            elide: Text.ElideRight
+        }
+        IconButton {
+            objectName: "historyRecordButton"
+            Layout.topMargin: 12
+            iconName: "post_add"
+            color: SolidTheme.primary
+            onClicked: popup._open(recordPage, popup.model.recordModelFor(popup.model.accountId))
+            MarkdownTip { text: popup.model.recordTip }
+        }
+        IconButton {
+            objectName: "historyEditButton"
+            Layout.topMargin: 12
+            Layout.rightMargin: 12
+            iconName: "edit"
+            color: SolidTheme.primary
+            onClicked: popup._open(accountPage, popup.model.accountModelFor(popup.model.accountId))
+            MarkdownTip { text: popup.model.editTip }
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: Math.min(640, popup.parent ? popup.parent.width - 80 : 640)
+        implicitHeight: Math.min(440, popup.parent ? popup.parent.height - 200 : 440)
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: popup.model.present
+        spacing: 8
+        TextEdit {
+            objectName: "historySummary"
+            Layout.fillWidth: true
+            text: popup.model.summary
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.family: "Roboto"
+            font.pixelSize: 12
+            color: SolidTheme.mutedText
+            selectionColor: SolidTheme.primaryContainer
+            selectedTextColor: SolidTheme.onPrimaryContainer
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: SolidTheme.outlineVariant
+        }
+        ListView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: count > 0
+            clip: true
+            model: popup.model.tiles
+            delegate: EventTile {
+                required property var modelData
+                tileModel: modelData
+                onClicked: popup._open(eventPage, popup.model.editModelFor(modelData.accountId, modelData.eventId, popup.contentItem))
+            }
+            ScrollBar.vertical: ScrollBar {}
+        }
+        Label {
+            objectName: "noHistory"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: popup.model.tiles.length === 0
+            text: "No history yet."
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: SolidTheme.mutedText
+        }
+    }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        Button {
+            objectName: "historyCloseButton"
+            text: "Close"
+            flat: true
+            onClicked: popup.close()
+        }
+    }
+
+    Component {
+        id: recordPage
+        RecordEvent {}
+    }
+    Component {
+        id: accountPage
+        AccountEdit {}
+    }
+    Component {
+        id: eventPage
+        EventEdit {}
+    }
+}

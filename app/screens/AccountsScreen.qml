@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tessary.UiKit
+import Tessary.App
+
+// The main screen: search, the account tiles (open, then closed), and the totals.
+Item {
+    id: screen
+    objectName: "accountsScreen"
+
+    required property AccountsScreenModel screenModel
+
+    function _open(component, model) {
+        if (!model)
+            return
+        const page = component.createObject(Overlay.overlay, { model: model })
+        page.closed.connect(() => { if (screen) screen.screenModel.release(model); page.destroy() })
+        page.open()
+    }
+
+    StartupOverlay {
+        anchors.fill: parent
+        visible: screen.screenModel.busy
+        phase: screen.screenModel.phase
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: !screen.screenModel.busy
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 8
+            TextField {
+                id: search
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: "Search accounts…"
+                leftPadding: 36
+                text: screen.screenModel.query
+                onTextEdited: screen.screenModel.query = text
+                MaterialIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 4
+                    name: "search"
+                    size: 22
+                    color: SolidTheme.mutedText
+                }
+                IconButton {
+                    objectName: "clearSearchButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: screen.screenModel.query !== ""
+                    iconName: "close"
+                    onClicked: screen.screenModel.query = ""
+                }
+            }
+            MaterialIcon {
+                name: "help_outline"
+                color: SolidTheme.mutedText
+                MarkdownTip { text: screen.screenModel.searchTip }
+            }
+            IconButton {
+                objectName: "addAccountButton"
+                iconName: "add_circle_outline"
+                size: 26
+                color: SolidTheme.primary
+                onClicked: screen._open(accountEditPage, screen.screenModel.addAccountModel())
+                MarkdownTip { text: screen.screenModel.addTip }
+            }
+        }
+
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: screen.screenModel.emptyMessage === ""
+            contentWidth: availableWidth
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 8
+
+                Repeater {
+                    model: screen.screenModel.openTiles
+                    delegate: AccountTile {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        tileModel: modelData
+                        onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(modelData.accountId))
+                        onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(modelData.accountId))
+                        onDeleteRequested: screen.screenModel.confirmDelete(modelData.accountId, screen)
+                    }
+                }
+                Label {
+                    objectName: "closedHeading"
+                    Layout.leftMargin: 16
+                    Layout.topMargin: 8
+                    visible: screen.screenModel.closedTiles.length > 0
+                    text: "Closed"
+                    font.pixelSize: 12
+                    color: SolidTheme.mutedText
+                }
+                Repeater {
+                    model: screen.screenModel.closedTiles
+                    delegate: AccountTile {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        tileModel: modelData
+                        onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(modelData.accountId))
+                        onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(modelData.accountId))
+                        onDeleteRequested: screen.screenModel.confirmDelete(modelData.accountId, screen)
+                    }
+                }
+                Item { implicitHeight: 8 }
+            }
+        }
+
+        Label {
+            objectName: "emptyMessage"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: screen.screenModel.emptyMessage !== ""
+            text: screen.screenModel.emptyMessage
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            color: SolidTheme.mutedText
+        }
+
+        AccountTotalBar {
+            Layout.fillWidth: true
+            screenModel: screen.screenModel
+        }
+    }
+
+    Component {
+        id: recordPage
+        RecordEvent {}
+    }
+    Component {
+        id: accountEditPage
+        AccountEdit {}
+    }
+    Component {
+        id: historyPopup
+        AccountHistory {}
+    }
+}

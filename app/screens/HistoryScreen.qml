@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tessary.UiKit
+import Tessary.App
+
+// Every entry of every account, newest first, searchable.
+Item {
+    id: screen
+    objectName: "historyScreen"
+
+    required property HistoryScreenModel screenModel
+
+    StartupOverlay {
+        anchors.fill: parent
+        visible: screen.screenModel.busy
+        phase: screen.screenModel.phase
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: !screen.screenModel.busy
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 8
+            TextField {
+                objectName: "historySearchField"
+                Layout.fillWidth: true
+                placeholderText: "Search history…"
+                leftPadding: 36
+                text: screen.screenModel.query
+                onTextEdited: screen.screenModel.query = text
+                MaterialIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 4
+                    name: "search"
+                    size: 22
+                    color: SolidTheme.mutedText
+                }
+                IconButton {
+                    objectName: "historyClearButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: screen.screenModel.query !== ""
+                    iconName: "close"
+                    onClicked: screen.screenModel.query = ""
+                }
+            }
+            MaterialIcon {
+                name: "help_outline"
+                color: SolidTheme.mutedText
+                MarkdownTip { text: screen.screenModel.helpTip }
+            }
+        }
+
+        ListView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: count > 0
+            clip: true
+            model: screen.screenModel.tiles
+            delegate: EventTile {
+                required property var modelData
+                tileModel: modelData
+                onClicked: {
+                    const pageModel = screen.screenModel.editModelFor(modelData.accountId, modelData.eventId, screen)
+                    if (!pageModel)
+                        return
+                    const page = eventPage.createObject(Overlay.overlay, { model: pageModel })
+                    page.closed.connect(() => { if (screen) screen.screenModel.release(pageModel); page.destroy() })
+                    page.open()
+                }
+            }
+            ScrollBar.vertical: ScrollBar {}
+        }
+
+        Label {
+            objectName: "historyEmptyMessage"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: screen.screenModel.emptyMessage !== ""
+            text: screen.screenModel.emptyMessage
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            color: SolidTheme.mutedText
+        }
+    }
+
+    Component {
+        id: eventPage
+        EventEdit {}
+    }
+}

@@ -1,0 +1,191 @@
+#include "app/screens/account_tile_model.h"
+
+#include "app/services/exchange_service.h"
+#include "app/services/money_format.h"
+#include "app/services/portfolio_service.h"
+
+#include <QLocale>
+#include <QUrl>
+
+#include <cmath>
+
+namespace tessary {
+
+using money_format::currencySymbol;
+using money_format::formatCurrencyAmount;
+using money_format::formatFixed;
+using money_format::formatMoney;
+
+namespace {
+
+QString ratesHost() { return QUrl(ExchangeService::baseUrl()).host(); }
+
+} // namespace
+
+AccountTileModel::AccountTileModel(Account account, DateTime now, QObject* parent)
+    : QObject(parent)
+    , _account(std::move(account))
+    , _now(now)
+    , _change(PortfolioService::changeSinceFYStart(_account, now))
+    , _monthly(PortfolioService::estimatedMonthly(_account))
+{
+}
+
+QString AccountTileModel::icon() const
+{
+    if (_account.isClosed())
+        return QStringLiteral("lock");
+    switch (_account.type()) {
+    case AccountType::savings:
+        return QStringLiteral("savings");
+    case AccountType::termDeposit:
+        return QStringLiteral("schedule");
+    case AccountType::transaction:
+        return QStringLiteral("swap_horiz");
+    case AccountType::offset:
+        return QStringLiteral("home");
+    case AccountType::shares:
+        return QStringLiteral("show_chart");
+    case AccountType::superannuation:
+        return QStringLiteral("beach_access");
+    case AccountType::other:
+        break;
+    }
+    return QStringLiteral("account_balance");
+}
+
+QString AccountTileModel::subtitle() const
+{
+    const QString institution = _account.institution().value_or(QString());
+    return institution.isEmpty() ? label(_account.type()) : institution + QStringLiteral(" — ") + label(_account.type());
+}
+
+QString AccountTileModel::latest() const
+{
+    const auto last = _account.lastEventDate();
+    if (!last)
+        return {};
+    return QStringLiteral("Latest ") +
+           QLocale(QLocale::English).toString(last->toQDateTime().date(), QStringLiteral("d MMM yyyy"));
+}
+
+QString AccountTileModel::latestTip() const
+{
+    return QStringLiteral("\n  **Latest transaction**\n\n  The date of the most recent entry in this account's history "
+                          "— tap\n  the account to see the full transaction log.\n\n  ");
+}
+
+QString AccountTileModel::changeText() const
+{
+    if (!_change)
+        return QStringLiteral("—");
+    const QString sign = *_change >= 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
+    return sign + formatCurrencyAmount(_account.currency(), std::abs(*_change));
+}
+
+QString AccountTileModel::changeTone() const
+{
+    if (!_change)
+        return QStringLiteral("muted");
+    return *_change >= 0 ? QStringLiteral("primary") : QStringLiteral("error");
+}
+
+QString AccountTileModel::changeTip() const
+{
+    const bool shares = _account.type() == AccountType::shares;
+    return QStringLiteral("\n**Change since 1 July**\n\nThe movement in value across the current financial year, "
+                          "comparing\n") +
+           (shares ? QStringLiteral("the units held then, valued at the price recorded at the time, against the "
+                                    "units held now at the latest price")
+                   : QStringLiteral("the balance at the start of the financial year against the balance now")) +
+           QStringLiteral(". Quoted in ") + _account.currency() +
+           QStringLiteral(": the exchange rate that applied on\n1 July is not recorded, so converting would blend a "
+                          "real change with an\nunknown currency movement.") +
+           (_change ? QString()
+                    : QStringLiteral("\n\nShown as — because there is not enough recorded history to value both ends "
+                                     "of the comparison yet.")) +
+           QStringLiteral("\n\n");
+}
+
+QString AccountTileModel::monthlyLabel() const
+{
+    return _account.type() == AccountType::offset ? QStringLiteral("Benefit") : QStringLiteral("Monthly");
+}
+
+QString AccountTileModel::monthlyText() const
+{
+    return _monthly ? formatCurrencyAmount(_account.currency(), *_monthly) : QString();
+}
+
+QString AccountTileModel::monthlyTip() const
+{
+    const bool offset = _account.type() == AccountType::offset;
+    return QStringLiteral("\n**") + monthlyLabel() + QStringLiteral("**\n\nWhat the current balance would ") +
+           (offset ? QStringLiteral("save") : QStringLiteral("earn")) + QStringLiteral(" in\na month at ") +
+           _account.rateStr() +
+           QStringLiteral(", as a twelfth of the annual rate. An\nestimate only: it takes no account of compounding, "
+                          "of fees, of any\nconditions attached to a bonus rate, or of the balance changing during\n"
+                          "the month.\n\n");
+}
+
+QString AccountTileModel::audText() const
+{
+    if (_account.type() != AccountType::shares && _account.currency() == QLatin1String("AUD"))
+        return {};
+    const auto aud = PortfolioService::audValue(_account);
+    return aud ? QStringLiteral("≈ A$") + formatMoney(*aud) : QStringLiteral("≈ A$ —");
+}
+
+QString AccountTileModel::audTip() const
+{
+    QString rateClause;
+    if (_account.currency() != QLatin1String("AUD")) {
+        if (const auto rate = ExchangeService::rateFromAud(_account.currency()))
+            rateClause = QStringLiteral(": A$1 = ") + currencySymbol(_account.currency()) + formatFixed(*rate, 4);
+    }
+    if (_account.type() != AccountType::shares)
+        return QStringLiteral("\n**Normalised to AUD**\n\nThe balance converted to AUD at the ECB daily reference "
+                              "rate\n(") +
+               ratesHost() + QStringLiteral(")") + rateClause +
+               QStringLiteral(". Shown as — when no rate has been fetched\nyet.\n\n");
+    const auto price = PortfolioService::priceFor(_account);
+    return QStringLiteral("\n**Market value in AUD**\n\nThe units held valued at ") +
+           (price ? QStringLiteral("the latest price of ") + formatCurrencyAmount(_account.currency(), *price)
+                  : QStringLiteral("the latest price")) +
+           QStringLiteral(", converted to AUD at the ECB daily\nreference rate (") + ratesHost() + QStringLiteral(")") +
+           rateClause + QStringLiteral(". Shown as — until a price\nand rate have been fetched.\n\n");
+}
+
+QString AccountTileModel::secondLine() const
+{
+    if (_account.type() == AccountType::shares) {
+        const auto price = PortfolioService::priceFor(_account);
+        return price ? QStringLiteral("@ ") + formatCurrencyAmount(_account.currency(), *price) : QStringLiteral("@ —");
+    }
+    if (_account.type() == AccountType::superannuation && _account.currentRate() == 0.0)
+        return {};
+    return _account.rateStr();
+}
+
+QString AccountTileModel::fyText() const { return QStringLiteral("FY ") + _account.interestFYStr(_now); }
+
+QString AccountTileModel::fyTip() const
+{
+    return QStringLiteral("\n**Income this FY**\n\nTotal earned since 1 July (the current financial year) — interest\n"
+                          "including any bonus interest, dividends for a shareholding, or\ninvestment earnings for a "
+                          "superannuation fund.\n\n");
+}
+
+QString AccountTileModel::recordTip() const
+{
+    return QStringLiteral("\n**Record**\n\nRecord interest credited, a deposit, an interest rate change, or a\nbalance "
+                          "update for this account. Each is kept as a dated history\nentry.\n\n");
+}
+
+QString AccountTileModel::deleteTip() const
+{
+    return QStringLiteral("\n**Delete**\n\nDelete this account and its entire history. Consider marking the\naccount "
+                          "as Closed instead to keep its history.\n\n");
+}
+
+} // namespace tessary

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/models/account.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tessary {
+
+// One account's tile on the accounts screen: every text, tip and colour role it shows.
+class AccountTileModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the accounts screen")
+
+    Q_PROPERTY(QString accountId READ accountId CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(bool closed READ closed CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
+    Q_PROPERTY(QString latest READ latest CONSTANT)
+    Q_PROPERTY(QString latestTip READ latestTip CONSTANT)
+    Q_PROPERTY(QString note READ note CONSTANT)
+    Q_PROPERTY(QString changeText READ changeText CONSTANT)
+    Q_PROPERTY(QString changeTone READ changeTone CONSTANT)
+    Q_PROPERTY(QString changeTip READ changeTip CONSTANT)
+    Q_PROPERTY(QString monthlyLabel READ monthlyLabel CONSTANT)
+    Q_PROPERTY(QString monthlyText READ monthlyText CONSTANT)
+    Q_PROPERTY(QString monthlyTip READ monthlyTip CONSTANT)
+    Q_PROPERTY(QString holding READ holding CONSTANT)
+    Q_PROPERTY(QString audText READ audText CONSTANT)
+    Q_PROPERTY(QString audTip READ audTip CONSTANT)
+    Q_PROPERTY(QString secondLine READ secondLine CONSTANT)
+    Q_PROPERTY(QString fyText READ fyText CONSTANT)
+    Q_PROPERTY(QString fyTip READ fyTip CONSTANT)
+    Q_PROPERTY(QString recordTip READ recordTip CONSTANT)
+    Q_PROPERTY(QString deleteTip READ deleteTip CONSTANT)
+
+public:
+    // The change column needs this much width inside the tile's inner margins.
+    static constexpr double changeColumnWidth = 560;
+
+    AccountTileModel(Account account, DateTime now, QObject* parent = nullptr);
+
+    const Account& account() const { return _account; }
+    QString accountId() const { return _account.id(); }
+    QString icon() const;
+    bool closed() const { return _account.isClosed(); }
+    QString name() const { return _account.name(); }
+    QString subtitle() const;
+    QString latest() const;
+    QString latestTip() const;
+    QString note() const { return _account.note().value_or(QString()); }
+    // "—", or a sign (+ or U+2212) and the amount; tone: "muted", "primary" or "error".
+    QString changeText() const;
+    QString changeTone() const;
+    QString changeTip() const;
+    QString monthlyLabel() const;
+    QString monthlyText() const; // empty when there is no estimate
+    QString monthlyTip() const;
+    QString holding() const { return _account.holdingStr(); }
+    QString audText() const; // empty when not shown
+    QString audTip() const;
+    QString secondLine() const;
+    QString fyText() const;
+    QString fyTip() const;
+    QString recordTip() const;
+    QString deleteTip() const;
+
+    // Whether the change column fits a tile of this inner width.
+    Q_INVOKABLE static bool showsChange(double innerWidth) { return innerWidth >= changeColumnWidth; }
+
+private:
+    Account _account;
+    DateTime _now;
+    std::optional<double> _change;
+    std::optional<double> _monthly;
+};
+
+} // namespace tessary

@@ -1,0 +1,172 @@
+#include "app/screens/accounts_screen_model.h"
+
+#include "app/elements/pod_feedback.h"
+#include "app/pages/account_edit_model.h"
+#include "app/pages/record_event_model.h"
+#include "app/screens/account_tile_model.h"
+#include "app/screens/history_models.h"
+#include "ui_kit/elements/dialogs.h"
+#include "ui_kit/services/solid_pending_writes.h"
+
+#include <QQmlEngine>
+
+namespace tessary {
+
+namespace {
+
+bool contains(const std::optional<QString>& text, const QString& query)
+{
+    return text && text->toLower().contains(query);
+}
+
+} // namespace
+
+AccountsScreenModel::AccountsScreenModel(AppProvider* state, QObject* parent)
+    : QObject(parent)
+    , _state(state)
+{
+    connect(state, &AppProvider::changed, this, &AccountsScreenModel::rebuild);
+    rebuild();
+}
+
+QList<Account> AccountsScreenModel::filter(const QList<Account>& accounts, const QString& query)
+{
+    if (query.isEmpty())
+        return accounts;
+    const QString q = query.toLower();
+    QList<Account> passed;
+    for (const Account& a : accounts) {
+        if (a.name().toLower().contains(q) || contains(a.institution(), q) || contains(a.note(), q) ||
+            label(a.type()).toLower().contains(q))
+            passed.append(a);
+    }
+    return passed;
+}
+
+void AccountsScreenModel::setQuery(const QString& query)
+{
+    if (query == _query)
+        return;
+    _query = query;
+    Q_EMIT queryChanged();
+    rebuild();
+}
+
+void AccountsScreenModel::rebuild()
+{
+    const auto oldOpen = _openTiles;
+    const auto oldClosed = _closedTiles;
+    _openTiles.clear();
+    _closedTiles.clear();
+    const DateTime now = DateTime::now();
+    const auto open = filter(_state->openAccounts(), _query);
+    for (const Account& a : open)
+        _openTiles.append(new AccountTileModel(a, now, this));
+    for (const Account& a : filter(_state->closedAccounts(), _query))
+        _closedTiles.append(new AccountTileModel(a, now, this));
+    _totals = AccountTotals::of(open, now);
+    Q_EMIT changed();
+    // The views let go of the old tiles on the change above.
+    for (QObject* tile : oldOpen + oldClosed)
+        tile->deleteLater();
+}
+
+QString AccountsScreenModel::emptyMessage() const
+{
+    if (!_openTiles.isEmpty() || !_closedTiles.isEmpty())
+        return {};
+    return _query.isEmpty() ? QStringLiteral("No accounts yet — tap + to add your first account.")
+                            : QStringLiteral("No accounts match your search.");
+}
+
+QString AccountsScreenModel::phase() const { return phaseName(_state->startupPhase()); }
+
+QString AccountsScreenModel::phaseName(StartupPhase phase)
+{
+    switch (phase) {
+    case StartupPhase::idle:
+        return QStringLiteral("idle");
+    case StartupPhase::unlocking:
+        return QStringLiteral("unlocking");
+    case StartupPhase::loading:
+        return QStringLiteral("loading");
+    case StartupPhase::ready:
+        break;
+    }
+    return QStringLiteral("ready");
+}
+
+QString AccountsScreenModel::searchTip() const
+{
+    return QStringLiteral("\n**Search tips**\n\n- Plain text — searches name, institution, type and note\n- Tap an "
+                          "account for its transaction log, where entries can be\n  edited and the account's details "
+                          "changed\n- Use the Record button on an account to record interest, deposits,\n  rate "
+                          "changes and balance updates\n\n");
+}
+
+QString AccountsScreenModel::addTip() const { return QStringLiteral("**Add account**\n\nAdd a new bank account."); }
+
+AccountEditModel* AccountsScreenModel::addAccountModel()
+{
+    QPointer<AppProvider> state = _state;
+    auto* model = new AccountEditModel(std::nullopt, [state](Account account) -> QCoro::Task<void> {
+        if (!state)
+            co_return;
+        state->addAccount(account);
+        co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(*state));
+    }, this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+RecordEventModel* AccountsScreenModel::recordModelFor(const QString& accountId)
+{
+    for (const Account& a : _state->accounts()) {
+        if (a.id() != accountId)
+            continue;
+        QPointer<AppProvider> state = _state;
+        auto* model = new RecordEventModel(a, [state, accountId](QList<AccountEvent> entries) -> QCoro::Task<void> {
+            if (!state)
+                co_return;
+            for (const AccountEvent& entry : entries)
+                state->recordEvent(accountId, entry);
+            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(*state));
+        }, this);
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        return model;
+    }
+    return nullptr;
+}
+
+AccountHistoryModel* AccountsScreenModel::historyModelFor(const QString& accountId)
+{
+    auto* model = new AccountHistoryModel(_state, accountId, this);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+void AccountsScreenModel::release(QObject* pageModel)
+{
+    if (pageModel && pageModel->parent() == this)
+        pageModel->deleteLater();
+}
+
+QCoro::Task<void> AccountsScreenModel::deleteAccount(QString accountId, QPointer<QQuickItem> context)
+{
+    QPointer<AccountsScreenModel> self(this);
+    QString name;
+    for (const Account& a : _state->accounts())
+        if (a.id() == accountId)
+            name = a.name();
+    const bool confirmed = co_await ui::showConfirmDialog(
+        context, QStringLiteral("Delete account?"),
+        QStringLiteral("Delete \"") + name +
+            QStringLiteral("\" and its entire history? Consider marking it Closed instead to keep the history."),
+        QStringLiteral("Delete"));
+    if (!confirmed || !self || !context || !self->_state)
+        co_return;
+    self->_state->deleteAccount(accountId);
+    co_await ui::SolidPendingWrites::instance().track(savePodOrError(context, *self->_state));
+}
+
+} // namespace tessary

@@ -1,0 +1,254 @@
+#include "app/screens/history_models.h"
+
+#include "app/elements/pod_feedback.h"
+#include "app/pages/account_edit_model.h"
+#include "app/pages/event_edit_model.h"
+#include "app/pages/record_event_model.h"
+#include "app/screens/accounts_screen_model.h"
+#include "app/screens/event_tile_model.h"
+#include "app/services/exchange_service.h"
+#include "app/services/money_format.h"
+#include "app/services/portfolio_service.h"
+#include "ui_kit/services/solid_pending_writes.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+
+namespace tessary {
+
+using money_format::currencySymbol;
+using money_format::formatCurrencyAmount;
+using money_format::formatFixed;
+using money_format::formatMoney;
+
+namespace {
+
+template <class T>
+T* cppOwned(T* object)
+{
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+QCoro::Task<void> tracked(QCoro::Task<void> save) { co_await ui::SolidPendingWrites::instance().track(std::move(save)); }
+
+} // namespace
+
+HistoryActions::HistoryActions(AppProvider* state, QObject* parent)
+    : QObject(parent)
+    , _state(state)
+{
+}
+
+std::optional<Account> HistoryActions::find(const QString& accountId) const
+{
+    if (!_state)
+        return std::nullopt;
+    for (const Account& a : _state->allAccounts())
+        if (a.id() == accountId)
+            return a;
+    return std::nullopt;
+}
+
+EventEditModel* HistoryActions::editModelFor(const QString& accountId, const QString& eventId, QQuickItem* context)
+{
+    const auto account = find(accountId);
+    if (!account)
+        return nullptr;
+    for (const AccountEvent& entry : account->events()) {
+        if (entry.id() != eventId)
+            continue;
+        QPointer<AppProvider> state = _state;
+        QPointer<QQuickItem> view(context);
+        return cppOwned(new EventEditModel(
+            entry, *account,
+            [state, accountId](AccountEvent changed) -> QCoro::Task<void> {
+                if (!state)
+                    co_return;
+                state->updateEvent(accountId, changed);
+                co_await tracked(savePodOrThrow(*state));
+            },
+            [state, accountId, eventId, view]() -> QCoro::Task<void> {
+                if (!state)
+                    co_return;
+                state->deleteEvent(accountId, eventId);
+                if (view)
+                    co_await tracked(savePodOrError(view, *state));
+            },
+            this));
+    }
+    return nullptr;
+}
+
+RecordEventModel* HistoryActions::recordModelFor(const QString& accountId)
+{
+    const auto account = find(accountId);
+    if (!account)
+        return nullptr;
+    QPointer<AppProvider> state = _state;
+    return cppOwned(new RecordEventModel(*account, [state, accountId](QList<AccountEvent> entries) -> QCoro::Task<void> {
+        if (!state)
+            co_return;
+        for (const AccountEvent& entry : entries)
+            state->recordEvent(accountId, entry);
+        co_await tracked(savePodOrThrow(*state));
+    }, this));
+}
+
+AccountEditModel* HistoryActions::accountModelFor(const QString& accountId)
+{
+    const auto account = find(accountId);
+    if (!account)
+        return nullptr;
+    QPointer<AppProvider> state = _state;
+    return cppOwned(new AccountEditModel(*account, [state](Account edited) -> QCoro::Task<void> {
+        if (!state)
+            co_return;
+        state->updateAccount(edited);
+        co_await tracked(savePodOrThrow(*state));
+    }, this));
+}
+
+void HistoryActions::release(QObject* pageModel)
+{
+    if (pageModel && pageModel->parent() == this)
+        pageModel->deleteLater();
+}
+
+AccountHistoryModel::AccountHistoryModel(AppProvider* state, QString accountId, QObject* parent)
+    : HistoryActions(state, parent)
+    , _accountId(std::move(accountId))
+{
+    connect(state, &AppProvider::changed, this, &AccountHistoryModel::rebuild);
+    rebuild();
+}
+
+QString AccountHistoryModel::summaryOf(const Account& a, const DateTime& now)
+{
+    const bool shares = a.type() == AccountType::shares;
+    QString audNote;
+    if (shares || a.currency() != QLatin1String("AUD")) {
+        if (const auto aud = PortfolioService::audValue(a)) {
+            QString rateClause;
+            const auto rate = ExchangeService::rateFromAud(a.currency());
+            if (rate && a.currency() != QLatin1String("AUD"))
+                rateClause = QStringLiteral(", A$1 = ") + currencySymbol(a.currency()) + formatFixed(*rate, 4);
+            audNote = QStringLiteral(" (≈ A$") + formatMoney(*aud) + rateClause + QStringLiteral(")");
+        }
+    }
+    QString rateOrPrice;
+    if (shares) {
+        const auto price = PortfolioService::priceFor(a);
+        rateOrPrice = price ? QStringLiteral("at ") + formatCurrencyAmount(a.currency(), *price) + QStringLiteral(" each")
+                            : QStringLiteral("with no price yet");
+    } else if (!(a.type() == AccountType::superannuation && a.currentRate() == 0.0)) {
+        rateOrPrice = QStringLiteral("at ") + a.rateStr();
+    }
+    const QString income = shares ? QStringLiteral("dividends")
+                                  : (a.type() == AccountType::superannuation ? QStringLiteral("earnings")
+                                                                             : QStringLiteral("interest"));
+    return QStringLiteral("Currently ") + a.holdingStr() + audNote +
+           (rateOrPrice.isEmpty() ? QString() : QStringLiteral(" ") + rateOrPrice) + QStringLiteral(" — ") +
+           formatCurrencyAmount(a.currency(), a.interestFY(now)) + QStringLiteral(" ") + income +
+           QStringLiteral(" since 1 July. Tap an entry to edit it.");
+}
+
+void AccountHistoryModel::rebuild()
+{
+    const auto old = _tiles;
+    _tiles.clear();
+    _account = find(_accountId);
+    if (_account) {
+        QList<AccountEvent> entries = _account->events();
+        std::stable_sort(entries.begin(), entries.end(), [](const AccountEvent& x, const AccountEvent& y) {
+            return y.date() < x.date();
+        });
+        for (const AccountEvent& e : entries)
+            _tiles.append(new EventTileModel(e, _accountId, std::nullopt, _account->currency(), _account->symbol(), this));
+    }
+    Q_EMIT changed();
+    for (QObject* tile : old)
+        tile->deleteLater();
+}
+
+QString AccountHistoryModel::recordTip() const
+{
+    return QStringLiteral("\n**Record**\n\nRecord interest credited, a deposit, an interest rate change, or a\nbalance "
+                          "update for this account.\n\n");
+}
+
+QString AccountHistoryModel::editTip() const
+{
+    return QStringLiteral("\n**Edit account**\n\nEdit the account's details — name, institution, type, number and\n"
+                          "note.\n\n");
+}
+
+HistoryScreenModel::HistoryScreenModel(AppProvider* state, QObject* parent)
+    : HistoryActions(state, parent)
+{
+    connect(state, &AppProvider::changed, this, &HistoryScreenModel::rebuild);
+    rebuild();
+}
+
+QList<HistoryItem> HistoryScreenModel::filter(const QList<HistoryItem>& items, const QString& query)
+{
+    if (query.isEmpty())
+        return items;
+    const QString q = query.toLower();
+    QList<HistoryItem> passed;
+    for (const HistoryItem& item : items) {
+        const auto& note = item.event.note();
+        if (item.account.name().toLower().contains(q) || label(item.event.type()).toLower().contains(q) ||
+            item.event.describe().toLower().contains(q) || (note && note->toLower().contains(q)))
+            passed.append(item);
+    }
+    return passed;
+}
+
+void HistoryScreenModel::setQuery(const QString& query)
+{
+    if (query == _query)
+        return;
+    _query = query;
+    Q_EMIT queryChanged();
+    rebuild();
+}
+
+void HistoryScreenModel::rebuild()
+{
+    const auto old = _tiles;
+    _tiles.clear();
+    if (_state) {
+        for (const HistoryItem& item : filter(_state->history(), _query))
+            _tiles.append(new EventTileModel(item.event, item.account.id(), item.account.name(),
+                                             item.account.currency(), item.account.symbol(), this));
+    }
+    Q_EMIT changed();
+    for (QObject* tile : old)
+        tile->deleteLater();
+}
+
+QString HistoryScreenModel::emptyMessage() const
+{
+    if (!_tiles.isEmpty())
+        return {};
+    return _query.isEmpty()
+               ? QStringLiteral("No history yet — record interest, deposits, rate changes or balance updates on your accounts.")
+               : QStringLiteral("No history matches your search.");
+}
+
+QString HistoryScreenModel::phase() const
+{
+    return _state ? AccountsScreenModel::phaseName(_state->startupPhase()) : QStringLiteral("idle");
+}
+
+QString HistoryScreenModel::helpTip() const
+{
+    return QStringLiteral("\n**History**\n\nEvery recorded change, most recent first: interest and deposits\ncredited, "
+                          "rate changes (with the old rate), balance updates (with the\nold balance), and account "
+                          "openings. Tap an entry to edit or delete\nit. Search matches account name, change type and "
+                          "notes.\n\n");
+}
+
+} // namespace tessary

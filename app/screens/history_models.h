@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/pages/account_edit_model.h"
+#include "app/pages/event_edit_model.h"
+#include "app/pages/record_event_model.h"
+#include "app/services/app_provider.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace tessary {
+
+// Opens the pages the history views lead to, each saving through the application state.
+class HistoryActions : public QObject {
+    Q_OBJECT
+public:
+    explicit HistoryActions(AppProvider* state, QObject* parent = nullptr);
+
+    Q_INVOKABLE tessary::EventEditModel* editModelFor(const QString& accountId, const QString& eventId,
+                                                      QQuickItem* context);
+    Q_INVOKABLE tessary::RecordEventModel* recordModelFor(const QString& accountId);
+    Q_INVOKABLE tessary::AccountEditModel* accountModelFor(const QString& accountId);
+    Q_INVOKABLE void release(QObject* pageModel);
+
+protected:
+    std::optional<Account> find(const QString& accountId) const;
+    QPointer<AppProvider> _state;
+};
+
+// One account's history popup: its summary and its entries, newest first.
+class AccountHistoryModel : public HistoryActions {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the accounts screen")
+    Q_PROPERTY(bool present READ present NOTIFY changed)
+    Q_PROPERTY(QString accountId READ accountId CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(QString recordTip READ recordTip CONSTANT)
+    Q_PROPERTY(QString editTip READ editTip CONSTANT)
+
+public:
+    AccountHistoryModel(AppProvider* state, QString accountId, QObject* parent = nullptr);
+
+    static QString summaryOf(const Account& account, const DateTime& now = DateTime::now());
+
+    bool present() const { return _account.has_value(); }
+    QString accountId() const { return _accountId; }
+    QString name() const { return _account ? _account->name() : QString(); }
+    QString summary() const { return _account ? summaryOf(*_account) : QString(); }
+    QList<QObject*> tiles() const { return _tiles; }
+    QString recordTip() const;
+    QString editTip() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void rebuild();
+
+    QString _accountId;
+    std::optional<Account> _account;
+    QList<QObject*> _tiles;
+};
+
+// Every entry of every account, newest first, searchable.
+class HistoryScreenModel : public HistoryActions {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made with the application state")
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(QString helpTip READ helpTip CONSTANT)
+
+public:
+    explicit HistoryScreenModel(AppProvider* state, QObject* parent = nullptr);
+
+    static QList<HistoryItem> filter(const QList<HistoryItem>& items, const QString& query);
+
+    QString query() const { return _query; }
+    void setQuery(const QString& query);
+    QList<QObject*> tiles() const { return _tiles; }
+    QString emptyMessage() const;
+    bool busy() const { return _state && _state->busy(); }
+    QString phase() const;
+    QString helpTip() const;
+
+Q_SIGNALS:
+    void queryChanged();
+    void changed();
+
+private:
+    void rebuild();
+
+    QString _query;
+    QList<QObject*> _tiles;
+};
+
+} // namespace tessary

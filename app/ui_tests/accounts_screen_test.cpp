@@ -1,0 +1,158 @@
+#include "quick_fixture.h"
+
+#include "app/screens/accounts_screen_model.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+
+using namespace tessary;
+
+namespace {
+
+class FakeStore : public AccountsStore {
+public:
+    std::optional<QString> error;
+    int saves = 0;
+
+    QCoro::Task<std::optional<QList<Account>>> loadAccounts() override { co_return QList<Account>(); }
+    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account>) override
+    {
+        ++saves;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return std::optional<QString>(error);
+    }
+};
+
+Account account(QString name, AccountType type)
+{
+    OpenAccountArgs args;
+    args.name = std::move(name);
+    args.type = type;
+    args.date = DateTime::localMidnight(QDate(2024, 1, 1));
+    args.openingBalance = 1000;
+    args.openingRate = 4;
+    if (type == AccountType::shares)
+        args.openingPrice = 10;
+    return Account::open(args);
+}
+
+const QByteArray kHost = R"(
+import QtQuick
+import Tessary.App
+AccountsScreen {}
+)";
+
+} // namespace
+
+class AccountsScreenTest : public QuickFixture {
+protected:
+    void SetUp() override
+    {
+        QuickFixture::SetUp();
+        store = std::make_shared<FakeStore>();
+        state = std::make_unique<AppProvider>(store);
+        state->setStartupPhase(StartupPhase::ready);
+        state->addAccount(account("Rainy day", AccountType::savings));
+        state->addAccount(account("Index fund", AccountType::shares));
+        model = std::make_unique<AccountsScreenModel>(state.get());
+        screen.reset(load(kHost, {{"screenModel", QVariant::fromValue<QObject*>(model.get())}}));
+        ASSERT_NE(screen, nullptr);
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        QuickFixture::TearDown();
+    }
+
+    QQuickItem* item(const QString& name) { return findItem(window->contentItem(), name); }
+
+    void deleteTile(const QString& name)
+    {
+        auto* tile = item("tile_" + name);
+        ASSERT_NE(tile, nullptr);
+        auto* button = findItem(tile, "deleteButton");
+        ASSERT_NE(button, nullptr);
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    std::shared_ptr<FakeStore> store;
+    std::unique_ptr<AppProvider> state;
+    std::unique_ptr<AccountsScreenModel> model;
+    std::unique_ptr<QQuickItem> screen;
+};
+
+TEST_F(AccountsScreenTest, DeletingAnAccountNeedsConfirmation)
+{
+    deleteTile("Rainy day");
+    QObject* confirm = openPopup("confirmDialog");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->property("title").toString(), "Delete account?");
+    EXPECT_EQ(confirm->property("text").toString(),
+              "Delete \"Rainy day\" and its entire history? Consider marking it Closed instead to keep the history.");
+    click(confirm, "cancelButton");
+    QTest::qWait(300);
+    EXPECT_EQ(state->accounts().size(), 2);
+    EXPECT_EQ(store->saves, 0);
+
+    store->error = "HTTP 500";
+    deleteTile("Rainy day");
+    confirm = openPopup("confirmDialog");
+    ASSERT_NE(confirm, nullptr);
+    click(confirm, "confirmButton");
+    ASSERT_TRUE(waitUntil([&] { return state->accounts().size() == 1; }));
+    QObject* failed = openPopup("messageDialog");
+    ASSERT_NE(failed, nullptr) << "a failed save after a delete shows the save-failed dialog";
+    EXPECT_EQ(failed->property("title").toString(), "Save failed");
+    EXPECT_EQ(failed->property("text").toString(), "Could not save to your Pod.\n\nHTTP 500");
+    EXPECT_EQ(item("tile_Rainy day"), nullptr) << "the account stays deleted in memory";
+}
+
+TEST_F(AccountsScreenTest, ChangeColumnNeedsFiveHundredSixtyPixels)
+{
+    // Tiles sit 12 px in from each side; the column needs 560 inside the tile's 14 + 4 margins.
+    const struct {
+        int width;
+        bool shown;
+    } widths[] = {{1280, true}, {12 + 18 + 560 + 12, true}, {12 + 18 + 559 + 12, false}, {560, false}};
+    for (const auto& w : widths) {
+        screen->setWidth(w.width);
+        QTest::qWait(50);
+        auto* tile = item("tile_Rainy day");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(findItem(tile, "changeColumn")->isVisible(), w.shown) << w.width;
+    }
+}
+
+TEST_F(AccountsScreenTest, SearchFiltersAsYouType)
+{
+    click(screen.get(), "searchField");
+    for (char c : QByteArray("shares"))
+        QTest::keyClick(window.get(), c);
+    ASSERT_TRUE(waitUntil([&] { return model->openTiles().size() == 1; }));
+    EXPECT_EQ(item("tile_Rainy day"), nullptr);
+    EXPECT_NE(item("tile_Index fund"), nullptr);
+    EXPECT_EQ(item("countText")->property("text").toString(), "1 account");
+    click(screen.get(), "clearSearchButton");
+    EXPECT_EQ(model->query(), "");
+    EXPECT_EQ(model->openTiles().size(), 2);
+}
+
+TEST_F(AccountsScreenTest, TileOpensItsHistoryAndAnEntryOpensForEditing)
+{
+    click(screen.get(), "tile_Rainy day");
+    QObject* popup = openPopup("accountHistory");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(findItem(window->contentItem(), "historySummary")
+                    ->property("text").toString().startsWith("Currently $1,000.00 at 4.00% p.a."));
+    const auto& opening = state->accounts().last().events().first();
+    click(popup, qPrintable("event_" + opening.id()));
+    QObject* edit = openPopup("eventEditPage");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->property("title").toString(), "Edit Entry");
+
+    // Deleting the account under the popup leaves it empty.
+    state->deleteAccount(state->accounts().last().id());
+    EXPECT_TRUE(waitUntil([&] { return !findItem(window->contentItem(), "historySummary")->isVisible(); }));
+}

@@ -1,0 +1,15 @@
+#include "auth/models/solid_oidc_config.h"
+
+#include "platform/preferences_store.h"
+
+namespace tessary::auth {
+
+QString SolidOidcConfig::configuredClientId()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TESSARY_OIDC_CLIENT_ID");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return platform::preferences()->getString(QStringLiteral("oidcClientId")).value_or(QString());
+}
+
+} // namespace tessary::auth

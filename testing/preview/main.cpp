@@ -1,0 +1,160 @@
+// tessary-preview: opens one screen or page of the app with a fixture portfolio, for tests and
+// screenshots. The real program arrives with the desktop shell.
+#include "fixture_portfolio.h"
+#include "preview_store.h"
+
+#include "app/elements/pod_feedback.h"
+#include "app/pages/account_edit_model.h"
+#include "app/pages/event_edit_model.h"
+#include "app/pages/record_event_model.h"
+#include "app/screens/accounts_screen_model.h"
+#include "app/screens/history_models.h"
+#include "app/services/app_provider.h"
+#include "app/services/exchange_service.h"
+#include "ui_kit/elements/dialogs.h"
+#include "ui_kit/guard/solid_window_close_guard.h"
+#include "ui_kit/services/solid_pending_writes.h"
+
+#include <QCommandLineParser>
+#include <QCursor>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace tessary;
+
+namespace {
+
+QCoro::Task<void> record(AppProvider* state, QString accountId, QList<AccountEvent> entries)
+{
+    for (const auto& entry : entries)
+        state->recordEvent(accountId, entry);
+    co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(*state));
+}
+
+QCoro::Task<bool> unchanged() { co_return false; }
+
+void showDialog(const QString& which, QQuickItem* screen)
+{
+    if (which == "unsaved")
+        ui::showUnsavedChangesDialog(screen);
+    else if (which == "save-failed")
+        ui::showErrorDialog(screen, "Could not save to your Pod.\n\nAccessFailedException: HTTP 503 from the pod server");
+    else if (which == "refresh")
+        handlePodRefresh(screen, unchanged);
+    else if (which == "confirm")
+        ui::showConfirmDialog(screen, "Delete entry?",
+                              "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the "
+                              "remaining history.",
+                              "Delete");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOptions({
+        {"page", "accounts, history, account-history, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
+        {"account", "index of the fixture account the page works on", "n", "0"},
+        {"dark", "dark colour scheme"},
+        {"size", "window size WxH", "size", "1280x800"},
+        {"store", "pod saves: succeed, fail or hang", "mode", "succeed"},
+        {"failure", "the error text of failing saves", "text", "AccessFailedException: HTTP 503"},
+        {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, confirm", "name"},
+        {"shot", "save a screenshot to this file, then quit", "file"},
+        {"delay", "milliseconds before the screenshot", "ms", "1500"},
+    });
+    args.process(app);
+
+    const auto mode = args.value("store") == "fail"   ? preview::PreviewStore::Mode::fail
+                      : args.value("store") == "hang" ? preview::PreviewStore::Mode::hang
+                                                      : preview::PreviewStore::Mode::succeed;
+    // Rates for some foreign currencies, none for the rupiah.
+    ExchangeService::setRates(RateTable{{"USD", 0.65}, {"EUR", 0.6}, {"NZD", 1.09}});
+    const auto portfolio = preview::fixturePortfolio();
+    AppProvider state(std::make_shared<preview::PreviewStore>(mode, args.value("failure"), portfolio));
+    state.importAccounts(portfolio);
+    state.setStartupPhase(StartupPhase::ready);
+
+    const int index = std::clamp(args.value("account").toInt(), 0, int(portfolio.size()) - 1);
+    const Account account = state.accounts().at(index);
+    auto* recordModel = new RecordEventModel(account, [&state, id = account.id()](QList<AccountEvent> entries) {
+        return record(&state, id, entries);
+    }, &app);
+
+    AccountEventFields sample;
+    sample.date = DateTime::localMidnight(QDate::currentDate().addDays(-3));
+    sample.type = AccountEventType::interest;
+    sample.amount = 12.5;
+    sample.bonus = 0.75;
+    sample.note = QStringLiteral("Monthly interest");
+    auto* eventModel = new EventEditModel(
+        AccountEvent(sample), account,
+        [&state, id = account.id()](AccountEvent changed) -> QCoro::Task<void> {
+            state.updateEvent(id, changed);
+            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(state));
+        },
+        []() -> QCoro::Task<void> { co_return; }, &app);
+
+    const bool adding = args.value("page") == "account-new";
+    auto* accountModel = new AccountEditModel(
+        adding ? std::nullopt : std::optional<Account>(account),
+        [&state, adding](Account edited) -> QCoro::Task<void> {
+            if (adding)
+                state.addAccount(edited);
+            else
+                state.updateAccount(edited);
+            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(state));
+        },
+        &app);
+
+    auto* accountsModel = new AccountsScreenModel(&state, &app);
+    auto* historyModel = new HistoryScreenModel(&state, &app);
+    auto* accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
+    engine.setInitialProperties({{"dark", args.isSet("dark")},
+                                 {"page", args.value("page")},
+                                 {"dialog", args.value("dialog")},
+                                 {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
+                                 {"eventModel", QVariant::fromValue<QObject*>(eventModel)},
+                                 {"accountModel", QVariant::fromValue<QObject*>(accountModel)},
+                                 {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)},
+                                 {"historyModel", QVariant::fromValue<QObject*>(historyModel)},
+                                 {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    const auto size = args.value("size").split('x');
+    if (size.size() == 2)
+        window->resize(size[0].toInt(), size[1].toInt());
+    ui::SolidWindowCloseGuard::instance().enable(window);
+
+    if (args.isSet("dialog")) {
+        auto* screen = window->findChild<QQuickItem*>("screen");
+        QTimer::singleShot(300, window, [screen, which = args.value("dialog")] { showDialog(which, screen); });
+    }
+    if (args.isSet("shot")) {
+        // Keep the pointer off the controls: a resting pointer would open their tips.
+        QCursor::setPos(window->screen(), QPoint(window->width() - 1, window->height() - 1));
+        const QString file = args.value("shot");
+        QTimer::singleShot(args.value("delay").toInt(), window, [window, file] {
+            const bool saved = window->grabWindow().save(file);
+            std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}
