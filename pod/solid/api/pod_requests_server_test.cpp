@@ -110,17 +110,17 @@ TEST_F(PodRequests, ContainersListingAndStatus)
 
 TEST_F(PodRequests, OtherPeoplesPodsAndAnonymousAccess)
 {
-    const QString erins = tessary::testing::podServer().account("erin").podUrl + "private/secret.ttl";
-    EXPECT_EQ(errorOf([&] { wait(getResource(erins)); }),
-              "AccessForbiddenException: Access to " + erins.toStdString() + " is not allowed");
-    EXPECT_EQ(wait(checkResourceStatus(erins, true, true)), ResourceStatus::forbidden);
-    const std::string refused = errorOf([&] { wait(createResource(erins, kTurtle)); });
-    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + erins.toStdString()
+    const QString gracesFile = tessary::testing::podServer().account("grace").podUrl + "private/secret.ttl";
+    EXPECT_EQ(errorOf([&] { wait(getResource(gracesFile)); }),
+              "AccessForbiddenException: Access to " + gracesFile.toStdString() + " is not allowed");
+    EXPECT_EQ(wait(checkResourceStatus(gracesFile, true, true)), ResourceStatus::forbidden);
+    const std::string refused = errorOf([&] { wait(createResource(gracesFile, kTurtle)); });
+    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + gracesFile.toStdString()
                                 + "\". You do not have write access to this location on the POD.\nERROR: ",
                             0),
               0u)
         << refused;
-    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("erin").podUrl + "private/")); }),
+    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("grace").podUrl + "private/")); }),
               "AccessForbiddenException: Access to resource denied!");
 
     // Without a token the server answers 401 to HEAD and GET: the status is unknown.

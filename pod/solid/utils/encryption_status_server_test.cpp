@@ -47,14 +47,14 @@ TEST(EncryptionStatusOnThePod, EachOutcome)
         PathType type;
         EncryptionStatus expected;
     };
-    const QString erins = tessary::testing::podServer().account("erin").podUrl + "private/x.ttl";
+    const QString franks = tessary::testing::podServer().account("frank").podUrl + "private/x.ttl";
     const Case cases[] = {
         {folder + "/secret.ttl", PathType::relativeToPod, EncryptionStatus::encrypted},
         {folder + "/SHOUT.TTL", PathType::relativeToPod, EncryptionStatus::encrypted},
         {folder + "/plain.ttl", PathType::relativeToPod, EncryptionStatus::notEncrypted},
         {folder + "/notes.txt", PathType::relativeToPod, EncryptionStatus::notEncrypted}, // not read at all
         {folder + "/missing.ttl", PathType::relativeToPod, EncryptionStatus::notExist},
-        {erins, PathType::absoluteUrl, EncryptionStatus::forbidden},
+        {franks, PathType::absoluteUrl, EncryptionStatus::forbidden},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
