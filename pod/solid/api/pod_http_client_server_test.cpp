@@ -32,8 +32,8 @@ protected:
 
     const bool app = (ensureTestApp(), true);
     CuttingRelay relay{quint16(QUrl(tessary::testing::podServer().baseUrl).port())};
-    // Erin's pod root is readable by anybody, so these requests need no login.
-    const QString root = relay.viaRelay(tessary::testing::podServer().account("erin").podUrl);
+    // Grace's pod root is readable by anybody, so these requests need no login.
+    const QString root = relay.viaRelay(tessary::testing::podServer().account("judy").podUrl);
 
     int retryLines() const
     {

@@ -18,9 +18,9 @@ using namespace tessary::pod;
 namespace {
 
 // Frank's pod, logged in once for the whole binary through the real login flow.
-const PodRequestSigner& frankSigner()
+const PodRequestSigner& ivanSigner()
 {
-    static const PodRequestSigner signer = wait(logInForPodTests(tessary::testing::podServer().account("frank")));
+    static const PodRequestSigner signer = wait(logInForPodTests(tessary::testing::podServer().account("ivan")));
     return signer;
 }
 
@@ -39,13 +39,13 @@ protected:
     void SetUp() override
     {
         ensureTestApp(); // before any task starts: tasks run up to their first wait at once
-        PodHttpClient::setRequestSigner(frankSigner());
+        PodHttpClient::setRequestSigner(ivanSigner());
         capturedLog().clear();
     }
     void TearDown() override { PodHttpClient::setRequestSigner({}); }
 
     // A fresh folder per test, so reruns against the same server start clean.
-    const QString base = tessary::testing::podServer().account("frank").podUrl + QStringLiteral("requests-")
+    const QString base = tessary::testing::podServer().account("ivan").podUrl + QStringLiteral("requests-")
                          + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/');
 };
 
@@ -110,17 +110,17 @@ TEST_F(PodRequests, ContainersListingAndStatus)
 
 TEST_F(PodRequests, OtherPeoplesPodsAndAnonymousAccess)
 {
-    const QString erins = tessary::testing::podServer().account("erin").podUrl + "private/secret.ttl";
-    EXPECT_EQ(errorOf([&] { wait(getResource(erins)); }),
-              "AccessForbiddenException: Access to " + erins.toStdString() + " is not allowed");
-    EXPECT_EQ(wait(checkResourceStatus(erins, true, true)), ResourceStatus::forbidden);
-    const std::string refused = errorOf([&] { wait(createResource(erins, kTurtle)); });
-    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + erins.toStdString()
+    const QString judysFile = tessary::testing::podServer().account("judy").podUrl + "private/secret.ttl";
+    EXPECT_EQ(errorOf([&] { wait(getResource(judysFile)); }),
+              "AccessForbiddenException: Access to " + judysFile.toStdString() + " is not allowed");
+    EXPECT_EQ(wait(checkResourceStatus(judysFile, true, true)), ResourceStatus::forbidden);
+    const std::string refused = errorOf([&] { wait(createResource(judysFile, kTurtle)); });
+    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + judysFile.toStdString()
                                 + "\". You do not have write access to this location on the POD.\nERROR: ",
                             0),
               0u)
         << refused;
-    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("erin").podUrl + "private/")); }),
+    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("judy").podUrl + "private/")); }),
               "AccessForbiddenException: Access to resource denied!");
 
     // Without a token the server answers 401 to HEAD and GET: the status is unknown.
