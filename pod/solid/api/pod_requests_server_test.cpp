@@ -3,7 +3,9 @@
 #include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/utils/gtest_qt_printers.h"
 #include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/turtle_reader.h"
+#include "auth/session/auth_data_manager.h"
 #include "pod/tests/pod_test_login.h"
 #include "pod/tests/test_event_loop.h"
 
@@ -143,4 +145,23 @@ TEST_F(PodRequests, SparqlUpdate)
     EXPECT_EQ(map.single("http://example.org/s", "http://example.org/q"), "two");
     EXPECT_EQ(errorOf([&] { wait(updateFileByQuery(url, QStringLiteral("INSERT NONSENSE"))); }),
               "Failed to write profile data! Try again in a while.");
+}
+
+TEST(PodRequestsWithTheSession, AddressesAndRequestsUseTheLoginHeld)
+{
+    ensureTestApp();
+    // A login held the way the app holds one: through the process-wide session.
+    const auto& server = tessary::testing::podServer();
+    const auto& frank = server.account("frank");
+    wait(saveSessionForPodTests(frank));
+    PodHttpClient::setRequestSigner({});
+    setWebIdSource({});
+    EXPECT_EQ(getFileUrl("x.ttl"), frank.podUrl + "x.ttl");
+    const QString url = frank.podUrl + "session-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ttl";
+    wait(createResource(url, kTurtle));
+    EXPECT_EQ(wait(checkResourceStatus(url, true, true)), ResourceStatus::exist);
+    wait(deleteResource(url, ResourceContentType::turtleText));
+
+    tessary::auth::AuthDataManager::resetInMemoryState();
+    EXPECT_THROW(getFileUrl("x.ttl"), NotLoggedInException);
 }
