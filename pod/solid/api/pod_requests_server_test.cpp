@@ -152,12 +152,12 @@ TEST(PodRequestsWithTheSession, AddressesAndRequestsUseTheLoginHeld)
     ensureTestApp();
     // A login held the way the app holds one: through the process-wide session.
     const auto& server = tessary::testing::podServer();
-    const auto& frank = server.account("frank");
-    wait(saveSessionForPodTests(frank));
+    const auto& ivan = server.account("ivan");
+    wait(saveSessionForPodTests(ivan));
     PodHttpClient::setRequestSigner({});
     setWebIdSource({});
-    EXPECT_EQ(getFileUrl("x.ttl"), frank.podUrl + "x.ttl");
-    const QString url = frank.podUrl + "session-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ttl";
+    EXPECT_EQ(getFileUrl("x.ttl"), ivan.podUrl + "x.ttl");
+    const QString url = ivan.podUrl + "session-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ttl";
     wait(createResource(url, kTurtle));
     EXPECT_EQ(wait(checkResourceStatus(url, true, true)), ResourceStatus::exist);
     wait(deleteResource(url, ResourceContentType::turtleText));
