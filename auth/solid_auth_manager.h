@@ -13,6 +13,7 @@ namespace tessary::auth {
 
 class DpopKeyManager;
 class OidcClient;
+struct OidcUser;
 
 // Signs one user in to a Solid identity provider and keeps the login: issuer discovery, the
 // client for that issuer, the DPoP key, and the session record that survives a restart.
@@ -43,7 +44,7 @@ public:
     std::shared_ptr<DpopKeyManager> keyManager() const;
 
 private:
-    SolidAuthData toAuthData(const struct OidcUser& user, const QString& issuer) const;
+    SolidAuthData toAuthData(const OidcUser& user, const QString& issuer) const;
 
     SolidOidcConfig _config;
     std::shared_ptr<SolidAuthSessionStore> _sessionStore;

@@ -16,7 +16,8 @@ Dialog {
         if (!pageModel)
             return
         const page = component.createObject(Overlay.overlay, { model: pageModel })
-        page.closed.connect(() => { if (popup) popup.model.release(pageModel); page.destroy() })
+        const owner = popup.model
+        page.closed.connect(() => { if (owner) owner.release(pageModel); page.destroy() })
         page.open()
     }
 

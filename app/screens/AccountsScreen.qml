@@ -16,7 +16,8 @@ Item {
         if (!model)
             return
         const page = component.createObject(Overlay.overlay, { model: model })
-        page.closed.connect(() => { if (screen) screen.screenModel.release(model); page.destroy() })
+        const owner = screen.screenModel
+        page.closed.connect(() => { if (owner) owner.release(model); page.destroy() })
         page.open()
     }
 

@@ -71,7 +71,8 @@ Item {
                     if (!pageModel)
                         return
                     const page = eventPage.createObject(Overlay.overlay, { model: pageModel })
-                    page.closed.connect(() => { if (screen) screen.screenModel.release(pageModel); page.destroy() })
+                    const owner = screen.screenModel
+                    page.closed.connect(() => { if (owner) owner.release(pageModel); page.destroy() })
                     page.open()
                 }
             }

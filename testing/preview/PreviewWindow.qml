@@ -17,6 +17,7 @@ ApplicationWindow {
     property AccountEditModel accountModel: null
     property AccountsScreenModel accountsModel: null
     property HistoryScreenModel historyModel: null
+    property ImportScreenModel importModel: null
     property AccountHistoryModel accountHistoryModel: null
 
     visible: true
@@ -37,7 +38,7 @@ ApplicationWindow {
 
         Loader {
             anchors.fill: parent
-            active: window.page !== "kit" && window.page !== "history" && window.accountsModel !== null
+            active: ["kit", "history", "import"].indexOf(window.page) < 0 && window.accountsModel !== null
             sourceComponent: AccountsScreen { screenModel: window.accountsModel }
         }
 
@@ -45,6 +46,12 @@ ApplicationWindow {
             anchors.fill: parent
             active: window.page === "history" && window.historyModel !== null
             sourceComponent: HistoryScreen { screenModel: window.historyModel }
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: window.page === "import" && window.importModel !== null
+            sourceComponent: ImportScreen { model: window.importModel }
         }
 
         KitGallery {

@@ -9,6 +9,7 @@
 #include "app/pages/record_event_model.h"
 #include "app/screens/accounts_screen_model.h"
 #include "app/screens/history_models.h"
+#include "app/screens/import_screen_model.h"
 #include "app/services/app_provider.h"
 #include "app/services/exchange_service.h"
 #include "ui_kit/elements/dialogs.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "accounts, history, account-history, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
+        {"page", "accounts, history, import, account-history, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
 
     auto* accountsModel = new AccountsScreenModel(&state, &app);
     auto* historyModel = new HistoryScreenModel(&state, &app);
+    auto* importModel = new ImportScreenModel(state, &app);
     auto* accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
 
     QQmlApplicationEngine engine;
@@ -132,6 +134,7 @@ int main(int argc, char** argv)
                                  {"accountModel", QVariant::fromValue<QObject*>(accountModel)},
                                  {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)},
                                  {"historyModel", QVariant::fromValue<QObject*>(historyModel)},
+                                 {"importModel", QVariant::fromValue<QObject*>(importModel)},
                                  {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())

@@ -20,6 +20,7 @@ shoot() { # name, then preview options
 run() {
   shoot accounts --page accounts
   shoot history --page history
+  shoot import --page import
   shoot account-history --page account-history --account 0
   shoot account-history-shares --page account-history --account 7
   shoot kit --page kit
