@@ -2,6 +2,7 @@
 
 #include "auth/dpop/dpop_token_generator.h"
 #include "auth/models/solid_oidc_config.h"
+#include "auth/session/auth_data_manager.h"
 #include "auth/solid_auth_manager.h"
 #include "platform/platform_services.h"
 #include "platform/secure_store.h"
@@ -15,7 +16,15 @@
 #include <memory>
 #include <stdexcept>
 
-QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::PodAccount account)
+namespace {
+
+struct TestLogin {
+    std::shared_ptr<tessary::auth::SolidAuthManager> manager;
+    tessary::auth::SolidAuthData data;
+    tessary::auth::SolidOidcConfig config;
+};
+
+QCoro::Task<TestLogin> logIn(tessary::testing::PodAccount account)
 {
     using namespace tessary;
     const auto& server = testing::podServer();
@@ -41,10 +50,23 @@ QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::P
     const auth::SolidAuthData data = co_await manager->login(server.baseUrl);
     if (data.accessToken.isEmpty() || data.webId != account.webId)
         throw std::runtime_error("test login gave no token or another WebID");
+    TestLogin login;
+    login.manager = manager;
+    login.data = data;
+    login.config = config;
+    co_return login;
+}
 
-    const QString webId = data.webId;
+} // namespace
+
+QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::PodAccount account)
+{
+    using namespace tessary;
+    const TestLogin login = co_await logIn(account);
+    const auto manager = login.manager;
+    const QString webId = login.data.webId;
     pod::setWebIdSource([webId] { return std::optional<QString>(webId); });
-    const QString token = data.accessToken;
+    const QString token = login.data.accessToken;
     co_return pod::PodRequestSigner(
         [manager, token](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
             const QString proof =
@@ -52,4 +74,11 @@ QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::P
             co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP " + token.toLatin1()},
                                                                {"DPoP", proof.toLatin1()}};
         });
+}
+
+QCoro::Task<void> saveSessionForPodTests(tessary::testing::PodAccount account)
+{
+    const TestLogin login = co_await logIn(account);
+    co_await tessary::auth::AuthDataManager::saveAuthData(login.data, login.manager, login.config.oidcClientId,
+                                                         login.config.redirectUri.toString());
 }

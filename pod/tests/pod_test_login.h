@@ -10,3 +10,7 @@
 // session's token and a fresh DPoP proof per request). The secure store is the in-memory one:
 // these tests are about the pod, not the keyring.
 QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::PodAccount account);
+
+// The same login kept as the app keeps it (the process-wide session with its secure-store record),
+// so that the pod library's defaults (session signer, session WebID) apply.
+QCoro::Task<void> saveSessionForPodTests(tessary::testing::PodAccount account);

@@ -1,5 +1,8 @@
 #include "pod/tests/test_event_loop.h"
 
+#include "platform/platform_services.h"
+#include "platform/secure_store.h"
+
 #include <QCoreApplication>
 
 QStringList& capturedLog()
@@ -16,6 +19,9 @@ void ensureTestApp()
     static char name[] = "pod_tests";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
+    // These binaries test the pod, not the keyring: secrets stay in memory.
+    if (!tessary::platform::PlatformServices::has<tessary::platform::SecureStore>())
+        tessary::platform::PlatformServices::provide<tessary::platform::SecureStore>(tessary::platform::makeMemorySecureStore());
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
         capturedLog().append(message);
     });

@@ -8,7 +8,8 @@
 #include <optional>
 #include <type_traits>
 
-// The Qt application of a pod test binary, made on first use; from then on every log line is kept.
+// The Qt application of a pod test binary, made on first use with an in-memory secure store; from
+// then on every log line is kept.
 void ensureTestApp();
 QStringList& capturedLog();
 

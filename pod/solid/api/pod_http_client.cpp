@@ -1,5 +1,7 @@
 #include "pod/solid/api/pod_http_client.h"
 
+#include "auth/session/auth_session.h"
+
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -23,6 +25,16 @@ PodRequestSigner& requestSigner()
 {
     static PodRequestSigner signer;
     return signer;
+}
+
+// The login this process holds: its access token and a fresh proof for this URL and method.
+QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> sessionSigner(QUrl url, QByteArray method)
+{
+    const auth::ResourceTokens tokens = co_await auth::getTokensForResource(url, QString::fromLatin1(method));
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    headers.append({"Authorization", "DPoP " + tokens.accessToken.toLatin1()});
+    headers.append({"DPoP", tokens.dPopToken.toLatin1()});
+    co_return headers;
 }
 
 bool isResent(const QByteArray& method)
@@ -73,10 +85,8 @@ void PodHttpClient::setRequestSigner(PodRequestSigner signer)
 QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
 {
     request.method = request.method.toUpper();
-    if (!requestSigner())
-        throw std::runtime_error("Authentication data not available. Please login first.");
     // Signed once: a resend carries the same proof.
-    const PodRequestSigner signer = requestSigner();
+    const PodRequestSigner signer = requestSigner() ? requestSigner() : PodRequestSigner(sessionSigner);
     request.headers.append(co_await signer(request.url, request.method));
     if (!isResent(request.method))
         co_return co_await sendOnce(request);

@@ -31,8 +31,8 @@ struct PodResponse {
 };
 
 // Headers that authorise one request ("Authorization" and "DPoP"), asked for with the exact URL
-// and method about to be sent. The login layer installs one that gives the session's access token
-// and a fresh proof; it throws when nobody is logged in.
+// and method about to be sent; it throws when nobody is logged in. Unless another is installed,
+// the session's access token and a fresh DPoP proof.
 using PodRequestSigner =
     std::function<QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>(QUrl url, QByteArray method)>;
 
@@ -52,11 +52,10 @@ public:
     static PodHttpClient& instance();
 
     // Signs the request, then sends it. Any HTTP status is an answer; throws PodConnectionError
-    // when none came back, and before any traffic the signer's error, or "Authentication data not
-    // available. Please login first." when no signer is installed.
+    // when none came back, and the signer's error (nobody logged in) before any traffic.
     QCoro::Task<PodResponse> send(PodRequest request);
 
-    // Kept across closePodHttpClient; an empty function removes it.
+    // Kept across closePodHttpClient; an empty function goes back to the session's.
     static void setRequestSigner(PodRequestSigner signer);
 
 private:

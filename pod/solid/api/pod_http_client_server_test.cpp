@@ -1,5 +1,7 @@
 #include "pod/solid/api/pod_http_client.h"
 
+#include "auth/session/auth_data_manager.h"
+
 #include "pod/solid/utils/gtest_qt_printers.h"
 #include "pod/tests/cutting_relay.h"
 #include "pod/tests/test_event_loop.h"
@@ -32,8 +34,8 @@ protected:
 
     const bool app = (ensureTestApp(), true);
     CuttingRelay relay{quint16(QUrl(tessary::testing::podServer().baseUrl).port())};
-    // Erin's pod root is readable by anybody, so these requests need no login.
-    const QString root = relay.viaRelay(tessary::testing::podServer().account("erin").podUrl);
+    // Grace's pod root is readable by anybody, so these requests need no login.
+    const QString root = relay.viaRelay(tessary::testing::podServer().account("judy").podUrl);
 
     int retryLines() const
     {
@@ -100,13 +102,9 @@ TEST_F(PodHttpClientTest, ClosedClientIsMadeAgainAndKeepsConnectionsAlive)
 
 TEST_F(PodHttpClientTest, WithoutALoginNothingIsSent)
 {
+    // The session's signer, with no session held (nothing in the secure store).
+    tessary::auth::AuthDataManager::resetInMemoryState();
     PodHttpClient::setRequestSigner({});
-    EXPECT_THROW(wait(PodHttpClient::instance().send({"GET", QUrl(root), {}, {}})), std::runtime_error);
-    // A signer that fails (no session) stops the request as well.
-    PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
-        throw std::runtime_error("Authentication data not available. Please login first.");
-        co_return QList<std::pair<QByteArray, QByteArray>>{};
-    });
     try {
         wait(PodHttpClient::instance().send({"GET", QUrl(root), {}, {}}));
         FAIL() << "sent without a login";

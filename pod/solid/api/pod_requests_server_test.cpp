@@ -3,7 +3,9 @@
 #include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/utils/gtest_qt_printers.h"
 #include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/turtle_reader.h"
+#include "auth/session/auth_data_manager.h"
 #include "pod/tests/pod_test_login.h"
 #include "pod/tests/test_event_loop.h"
 
@@ -18,9 +20,9 @@ using namespace tessary::pod;
 namespace {
 
 // Frank's pod, logged in once for the whole binary through the real login flow.
-const PodRequestSigner& frankSigner()
+const PodRequestSigner& ivanSigner()
 {
-    static const PodRequestSigner signer = wait(logInForPodTests(tessary::testing::podServer().account("frank")));
+    static const PodRequestSigner signer = wait(logInForPodTests(tessary::testing::podServer().account("ivan")));
     return signer;
 }
 
@@ -39,13 +41,13 @@ protected:
     void SetUp() override
     {
         ensureTestApp(); // before any task starts: tasks run up to their first wait at once
-        PodHttpClient::setRequestSigner(frankSigner());
+        PodHttpClient::setRequestSigner(ivanSigner());
         capturedLog().clear();
     }
     void TearDown() override { PodHttpClient::setRequestSigner({}); }
 
     // A fresh folder per test, so reruns against the same server start clean.
-    const QString base = tessary::testing::podServer().account("frank").podUrl + QStringLiteral("requests-")
+    const QString base = tessary::testing::podServer().account("ivan").podUrl + QStringLiteral("requests-")
                          + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/');
 };
 
@@ -110,17 +112,17 @@ TEST_F(PodRequests, ContainersListingAndStatus)
 
 TEST_F(PodRequests, OtherPeoplesPodsAndAnonymousAccess)
 {
-    const QString erins = tessary::testing::podServer().account("erin").podUrl + "private/secret.ttl";
-    EXPECT_EQ(errorOf([&] { wait(getResource(erins)); }),
-              "AccessForbiddenException: Access to " + erins.toStdString() + " is not allowed");
-    EXPECT_EQ(wait(checkResourceStatus(erins, true, true)), ResourceStatus::forbidden);
-    const std::string refused = errorOf([&] { wait(createResource(erins, kTurtle)); });
-    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + erins.toStdString()
+    const QString judysFile = tessary::testing::podServer().account("judy").podUrl + "private/secret.ttl";
+    EXPECT_EQ(errorOf([&] { wait(getResource(judysFile)); }),
+              "AccessForbiddenException: Access to " + judysFile.toStdString() + " is not allowed");
+    EXPECT_EQ(wait(checkResourceStatus(judysFile, true, true)), ResourceStatus::forbidden);
+    const std::string refused = errorOf([&] { wait(createResource(judysFile, kTurtle)); });
+    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + judysFile.toStdString()
                                 + "\". You do not have write access to this location on the POD.\nERROR: ",
                             0),
               0u)
         << refused;
-    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("erin").podUrl + "private/")); }),
+    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("judy").podUrl + "private/")); }),
               "AccessForbiddenException: Access to resource denied!");
 
     // Without a token the server answers 401 to HEAD and GET: the status is unknown.
@@ -143,4 +145,23 @@ TEST_F(PodRequests, SparqlUpdate)
     EXPECT_EQ(map.single("http://example.org/s", "http://example.org/q"), "two");
     EXPECT_EQ(errorOf([&] { wait(updateFileByQuery(url, QStringLiteral("INSERT NONSENSE"))); }),
               "Failed to write profile data! Try again in a while.");
+}
+
+TEST(PodRequestsWithTheSession, AddressesAndRequestsUseTheLoginHeld)
+{
+    ensureTestApp();
+    // A login held the way the app holds one: through the process-wide session.
+    const auto& server = tessary::testing::podServer();
+    const auto& frank = server.account("frank");
+    wait(saveSessionForPodTests(frank));
+    PodHttpClient::setRequestSigner({});
+    setWebIdSource({});
+    EXPECT_EQ(getFileUrl("x.ttl"), frank.podUrl + "x.ttl");
+    const QString url = frank.podUrl + "session-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ttl";
+    wait(createResource(url, kTurtle));
+    EXPECT_EQ(wait(checkResourceStatus(url, true, true)), ResourceStatus::exist);
+    wait(deleteResource(url, ResourceContentType::turtleText));
+
+    tessary::auth::AuthDataManager::resetInMemoryState();
+    EXPECT_THROW(getFileUrl("x.ttl"), NotLoggedInException);
 }

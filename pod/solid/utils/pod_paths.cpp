@@ -1,5 +1,7 @@
 #include "pod/solid/utils/pod_paths.h"
 
+#include "auth/session/auth_data_manager.h"
+#include "auth/solid_auth_manager.h"
 #include "crypto/sha.h"
 #include "pod/solid/utils/pod_exceptions.h"
 
@@ -75,9 +77,14 @@ void setWebIdSource(WebIdSource source)
 
 QString currentWebId()
 {
-    if (webIdSource())
+    if (webIdSource()) {
         if (std::optional<QString> current = webIdSource()())
             return *current;
+    } else if (const auto manager = auth::AuthDataManager::currentManager()) {
+        // No source installed: the login held by this process.
+        if (const std::optional<auth::SolidAuthData> data = manager->currentAuthData(); data && !data->webId.isEmpty())
+            return data->webId;
+    }
     throw NotLoggedInException(QStringLiteral("User is not logged in"));
 }
 

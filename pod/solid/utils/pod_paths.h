@@ -10,8 +10,8 @@
 
 namespace tessary::pod {
 
-// Where the address rules get the logged-in WebID when the caller gives none. The login layer
-// installs it; until then (and when it answers nothing) rules that need a WebID raise
+// Where the address rules get the logged-in WebID when the caller gives none: the source given
+// here, else the login this process holds. Without a WebID, rules that need one raise
 // NotLoggedInException.
 using WebIdSource = std::function<std::optional<QString>()>;
 void setWebIdSource(WebIdSource source);
