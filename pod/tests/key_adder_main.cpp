@@ -11,8 +11,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -40,7 +38,5 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         std::cerr << "key adder failed: " << error.what() << std::endl;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::quick_exit(result); // no static destruction of the login state (see pod_test_support.cpp)
+    return result;
 }

@@ -60,6 +60,7 @@ TEST_F(KeyHierarchy, VersionOnePodIsMigratedOnSetAndStaysReadable)
     // The files of an older pod, built from its rules: hex-digest keys, no salt, no version.
     const QByteArray legacyMaster = genLegacyMasterKey(kKey);
     const crypto::RsaKeyPair pair = crypto::generateRsaKeyPair(2048);
+    testing::registerSecret(QString::fromLatin1(pair.privatePem).section(QLatin1Char('\n'), 1, 1)); // a line of the key body
     const QString encKeysUrl = getFileUrl(getEncKeyPath());
     const QByteArray prvIv = genRandIV();
     const QString encKeys =
@@ -70,6 +71,7 @@ TEST_F(KeyHierarchy, VersionOnePodIsMigratedOnSetAndStaysReadable)
                  QString::fromLatin1(prvIv.toBase64()));
     const QString dataPath = getDataDirPath() + QStringLiteral("/notes.ttl");
     const QByteArray dataKey = genRandIndividualKey();
+    testing::registerSecret(QString::fromLatin1(dataKey.toBase64()));
     QList<std::pair<QString, QByteArray>> keys;
     keys.append({dataPath, dataKey});
     const IndKeyRecords records = newIndividualRecords(keys, true, legacyMaster);

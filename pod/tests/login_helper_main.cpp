@@ -3,16 +3,11 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    const int result = tessary::pod::testing::loginInHelper(QString::fromLocal8Bit(argv[1]));
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::quick_exit(result); // see pod_test_support.cpp: no static destruction of the login state
+    return tessary::pod::testing::loginInHelper(QString::fromLocal8Bit(argv[1]));
 }
