@@ -5,6 +5,7 @@
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
 #include "cli/cli_command.h"
+#include "pod/session/login_session.h"
 #include "platform/platform_services.h"
 #include "platform/url_launcher.h"
 
@@ -80,11 +81,10 @@ QCoro::Task<int> logout()
 {
     co_await chooseSecureStorageOptions();
     co_await AuthDataManager::loadAuthData();
-    if (const auto manager = AuthDataManager::currentManager())
-        co_await manager->logout();
-    else
+    if (!AuthDataManager::currentManager())
         co_await SolidAuthSessionStore().clearSession(); // an unfinished login's leftovers
-    const bool removed = co_await AuthDataManager::removeAuthData();
+    // Provider end-session, the security key and every pod cache forgotten, the pod client closed.
+    const bool removed = co_await pod::logoutPod();
     if (!removed)
         co_return fail(QStringLiteral("the login record could not be removed from the keyring"));
     writeOut(QStringLiteral("logged out\n"));
