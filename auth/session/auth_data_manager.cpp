@@ -3,7 +3,7 @@
 #include "auth/secure/secure_storage.h"
 #include "auth/oidc/oidc_client.h"
 #include "auth/solid_auth_manager.h"
-#include "auth/utils/single_flight.h"
+#include "platform/single_flight.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -17,8 +17,8 @@ namespace {
 struct State {
     std::shared_ptr<SolidAuthManager> manager;
     std::optional<QString> webId;
-    SingleFlight<std::optional<SolidAuthData>> restoring;
-    SingleFlight<std::optional<SolidAuthData>> refreshing;
+    platform::SingleFlight<std::optional<SolidAuthData>> restoring;
+    platform::SingleFlight<std::optional<SolidAuthData>> refreshing;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 

@@ -1,6 +1,6 @@
 #include "pod/solid/utils/async_fifo_lock.h"
 #include "pod/solid/utils/change_if_unchanged.h"
-#include "pod/solid/utils/single_flight.h"
+#include "platform/single_flight.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -111,7 +111,7 @@ TEST(AsyncFifoLock, RunsHoldersInArrivalOrderAndReleasesOnFailure)
 
 TEST(SingleFlight, ConcurrentCallersShareOneRun)
 {
-    SingleFlight<int> flight;
+    tessary::platform::SingleFlight<int> flight;
     int runs = 0;
     const std::function<QCoro::Task<int>()> load = [&]() -> QCoro::Task<int> {
         ++runs;
@@ -133,7 +133,7 @@ TEST(SingleFlight, ConcurrentCallersShareOneRun)
 
 TEST(SingleFlight, EveryWaiterGetsTheError)
 {
-    SingleFlight<int> flight;
+    tessary::platform::SingleFlight<int> flight;
     const std::function<QCoro::Task<int>()> load = []() -> QCoro::Task<int> {
         co_await QCoro::sleepFor(10ms);
         throw std::runtime_error("read failed");

@@ -5,7 +5,7 @@
 #include "pod/solid/utils/change_if_unchanged.h"
 #include "pod/solid/utils/key_files.h"
 #include "pod/solid/utils/pod_paths.h"
-#include "pod/solid/utils/single_flight.h"
+#include "platform/single_flight.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -21,7 +21,7 @@ struct State {
     std::optional<IndKeyRecords> records;
     std::optional<QString> etag;
     QDateTime lastRead;
-    SingleFlight<bool> pendingLoad;
+    platform::SingleFlight<bool> pendingLoad;
     AsyncFifoLock lock;
     bool noTagNoticeLogged = false;
 };

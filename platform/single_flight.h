@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace tessary::pod {
+namespace tessary::platform {
 
 // One run of an operation at a time: callers that arrive while it runs wait for the same result
 // (or the same error) instead of starting their own.
@@ -46,4 +46,4 @@ private:
     std::optional<QFuture<T>> _pending;
 };
 
-} // namespace tessary::pod
+} // namespace tessary::platform
