@@ -60,10 +60,12 @@ protected:
         runSync(writePod(QStringLiteral("a.ttl"), QStringLiteral("<#a> <#b> \"c\".")));
         ASSERT_EQ(runSync(readPod(QStringLiteral("a.ttl"))), QStringLiteral("<#a> <#b> \"c\"."));
         ASSERT_TRUE(KeyManager::hasCachedKeyFiles());
+        ASSERT_TRUE(PodHttpClient::isOpen());
     }
 
     void expectLoggedOutAndEmpty()
     {
+        EXPECT_FALSE(PodHttpClient::isOpen());
         EXPECT_FALSE(KeyManager::hasCachedKeyFiles());
         EXPECT_FALSE(loggedInWebId());
         EXPECT_FALSE(runSync(auth::isUserLoggedIn()));

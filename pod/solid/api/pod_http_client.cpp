@@ -71,6 +71,11 @@ PodHttpClient::~PodHttpClient()
     _network->deleteLater();
 }
 
+bool PodHttpClient::isOpen()
+{
+    return slot() != nullptr;
+}
+
 void closePodHttpClient()
 {
     delete slot();

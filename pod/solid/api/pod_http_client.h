@@ -57,6 +57,8 @@ public:
 
     // Kept across closePodHttpClient; an empty function goes back to the session's.
     static void setRequestSigner(PodRequestSigner signer);
+    // Whether the process holds a client now (none before the first request and after closing).
+    static bool isOpen();
 
 private:
     PodHttpClient();
