@@ -150,10 +150,16 @@ TEST_F(AccountsDocument, RefreshSeesChangesMadeElsewhereButNotAnotherOrder)
 // Last: it ends the login of this process.
 TEST_F(AccountsDocument, ZSaveWhileLoggedOutReturnsTheErrorText)
 {
+    const QByteArray before = storedDocument();
+    ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(runSync(pod::silentLogout(true)));
     const std::optional<QString> error = runSync(PodService::saveAccounts({}));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, QStringLiteral("NotLoggedInException: User must be logged in to write to POD"));
+    // Signed in again, the stored document is the one from before the failed save.
+    pod::testing::login(QStringLiteral("heidi"));
+    pod::setAppDirName(QStringLiteral("tessary"));
+    EXPECT_EQ(storedDocument(), before);
 }
 
 } // namespace
