@@ -1,5 +1,6 @@
 #include "app/pages/event_edit_model.h"
 
+#include "app/pages/entry_value_label.h"
 #include "app/services/money_format.h"
 #include "ui_kit/services/solid_write_failures.h"
 
@@ -108,33 +109,7 @@ QString EventEditModel::dateText() const
 
 QString EventEditModel::valueLabel() const
 {
-    switch (_type) {
-    case AccountEventType::created:
-        return isShares() ? QStringLiteral("Opening units") : QStringLiteral("Opening balance");
-    case AccountEventType::interest:
-        return QStringLiteral("Base interest");
-    case AccountEventType::deposit:
-        return QStringLiteral("Amount deposited");
-    case AccountEventType::rateChange:
-        return QStringLiteral("New rate % p.a.");
-    case AccountEventType::balanceUpdate:
-        return isShares() ? QStringLiteral("Units held") : QStringLiteral("New balance");
-    case AccountEventType::buy:
-        return QStringLiteral("Units bought");
-    case AccountEventType::sell:
-        return QStringLiteral("Units sold");
-    case AccountEventType::dividend:
-        return QStringLiteral("Dividend received");
-    case AccountEventType::priceUpdate:
-        return QStringLiteral("New share price");
-    case AccountEventType::contribution:
-        return QStringLiteral("Contribution");
-    case AccountEventType::earnings:
-        return QStringLiteral("Earnings (negative for a loss)");
-    case AccountEventType::fee:
-        return QStringLiteral("Fee charged");
-    }
-    return label(_type);
+    return entryValueLabel(_type, isShares());
 }
 
 QString EventEditModel::moneyPrefix() const { return money_format::currencySymbol(_account.currency()) + QLatin1Char(' '); }

@@ -1,5 +1,6 @@
 #include "app/pages/record_event_model.h"
 
+#include "app/pages/entry_value_label.h"
 #include "app/services/money_format.h"
 #include "ui_kit/services/solid_write_failures.h"
 
@@ -149,33 +150,7 @@ void RecordEventModel::balanceFieldChanged()
 
 QString RecordEventModel::valueLabel() const
 {
-    switch (_type) {
-    case AccountEventType::interest:
-        return QStringLiteral("Base interest");
-    case AccountEventType::deposit:
-        return QStringLiteral("Amount deposited");
-    case AccountEventType::rateChange:
-        return QStringLiteral("New rate % p.a.");
-    case AccountEventType::balanceUpdate:
-        return isShares() ? QStringLiteral("Units held") : QStringLiteral("New balance");
-    case AccountEventType::buy:
-        return QStringLiteral("Units bought");
-    case AccountEventType::sell:
-        return QStringLiteral("Units sold");
-    case AccountEventType::dividend:
-        return QStringLiteral("Dividend received");
-    case AccountEventType::priceUpdate:
-        return QStringLiteral("New share price");
-    case AccountEventType::contribution:
-        return QStringLiteral("Contribution");
-    case AccountEventType::earnings:
-        return QStringLiteral("Earnings (negative for a loss)");
-    case AccountEventType::fee:
-        return QStringLiteral("Fee charged");
-    case AccountEventType::created:
-        break;
-    }
-    return label(_type);
+    return entryValueLabel(_type, isShares());
 }
 
 QString RecordEventModel::moneyPrefix() const { return money_format::currencySymbol(_account.currency()) + QLatin1Char(' '); }
