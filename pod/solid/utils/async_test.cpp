@@ -1,5 +1,6 @@
 #include "pod/solid/utils/async_fifo_lock.h"
 #include "pod/solid/utils/change_if_unchanged.h"
+#include "platform/run_sync.h"
 #include "platform/single_flight.h"
 
 #include <QCoreApplication>
@@ -37,35 +38,10 @@ private:
 
 [[maybe_unused]] auto* const kEventLoop = ::testing::AddGlobalTestEnvironment(new EventLoopEnvironment);
 
-// Runs the event loop until the task ends; unlike QCoro::waitFor it passes the task's error on.
 template <typename T>
 T wait(QCoro::Task<T>&& task)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<void> running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    return tessary::platform::runSync(std::move(task));
 }
 
 QCoro::Task<void> lockedStep(AsyncFifoLock& lock, QStringList& trace, QString name, std::chrono::milliseconds work,

@@ -2,6 +2,7 @@
 #include "pod/solid/utils/key_storage.h"
 
 #include "platform/platform_services.h"
+#include "platform/run_sync.h"
 #include "platform/secure_store.h"
 #include "pod/solid/utils/gtest_qt_printers.h"
 #include "pod/solid/utils/pod_exceptions.h"
@@ -45,31 +46,7 @@ private:
 template <typename T>
 T wait(QCoro::Task<T>&& task)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<void> running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    return tessary::platform::runSync(std::move(task));
 }
 
 } // namespace
