@@ -42,22 +42,21 @@ ItemDelegate {
                 maximumLineCount: 1
             }
         }
+        // Figures are never cut: the columns grow for long amounts and the description gives way.
         Label {
-            Layout.preferredWidth: 92
+            Layout.preferredWidth: Math.max(92, implicitWidth)
             horizontalAlignment: Text.AlignRight
             text: row.tileModel.balanceCell
             font.pixelSize: 12
             color: SolidTheme.mutedText
-            elide: Text.ElideLeft
         }
         Label {
-            Layout.preferredWidth: 104
+            Layout.preferredWidth: Math.max(104, implicitWidth)
             visible: row.tileModel.hasValueCell
             horizontalAlignment: Text.AlignRight
             text: row.tileModel.valueCell
             font.pixelSize: 12
             color: SolidTheme.mutedText
-            elide: Text.ElideLeft
         }
         Label {
             Layout.preferredWidth: 76
