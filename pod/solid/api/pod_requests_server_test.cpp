@@ -1,4 +1,5 @@
 #include "pod/solid/api/pod_requests.h"
+#include "pod/tests/error_of.h"
 
 #include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/utils/gtest_qt_printers.h"
@@ -26,15 +27,7 @@ const PodRequestSigner& ivanSigner()
     return signer;
 }
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using tessary::pod::testing::errorOf;
 
 class PodRequests : public ::testing::Test {
 protected:

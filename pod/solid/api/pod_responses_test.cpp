@@ -1,4 +1,5 @@
 #include "pod/solid/api/pod_responses.h"
+#include "pod/tests/error_of.h"
 
 #include "pod/solid/utils/pod_exceptions.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 const QString kUrl = QStringLiteral("http://localhost:3000/alice/tessary/data/a.ttl");
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using tessary::pod::testing::errorOf;
 
 QString testdata(const char* name)
 {

@@ -1,4 +1,5 @@
 #include "pod/solid/utils/key_derivation.h"
+#include "pod/tests/error_of.h"
 
 #include "crypto/aes.h"
 #include "crypto/random.h"
@@ -26,15 +27,7 @@ QByteArray saltBytes()
     return salt;
 }
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using tessary::pod::testing::errorOf;
 
 EncKeysFile versionTwoFile(const QString& securityKey, const QByteArray& salt)
 {

@@ -1,4 +1,5 @@
 #include "pod/solid/utils/key_files.h"
+#include "pod/tests/error_of.h"
 
 #include "crypto/random.h"
 #include "pod/solid/constants/vocabularies.h"
@@ -19,15 +20,7 @@ const QString kWebId = QStringLiteral("http://localhost:3000/alice/profile/card#
 const QString kEncKeysUrl = QStringLiteral("http://localhost:3000/alice/tessary/encryption/enc-keys.ttl");
 const QString kIndKeysUrl = QStringLiteral("http://localhost:3000/alice/tessary/encryption/ind-keys.ttl");
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using tessary::pod::testing::errorOf;
 
 QString prefixes()
 {

@@ -1,4 +1,5 @@
 #include "pod/solid/utils/pod_paths.h"
+#include "pod/tests/error_of.h"
 
 #include "pod/solid/utils/pod_exceptions.h"
 
@@ -28,15 +29,7 @@ protected:
     }
 };
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using tessary::pod::testing::errorOf;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "pod/solid/utils/pod_structure.h"
+#include "pod/tests/error_of.h"
 
 #include "pod/solid/utils/pod_paths.h"
 
@@ -14,15 +15,7 @@ namespace {
 
 const QString kWebId = QStringLiteral("http://localhost:3000/alice/profile/card#me");
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using tessary::pod::testing::errorOf;
 
 class PodStructure : public ::testing::Test {
 protected:
