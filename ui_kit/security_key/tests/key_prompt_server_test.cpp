@@ -106,7 +106,7 @@ TEST_F(KeyPrompt, AWrongKeyKeepsThePromptAndTheRightOneOpensTheData)
     EXPECT_EQ(card->fieldLabels(), QStringList{"Security Key"});
     EXPECT_EQ(card->webIdText(), pod::loggedInWebId().value_or(QString()));
 
-    typeText("not the key");
+    typeText("wrong kim key 7");
     QTest::keyClick(window.get(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return keyError() == "Incorrect Security Key"; }, std::chrono::seconds(20)));
     EXPECT_FALSE(result.has_value());
