@@ -15,31 +15,34 @@ RowLayout {
     EventAmountField {
         objectName: "balanceField"
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         label: row.model.balanceLabel
         prefix: row.model.balancePrefix
         help: row.model.balanceTip
         text: row.model.balance
-        input.readOnly: !row.model.isNew
+        readOnly: !row.model.isNew
         onEdited: (text) => row.model.balance = text
     }
     EventAmountField {
         objectName: "priceField"
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         visible: row.model.isShares
         label: row.model.priceLabel
         help: row.model.priceTip
         text: row.model.price
-        input.readOnly: !row.model.isNew
+        readOnly: !row.model.isNew
         onEdited: (text) => row.model.price = text
     }
     EventAmountField {
         objectName: "rateField"
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         visible: row.model.showRate
         label: "Rate % p.a."
         help: row.model.rateTip
         text: row.model.rate
-        input.readOnly: !row.model.isNew
+        readOnly: !row.model.isNew
         onEdited: (text) => row.model.rate = text
     }
 }

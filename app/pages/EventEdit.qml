@@ -1,26 +1,19 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
 
 // The entry edit page: a modal dialog over the history that opened it.
-Dialog {
+M3Dialog {
     id: page
     objectName: "eventEditPage"
 
     required property EventEditModel model
 
-    modal: true
-    // The Material 3 scrim: the style's own dimming turns a dark window light grey.
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: parent
-    width: 420
+    width: Math.min(440, parent ? parent.width - 32 : 440)
     title: "Edit Entry"
-    Material.background: SolidTheme.surfaceContainerHigh
-    Material.accent: SolidTheme.primary
 
     UnsavedChangesMixin {
         id: mixin
@@ -32,31 +25,24 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 12
 
-        ColumnLayout {
+        M3TextField {
+            objectName: "openedBox"
             Layout.fillWidth: true
-            spacing: 0
-            Label {
-                text: "Entry"
-                font.pixelSize: 12
-                color: SolidTheme.mutedText
-            }
-            Label {
-                objectName: "openedBox"
-                visible: page.model.isCreated
-                text: "Opened"
-                topPadding: 8
-                bottomPadding: 8
-            }
-            ComboBox {
-                objectName: "kindBox"
-                Layout.fillWidth: true
-                visible: !page.model.isCreated
-                model: page.model.kindLabels
-                currentIndex: page.model.kindIndex
-                displayText: currentIndex < 0 ? "" : currentText
-                onActivated: (index) => page.model.kindIndex = index
-                MarkdownTip { text: page.model.typeTip }
-            }
+            visible: page.model.isCreated
+            label: "Entry"
+            text: "Opened"
+            readOnly: true
+        }
+        M3ComboBox {
+            objectName: "kindBox"
+            Layout.fillWidth: true
+            visible: !page.model.isCreated
+            label: "Entry"
+            model: page.model.kindLabels
+            currentIndex: page.model.kindIndex
+            displayText: currentIndex < 0 ? "" : currentText
+            onActivated: (index) => page.model.kindIndex = index
+            MarkdownTip { text: page.model.typeTip }
         }
 
         RowLayout {
@@ -65,6 +51,7 @@ Dialog {
             EventAmountField {
                 objectName: "valueField"
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
                 label: page.model.valueLabel
                 prefix: page.model.valuePrefix
                 text: page.model.valueText
@@ -74,6 +61,7 @@ Dialog {
             EventAmountField {
                 objectName: "rateField"
                 Layout.preferredWidth: 150
+                Layout.alignment: Qt.AlignTop
                 visible: page.model.isCreated
                 label: "Rate % p.a."
                 text: page.model.rateText
@@ -83,7 +71,7 @@ Dialog {
             EventDateRow {
                 objectName: "dateRow"
                 Layout.preferredWidth: 150
-                Layout.alignment: Qt.AlignBottom
+                Layout.alignment: Qt.AlignTop
                 visible: !page.model.isCreated
                 date: page.model.date
                 dateText: page.model.dateText
@@ -133,43 +121,37 @@ Dialog {
     }
 
     // Delete at the left edge, Cancel and Save at the right.
-    footer: RowLayout {
-        spacing: 8
-        Item {
-            Layout.leftMargin: 16
-            Layout.bottomMargin: 8
-            implicitWidth: deleteButton.implicitWidth
-            implicitHeight: deleteButton.implicitHeight
-            Button {
-                id: deleteButton
-                objectName: "deleteButton"
-                text: "Delete"
-                flat: true
-                enabled: !page.model.isCreated
-                Material.foreground: SolidTheme.error
-                onClicked: deleter.ask()
-            }
-            // Beside the button, not in it, so that it also explains the disabled button.
-            MarkdownTip { text: page.model.deleteTip }
+    leadingButtons: Item {
+        implicitWidth: deleteButton.implicitWidth
+        implicitHeight: deleteButton.implicitHeight
+        M3Button {
+            id: deleteButton
+            objectName: "deleteButton"
+            kind: "text"
+            contentColor: enabled ? SolidTheme.error
+                                  : Qt.rgba(SolidTheme.onSurface.r, SolidTheme.onSurface.g, SolidTheme.onSurface.b, 0.38)
+            text: "Delete"
+            enabled: !page.model.isCreated
+            onClicked: deleter.ask()
         }
-        Item { Layout.fillWidth: true }
-        Button {
+        // Beside the button, not in it, so that it also explains the disabled button.
+        MarkdownTip { text: page.model.deleteTip }
+    }
+    buttons: [
+        M3Button {
             objectName: "cancelButton"
-            Layout.bottomMargin: 8
+            kind: "text"
             text: "Cancel"
-            flat: true
             onClicked: mixin.requestCancel()
-        }
-        Button {
+        },
+        M3Button {
             objectName: "saveButton"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
+            kind: "filled"
             text: "Save"
-            highlighted: true
             enabled: page.model.hasChanges && page.model.valid
             onClicked: mixin.requestSave()
         }
-    }
+    ]
 
     EventDeleter {
         id: deleter

@@ -1,26 +1,19 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
 
 // The record-entry page: a modal dialog over the screen that opened it.
-Dialog {
+M3Dialog {
     id: page
     objectName: "recordEventPage"
 
     required property RecordEventModel model
 
-    modal: true
-    // The Material 3 scrim: the style's own dimming turns a dark window light grey.
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: parent
-    width: 420
+    width: Math.min(440, parent ? parent.width - 32 : 440)
     title: model.title
-    Material.background: SolidTheme.surfaceContainerHigh
-    Material.accent: SolidTheme.primary
 
     UnsavedChangesMixin {
         id: mixin
@@ -40,23 +33,15 @@ Dialog {
             wrapMode: Text.Wrap
         }
 
-        ColumnLayout {
+        M3ComboBox {
+            id: kind
+            objectName: "kindBox"
             Layout.fillWidth: true
-            spacing: 0
-            Label {
-                text: "Record"
-                font.pixelSize: 12
-                color: SolidTheme.mutedText
-            }
-            ComboBox {
-                id: kind
-                objectName: "kindBox"
-                Layout.fillWidth: true
-                model: page.model.kindLabels
-                currentIndex: page.model.kindIndex
-                onActivated: (index) => page.model.kindIndex = index
-                MarkdownTip { text: page.model.typeHelp }
-            }
+            label: "Record"
+            model: page.model.kindLabels
+            currentIndex: page.model.kindIndex
+            onActivated: (index) => page.model.kindIndex = index
+            MarkdownTip { text: page.model.typeHelp }
         }
 
         RowLayout {
@@ -66,6 +51,7 @@ Dialog {
                 id: valueField
                 objectName: "valueField"
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
                 label: page.model.valueLabel
                 prefix: page.model.valuePrefix
                 text: page.model.valueText
@@ -75,7 +61,7 @@ Dialog {
             EventDateRow {
                 objectName: "dateRow"
                 Layout.preferredWidth: 150
-                Layout.alignment: Qt.AlignBottom
+                Layout.alignment: Qt.AlignTop
                 date: page.model.date
                 dateText: page.model.dateText
                 onPicked: (day) => page.model.date = day
@@ -127,22 +113,21 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        Button {
+    buttons: [
+        M3Button {
             objectName: "cancelButton"
+            kind: "text"
             text: "Cancel"
-            flat: true
             onClicked: mixin.requestCancel()
-        }
-        Button {
+        },
+        M3Button {
             objectName: "saveButton"
+            kind: "filled"
             text: "Save"
-            highlighted: true
             enabled: page.model.valid
             onClicked: mixin.requestSave()
         }
-    }
+    ]
 
     Component.onCompleted: valueField.input.forceActiveFocus()
 }

@@ -54,9 +54,9 @@ TEST_F(AccountEditPageTest, AddingWithoutANameShowsRequired)
     open(std::nullopt);
     EXPECT_TRUE(item("nameInput")->hasActiveFocus()) << "a new account starts at its name";
     EXPECT_TRUE(item("saveButton")->isEnabled());
-    EXPECT_FALSE(item("nameError")->isVisible());
+    EXPECT_EQ(item("name")->property("errorText").toString(), "");
     click(page, "saveButton");
-    EXPECT_TRUE(waitUntil([&] { return item("nameError")->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return item("name")->property("errorText").toString() == "Required"; }));
     EXPECT_EQ(host->property("closes").toInt(), 0);
     EXPECT_FALSE(saved);
 

@@ -13,6 +13,8 @@ T.Dialog {
     property color iconColor: SolidTheme.secondary
     property int maxWidth: 560
     property alias buttons: buttonRow.data
+    // Buttons at the left edge (Delete on an edit page).
+    property alias leadingButtons: leadingRow.data
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -36,16 +38,17 @@ T.Dialog {
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 90 } }
 
-    // The template leaves the dialog's own accessible item nameless: name it by the title.
-    Binding {
-        target: dialog.background ? dialog.background.parent : null
-        property: "Accessible.name"
-        value: dialog.title
-    }
-
     background: Rectangle {
+        id: surface
         radius: 28
         color: SolidTheme.surfaceContainerHigh
+        // The template leaves the dialog's own accessible item nameless: name it by the title.
+        // (Kept in here: an object in the dialog's own body would create a stand-in content item.)
+        Binding {
+            target: surface.parent
+            property: "Accessible.name"
+            value: dialog.title
+        }
     }
 
     header: RowLayout {
@@ -73,9 +76,16 @@ T.Dialog {
     }
 
     footer: Item {
-        visible: buttonRow.children.length > 0
-        implicitWidth: buttonRow.implicitWidth + 48
-        implicitHeight: buttonRow.implicitHeight + 20
+        visible: buttonRow.children.length + leadingRow.children.length > 0
+        implicitWidth: leadingRow.implicitWidth + buttonRow.implicitWidth + 48 + (leadingRow.children.length > 0 ? 16 : 0)
+        implicitHeight: Math.max(leadingRow.implicitHeight, buttonRow.implicitHeight) + 20
+        RowLayout {
+            id: leadingRow
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.top: parent.top
+            spacing: 8
+        }
         RowLayout {
             id: buttonRow
             anchors.right: parent.right

@@ -12,6 +12,8 @@ Item {
     property font font
     property color labelColor: SolidTheme.onSurfaceVariant
     property real restingX: 16
+    // Where the resting label's top sits; centred by default.
+    property real restingY: -1
     property color color: SolidTheme.outline
     property int lineWidth: 1
     property color fill: "transparent"
@@ -75,7 +77,8 @@ Item {
         font.pixelSize: outline.font.pixelSize + (12 - outline.font.pixelSize) * progress
         color: outline.labelColor
         x: outline.restingX + (outline.gapStart + 4 - outline.restingX) * progress
-        y: (outline.height - height) / 2 * (1 - progress) - height / 2 * progress
+        y: (outline.restingY >= 0 ? outline.restingY : (outline.height - height) / 2) * (1 - progress)
+           - height / 2 * progress
         width: Math.min(implicitWidth, outline.width - x - 12)
         elide: Text.ElideRight
     }

@@ -13,6 +13,8 @@ FocusScope {
     property bool readOnly: false
     property bool password: false
     property bool passwordShown: false
+    // Shown before the text (a currency sign) once the label has floated.
+    property string prefix
     property string accessibleName: label !== "" ? label : placeholderText
     property alias text: input.text
     property alias placeholderText: input.placeholderText
@@ -27,6 +29,7 @@ FocusScope {
 
     signal accepted()
     signal editingFinished()
+    signal textEdited()
 
     function selectAll() { input.selectAll() }
 
@@ -43,7 +46,7 @@ FocusScope {
         focus: true
         readOnly: root.readOnly
         echoMode: root.password && !root.passwordShown ? TextInput.Password : TextInput.Normal
-        leftPadding: 16
+        leftPadding: 16 + (prefixText.visible ? prefixText.implicitWidth + 2 : 0)
         rightPadding: trailing.visible ? 48 : 16
         topPadding: 16
         bottomPadding: 16
@@ -63,6 +66,17 @@ FocusScope {
 
         onAccepted: root.accepted()
         onEditingFinished: root.editingFinished()
+        onTextEdited: root.textEdited()
+
+        Text {
+            id: prefixText
+            x: 16
+            anchors.baseline: parent.baseline
+            visible: root.prefix !== "" && box.floated
+            text: root.prefix
+            font: input.font
+            color: SolidTheme.onSurfaceVariant
+        }
 
         // With a label, the placeholder only shows once the label has floated away.
         Text {
