@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tessary.UiKit
 
-// A small muted label followed by its value; the whole row carries the tip.
+// A small muted label followed by its right-aligned value, each in a column of fixed width so that
+// the rows line up; the whole row carries the tip.
 Item {
     id: stat
 
@@ -11,6 +12,8 @@ Item {
     property string value
     property color valueColor: SolidTheme.onSurface
     property string tip
+    property int labelWidth: 84
+    property int valueWidth: 120
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
@@ -18,18 +21,19 @@ Item {
     RowLayout {
         id: row
         anchors.fill: parent
-        spacing: 6
+        spacing: 8
         Label {
+            Layout.preferredWidth: Math.max(stat.labelWidth, implicitWidth)
             text: stat.label
-            font.pixelSize: 11
+            font.pixelSize: 12
             color: SolidTheme.mutedText
         }
         Label {
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.max(stat.valueWidth, implicitWidth)
             horizontalAlignment: Text.AlignRight
             text: stat.value
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
+            font.pixelSize: 14
+            font.weight: Font.Medium
             color: stat.valueColor
         }
     }

@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
 
-// One account as a card: description left, the change column when wide enough, figures right,
-// record and delete at the end.
+// One account as a card laid out on a grid: icon beside the name (then "Closed"), the description
+// below, the change column when wide enough, the figures right-aligned in a column of fixed width
+// so that they line up from tile to tile, record and delete at the end.
 Rectangle {
     id: tile
 
@@ -15,10 +15,14 @@ Rectangle {
     signal recordRequested()
     signal deleteRequested()
 
+    // Column widths shared by every tile; a longer figure widens its own column rather than being cut.
+    readonly property int changeLabelWidth: 84
+    readonly property int changeValueWidth: 120
+    readonly property int figuresWidth: 176
     readonly property bool showsChange: tileModel.showsChange(width - 14 - 4)
 
     objectName: "tile_" + tileModel.name
-    implicitHeight: content.implicitHeight + 20
+    implicitHeight: content.implicitHeight + 24
     radius: 12
     color: SolidTheme.surfaceContainerHigh
     border.color: SolidTheme.outlineVariant
@@ -26,6 +30,7 @@ Rectangle {
     MouseArea {
         objectName: "tileArea"
         anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
         onClicked: tile.historyRequested()
     }
 
@@ -34,32 +39,55 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 4
-        anchors.topMargin: 10
-        anchors.bottomMargin: 10
+        anchors.topMargin: 12
+        anchors.bottomMargin: 12
         spacing: 12
 
+        // As tall as the name's line, so that the icon sits beside the name on tiles of any height.
         MaterialIcon {
             Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: nameLabel.implicitHeight
             name: tile.tileModel.icon
+            size: 22
             color: tile.tileModel.closed ? SolidTheme.mutedText : SolidTheme.primary
         }
 
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
             spacing: 2
-            RowLayout {
+            // The name at its own width (elided when short of room), "Closed" right after it.
+            Item {
                 Layout.fillWidth: true
+                implicitHeight: nameLabel.implicitHeight
                 Label {
-                    Layout.fillWidth: true
+                    id: nameLabel
+                    width: Math.min(implicitWidth, parent.width - (closedChip.visible ? closedChip.implicitWidth + 8 : 0))
                     text: tile.tileModel.name
-                    font.weight: Font.DemiBold
+                    font.pixelSize: 16
+                    font.weight: Font.Medium
+                    color: SolidTheme.onSurface
                     elide: Text.ElideRight
                 }
                 Label {
+                    id: closedChip
+                    objectName: "closedChip"
+                    x: nameLabel.width + 8
+                    anchors.verticalCenter: nameLabel.verticalCenter
                     visible: tile.tileModel.closed
                     text: "Closed"
-                    font.pixelSize: 11
-                    color: SolidTheme.mutedText
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: SolidTheme.onSurfaceVariant
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 2
+                    bottomPadding: 2
+                    background: Rectangle {
+                        radius: 8
+                        color: "transparent"
+                        border.color: SolidTheme.outline
+                    }
                 }
             }
             Label {
@@ -87,11 +115,16 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        GridLayout {
             objectName: "changeColumn"
+            Layout.alignment: Qt.AlignTop
             visible: tile.showsChange
-            spacing: 4
+            columns: 2
+            columnSpacing: 8
+            rowSpacing: 4
             AccountStat {
+                labelWidth: tile.changeLabelWidth
+                valueWidth: tile.changeValueWidth
                 label: "Since 1 Jul"
                 value: tile.tileModel.changeText
                 valueColor: tile.tileModel.changeTone === "error" ? SolidTheme.error
@@ -99,7 +132,10 @@ Rectangle {
                 tip: tile.tileModel.changeTip
             }
             AccountStat {
+                Layout.row: 1
                 visible: tile.tileModel.monthlyText !== ""
+                labelWidth: tile.changeLabelWidth
+                valueWidth: tile.changeValueWidth
                 label: tile.tileModel.monthlyLabel
                 value: tile.tileModel.monthlyText
                 valueColor: SolidTheme.primary
@@ -108,11 +144,15 @@ Rectangle {
         }
 
         ColumnLayout {
+            objectName: "figuresColumn"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: Math.max(tile.figuresWidth, implicitWidth)
             spacing: 2
             Label {
                 Layout.alignment: Qt.AlignRight
                 text: tile.tileModel.holding
-                font.weight: Font.DemiBold
+                font.pixelSize: 16
+                font.weight: Font.Medium
                 color: SolidTheme.primary
             }
             Label {
@@ -141,17 +181,21 @@ Rectangle {
 
         IconButton {
             objectName: "recordButton"
+            Layout.alignment: Qt.AlignVCenter
             iconName: "post_add"
             color: SolidTheme.primary
+            Accessible.name: recordTip.title
             onClicked: tile.recordRequested()
-            MarkdownTip { text: tile.tileModel.recordTip }
+            MarkdownTip { id: recordTip; text: tile.tileModel.recordTip }
         }
         IconButton {
             objectName: "deleteButton"
+            Layout.alignment: Qt.AlignVCenter
             iconName: "delete_outline"
             color: SolidTheme.mutedText
+            Accessible.name: deleteTip.title
             onClicked: tile.deleteRequested()
-            MarkdownTip { text: tile.tileModel.deleteTip }
+            MarkdownTip { id: deleteTip; text: tile.tileModel.deleteTip }
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
@@ -36,29 +35,15 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 12
             spacing: 8
-            TextField {
+            M3SearchBar {
                 id: search
                 objectName: "searchField"
+                clearObjectName: "clearSearchButton"
                 Layout.fillWidth: true
                 placeholderText: "Search accounts…"
-                leftPadding: 36
                 text: screen.screenModel.query
                 onTextEdited: screen.screenModel.query = text
-                MaterialIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 4
-                    name: "search"
-                    size: 22
-                    color: SolidTheme.mutedText
-                }
-                IconButton {
-                    objectName: "clearSearchButton"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: screen.screenModel.query !== ""
-                    iconName: "close"
-                    onClicked: screen.screenModel.query = ""
-                }
+                onCleared: screen.screenModel.query = ""
             }
             MaterialIcon {
                 name: "help_outline"
@@ -70,8 +55,9 @@ Item {
                 iconName: "add_circle_outline"
                 size: 26
                 color: SolidTheme.primary
+                Accessible.name: addTip.title
                 onClicked: screen._open(accountEditPage, screen.screenModel.addAccountModel())
-                MarkdownTip { text: screen.screenModel.addTip }
+                MarkdownTip { id: addTip; text: screen.screenModel.addTip }
             }
         }
 
@@ -80,8 +66,11 @@ Item {
             Layout.fillHeight: true
             visible: screen.screenModel.emptyMessage === ""
             contentWidth: availableWidth
+            // Always shown while the tiles run past the bottom: the only sign that there are more.
+            ScrollBar.vertical.policy: tiles.implicitHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             ColumnLayout {
+                id: tiles
                 width: parent.width
                 spacing: 8
 
@@ -101,11 +90,12 @@ Item {
                 Label {
                     objectName: "closedHeading"
                     Layout.leftMargin: 16
-                    Layout.topMargin: 8
+                    Layout.topMargin: 12
                     visible: screen.screenModel.closedTiles.length > 0
                     text: "Closed"
-                    font.pixelSize: 12
-                    color: SolidTheme.mutedText
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: SolidTheme.onSurfaceVariant
                 }
                 Repeater {
                     model: screen.screenModel.closedTiles

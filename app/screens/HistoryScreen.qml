@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
@@ -27,28 +26,14 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 12
             spacing: 8
-            TextField {
+            M3SearchBar {
                 objectName: "historySearchField"
+                clearObjectName: "historyClearButton"
                 Layout.fillWidth: true
                 placeholderText: "Search history…"
-                leftPadding: 36
                 text: screen.screenModel.query
                 onTextEdited: screen.screenModel.query = text
-                MaterialIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 4
-                    name: "search"
-                    size: 22
-                    color: SolidTheme.mutedText
-                }
-                IconButton {
-                    objectName: "historyClearButton"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: screen.screenModel.query !== ""
-                    iconName: "close"
-                    onClicked: screen.screenModel.query = ""
-                }
+                onCleared: screen.screenModel.query = ""
             }
             MaterialIcon {
                 name: "help_outline"
@@ -76,7 +61,7 @@ Item {
                     page.open()
                 }
             }
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         }
 
         Label {

@@ -27,6 +27,9 @@ class EventTileModel : public QObject {
     Q_PROPERTY(QString dateCell READ dateCell CONSTANT)
 
 public:
+    // Below this row width the figure cells move to a second line under the title.
+    static constexpr double oneLineWidth = 700;
+
     // `accountName` absent: the row belongs to the account's own history.
     EventTileModel(AccountEvent entry, QString accountId, std::optional<QString> accountName, QString currency,
                    std::optional<QString> symbol, QObject* parent = nullptr);
@@ -41,6 +44,7 @@ public:
     bool hasValueCell() const { return _symbol.has_value(); }
     QString valueCell() const;
     QString dateCell() const;
+    Q_INVOKABLE static bool figuresBelow(double rowWidth) { return rowWidth < oneLineWidth; }
 
 private:
     AccountEvent _entry;

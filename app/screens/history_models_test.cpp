@@ -94,6 +94,9 @@ TEST(EventTileModel, CellsDependOnTheSymbol)
     bare.amount = 5;
     EventTileModel noBalance(AccountEvent(bare), "x", std::nullopt, "AUD", std::nullopt);
     EXPECT_EQ(noBalance.balanceCell(), "") << "an absent balance leaves the cell empty";
+
+    EXPECT_TRUE(EventTileModel::figuresBelow(560)) << "narrow rows put the figures on a second line";
+    EXPECT_FALSE(EventTileModel::figuresBelow(700));
 }
 
 TEST(HistoryScreenModel, FilterMatchesAccountKindDescriptionAndNote)

@@ -3,14 +3,24 @@ import QtQuick.Templates as T
 import Tessary.UiKit
 
 // The Material 3 search bar: a fully rounded field with a search icon and, once there is text, a
-// clear button. Escape clears it too.
+// clear button. Escape clears it too (`cleared`).
 T.TextField {
     id: control
+
+    property string clearObjectName: "searchClear"
+
+    // The clear button or Escape emptied the field (`textEdited` is not emitted for that).
+    signal cleared()
+
+    function clearSearch() {
+        clear()
+        cleared()
+    }
 
     implicitWidth: 360
     implicitHeight: 56
     leftPadding: 52
-    rightPadding: clear.visible ? 52 : 24
+    rightPadding: clearButton.visible ? 52 : 24
     verticalAlignment: TextInput.AlignVCenter
     font.pixelSize: 16
     color: SolidTheme.onSurface
@@ -29,7 +39,7 @@ T.TextField {
             event.accepted = false
             return
         }
-        clear()
+        clearSearch()
     }
 
     Text {
@@ -53,8 +63,8 @@ T.TextField {
     }
 
     IconButton {
-        id: clear
-        objectName: "searchClear"
+        id: clearButton
+        objectName: control.clearObjectName
         x: control.width - width - 8
         anchors.verticalCenter: parent.verticalCenter
         visible: control.length > 0
@@ -63,7 +73,7 @@ T.TextField {
         focusPolicy: Qt.NoFocus
         activeFocusOnTab: false
         onClicked: {
-            control.clear()
+            control.clearSearch()
             control.forceActiveFocus()
         }
     }

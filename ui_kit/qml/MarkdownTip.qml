@@ -9,6 +9,8 @@ Item {
 
     property string text
     readonly property bool shown: popup.visible
+    // Names the icon-only button that carries the tip.
+    readonly property string title: Tips.title(text)
 
     anchors.fill: parent
 

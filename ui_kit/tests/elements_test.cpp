@@ -2,6 +2,7 @@
 
 #include "ui_kit/elements/date_picker_range.h"
 #include "ui_kit/elements/emacs_keys.h"
+#include "ui_kit/elements/tips.h"
 
 #include <QSignalSpy>
 
@@ -86,6 +87,21 @@ TEST(DatePickerRange, KeyboardAndYearMovesStayInsideTheRange)
     ASSERT_EQ(years.size(), 28);
     EXPECT_EQ(years.front().toInt(), 2000);
     EXPECT_EQ(years.back().toInt(), 2027);
+}
+
+TEST(Tips, TitleIsTheFirstBoldRunOrTheFirstLine)
+{
+    const struct {
+        const char* markdown;
+        const char* title;
+    } cases[] = {
+        {"\n**Record**\n\nRecord interest credited.", "Record"},
+        {"**Since 1 Jul**\n\nThe change, **not** the total.", "Since 1 Jul"},
+        {"\n\n*Monthly* estimate\nmore", "Monthly estimate"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Tips::title(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.title)) << c.markdown;
 }
 
 class ElementsTest : public QuickFixture {

@@ -1,0 +1,21 @@
+#include "ui_kit/elements/tips.h"
+
+#include <QRegularExpression>
+
+namespace tessary::ui {
+
+QString Tips::title(const QString& markdown)
+{
+    static const QRegularExpression bold(QStringLiteral(R"(\*\*(.+?)\*\*)"));
+    if (const auto match = bold.match(markdown); match.hasMatch())
+        return match.captured(1).trimmed();
+    static const QRegularExpression marks(QStringLiteral(R"([*_#`])"));
+    for (const QString& line : markdown.split(u'\n')) {
+        const QString plain = QString(line).remove(marks).trimmed();
+        if (!plain.isEmpty())
+            return plain;
+    }
+    return {};
+}
+
+} // namespace tessary::ui
