@@ -132,7 +132,7 @@ QCoro::Task<void> AccountsScreenModel::deleteAccount(QString accountId, QPointer
         context, QStringLiteral("Delete account?"),
         QStringLiteral("Delete \"") + name +
             QStringLiteral("\" and its entire history? Consider marking it Closed instead to keep the history."),
-        QStringLiteral("Delete"));
+        QStringLiteral("Delete"), true);
     if (!confirmed || !self || !context)
         co_return;
     QCoro::Task<void> deleting = self->_pages.actions().deleteAccount(accountId);
