@@ -55,7 +55,7 @@ M3Dialog {
                 label: page.model.valueLabel
                 prefix: page.model.valuePrefix
                 text: page.model.valueText
-                showError: page.model.showErrors && page.model.valueInvalid
+                message: page.model.valueMessage
                 onEdited: (text) => page.model.valueText = text
             }
             EventAmountField {
@@ -65,7 +65,7 @@ M3Dialog {
                 visible: page.model.isCreated
                 label: "Rate % p.a."
                 text: page.model.rateText
-                showError: page.model.showErrors && page.model.rateInvalid
+                message: page.model.rateMessage
                 onEdited: (text) => page.model.rateText = text
             }
             EventDateRow {
@@ -96,7 +96,7 @@ M3Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.priceTip
             text: page.model.priceText
-            showError: page.model.showErrors && page.model.priceInvalid
+            message: page.model.priceMessage
             onEdited: (text) => page.model.priceText = text
         }
 
@@ -108,7 +108,7 @@ M3Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.bonusTip
             text: page.model.bonusText
-            showError: page.model.showErrors && page.model.bonusInvalid
+            message: page.model.bonusMessage
             onEdited: (text) => page.model.bonusText = text
         }
 
@@ -117,6 +117,18 @@ M3Dialog {
             Layout.fillWidth: true
             text: page.model.noteText
             onTextChanged: page.model.noteText = text
+        }
+
+        // Why Save is disabled, in words, right above it.
+        Label {
+            objectName: "saveBlockedReason"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: page.model.saveBlockedReason
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: SolidTheme.onSurfaceVariant
         }
     }
 

@@ -55,7 +55,7 @@ M3Dialog {
                 label: page.model.valueLabel
                 prefix: page.model.valuePrefix
                 text: page.model.valueText
-                showError: page.model.showErrors && page.model.valueInvalid
+                message: page.model.valueMessage
                 onEdited: (text) => page.model.valueText = text
             }
             EventDateRow {
@@ -76,7 +76,7 @@ M3Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.priceTip
             text: page.model.priceText
-            showError: page.model.showErrors && page.model.priceInvalid
+            message: page.model.priceMessage
             onEdited: (text) => page.model.priceText = text
         }
 
@@ -88,7 +88,7 @@ M3Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.bonusTip
             text: page.model.bonusText
-            showError: page.model.showErrors && page.model.bonusInvalid
+            message: page.model.bonusMessage
             onEdited: (text) => page.model.bonusText = text
         }
 
@@ -100,7 +100,7 @@ M3Dialog {
             prefix: page.model.balancePrefix
             help: page.model.balanceTip
             text: page.model.balanceText
-            showError: page.model.showErrors && page.model.balanceInvalid
+            message: page.model.balanceMessage
             onEdited: (text) => page.model.balanceText = text
             onStateChanged: page.model.balanceFieldChanged()
         }
@@ -110,6 +110,18 @@ M3Dialog {
             Layout.fillWidth: true
             text: page.model.noteText
             onTextChanged: page.model.noteText = text
+        }
+
+        // Why Save is disabled, in words, right above it.
+        Label {
+            objectName: "saveBlockedReason"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: page.model.saveBlockedReason
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: SolidTheme.onSurfaceVariant
         }
     }
 

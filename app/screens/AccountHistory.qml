@@ -1,12 +1,11 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
 
 // One account's history as a popup; the edit and record pages open on top of it.
-Dialog {
+M3Dialog {
     id: popup
     objectName: "accountHistory"
 
@@ -21,12 +20,11 @@ Dialog {
         page.open()
     }
 
-    modal: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: parent
-    Material.background: SolidTheme.surfaceContainerHigh
-    Material.accent: SolidTheme.primary
+    title: popup.model.name
+    maxWidth: 720
+    leftPadding: 12
+    rightPadding: 12
 
     header: RowLayout {
         visible: popup.model.present
@@ -34,33 +32,35 @@ Dialog {
         Label {
             Layout.fillWidth: true
             Layout.leftMargin: 24
-            Layout.topMargin: 16
-            text: popup.model.name
-            font.pixelSize: 20
-            font.weight: Font.Medium
+            Layout.topMargin: 24
+            text: popup.title
+            font.pixelSize: 24
+            color: SolidTheme.onSurface
             elide: Text.ElideRight
         }
         IconButton {
             objectName: "historyRecordButton"
-            Layout.topMargin: 12
+            Layout.topMargin: 18
             iconName: "post_add"
             color: SolidTheme.primary
+            Accessible.name: recordTip.title
             onClicked: popup._open(recordPage, popup.model.recordModelFor(popup.model.accountId))
-            MarkdownTip { text: popup.model.recordTip }
+            MarkdownTip { id: recordTip; text: popup.model.recordTip }
         }
         IconButton {
             objectName: "historyEditButton"
-            Layout.topMargin: 12
-            Layout.rightMargin: 12
+            Layout.topMargin: 18
+            Layout.rightMargin: 16
             iconName: "edit"
             color: SolidTheme.primary
+            Accessible.name: editTip.title
             onClicked: popup._open(accountPage, popup.model.accountModelFor(popup.model.accountId))
-            MarkdownTip { text: popup.model.editTip }
+            MarkdownTip { id: editTip; text: popup.model.editTip }
         }
     }
 
     contentItem: Item {
-        implicitWidth: Math.min(640, popup.parent ? popup.parent.width - 80 : 640)
+        implicitWidth: Math.min(680, popup.parent ? popup.parent.width - 72 : 680)
         implicitHeight: Math.min(440, popup.parent ? popup.parent.height - 200 : 440)
 
     ColumnLayout {
@@ -70,12 +70,14 @@ Dialog {
         TextEdit {
             objectName: "historySummary"
             Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
             text: popup.model.summary
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             font.family: "Roboto"
-            font.pixelSize: 12
+            font.pixelSize: 13
             color: SolidTheme.mutedText
             selectionColor: SolidTheme.primaryContainer
             selectedTextColor: SolidTheme.onPrimaryContainer
@@ -96,7 +98,7 @@ Dialog {
                 tileModel: modelData
                 onClicked: popup._open(eventPage, popup.model.editModelFor(modelData.accountId, modelData.eventId, popup.contentItem))
             }
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         }
         Label {
             objectName: "noHistory"
@@ -111,14 +113,11 @@ Dialog {
     }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        Button {
-            objectName: "historyCloseButton"
-            text: "Close"
-            flat: true
-            onClicked: popup.close()
-        }
+    buttons: M3Button {
+        objectName: "historyCloseButton"
+        kind: "text"
+        text: "Close"
+        onClicked: popup.close()
     }
 
     Component {

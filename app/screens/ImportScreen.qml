@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
@@ -25,7 +24,7 @@ Item {
                 Layout.leftMargin: 24
                 text: screen.model.title
                 font.pixelSize: 24
-                font.weight: Font.Medium
+                color: SolidTheme.onSurface
             }
 
             Label {
@@ -52,56 +51,23 @@ Item {
                 Layout.leftMargin: 24
                 spacing: 12
 
-                Button {
-                    id: exportButton
+                M3Button {
                     objectName: "exportButton"
-                    highlighted: true
+                    kind: "filled"
+                    iconName: "download"
+                    text: "Export JSON"
                     enabled: screen.model.exportEnabled
                     onClicked: screen.model.exportJson()
-                    contentItem: RowLayout {
-                        spacing: 8
-                        MaterialIcon {
-                            name: "download"
-                            size: 18
-                            color: exportButton.enabled ? SolidTheme.onPrimary : SolidTheme.mutedText
-                        }
-                        Label {
-                            text: "Export JSON"
-                            font: exportButton.font
-                            color: exportButton.enabled ? SolidTheme.onPrimary : SolidTheme.mutedText
-                        }
-                    }
                     MarkdownTip { text: screen.model.exportTip }
                 }
 
-                Button {
-                    id: importButton
+                M3Button {
                     objectName: "importButton"
-                    flat: true
+                    kind: "outlined"
+                    iconName: "upload"
+                    text: "Import JSON"
                     enabled: screen.model.importEnabled
                     onClicked: screen.model.importJson(screen)
-                    contentItem: RowLayout {
-                        spacing: 8
-                        MaterialIcon {
-                            name: "upload"
-                            size: 18
-                            color: importButton.enabled ? SolidTheme.primary : SolidTheme.mutedText
-                        }
-                        Label {
-                            text: "Import JSON"
-                            font: importButton.font
-                            color: importButton.enabled ? SolidTheme.primary : SolidTheme.mutedText
-                        }
-                    }
-                    // The outline of an outlined button.
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.topMargin: importButton.topInset
-                        anchors.bottomMargin: importButton.bottomInset
-                        color: "transparent"
-                        radius: 4
-                        border.color: SolidTheme.outline
-                    }
                     MarkdownTip { text: screen.model.importTip }
                 }
 

@@ -1,12 +1,13 @@
 import QtQuick
 import Tessary.UiKit
 
-// A single-line number field with its label and prefix; "Number" under it when it does not read.
+// A single-line number field with its label and prefix; the form's message for it ("Number")
+// below it, in the error look, while there is one.
 M3TextField {
     id: field
 
     property string help
-    property bool showError: false
+    property string message
     readonly property Item input: field.field
 
     signal edited(string text)
@@ -14,7 +15,7 @@ M3TextField {
     signal stateChanged()
 
     inputMethodHints: Qt.ImhFormattedNumbersOnly
-    errorText: showError ? "Number" : ""
+    errorText: message
     onTextEdited: field.edited(text)
 
     Connections {
