@@ -93,13 +93,12 @@ void AccountHistoryModel::rebuild()
     const auto old = _tiles;
     _tiles.clear();
     _account = find(_accountId);
-    if (_account) {
-        QList<AccountEvent> entries = _account->events();
-        std::stable_sort(entries.begin(), entries.end(), [](const AccountEvent& x, const AccountEvent& y) {
-            return y.date() < x.date();
-        });
-        for (const AccountEvent& e : entries)
-            _tiles.append(new EventTileModel(e, _accountId, std::nullopt, _account->currency(), _account->symbol(), this));
+    if (_account && _state) {
+        // In the order of the whole history, so that both lists read the same.
+        for (const HistoryItem& item : _state->history())
+            if (item.account.id() == _accountId)
+                _tiles.append(new EventTileModel(item.event, _accountId, std::nullopt, _account->currency(),
+                                                 _account->symbol(), this));
     }
     Q_EMIT changed();
     for (QObject* tile : old)

@@ -73,9 +73,11 @@ QList<Account> AppProvider::closedAccounts() const
 QList<HistoryItem> AppProvider::history() const
 {
     QList<HistoryItem> items;
+    // Entries of one instant in the reverse of the order they were applied, so that a same-instant
+    // balance adjustment is listed above the entry it adjusts and the balances read in order.
     for (const Account& a : m_accounts)
-        for (const AccountEvent& e : a.events())
-            items.append(HistoryItem{a, e});
+        for (auto e = a.events().crbegin(); e != a.events().crend(); ++e)
+            items.append(HistoryItem{a, *e});
     std::stable_sort(items.begin(), items.end(),
                      [](const HistoryItem& x, const HistoryItem& y) { return y.event.date() < x.event.date(); });
     return items;

@@ -99,6 +99,19 @@ TEST_F(AppProviderTest, HistoryPairsEveryEntryWithItsAccountMostRecentFirst)
     EXPECT_EQ(items[1].account.name(), QStringLiteral("A"));
 }
 
+TEST_F(AppProviderTest, HistoryListsASameInstantAdjustmentAboveTheEntryItAdjusts)
+{
+    Account a = savings(QStringLiteral("A")).applyEvent(entry(K::deposit, at(2025, 3, 1), 5));
+    a = a.applyEvent(entry(K::balanceUpdate, at(2025, 3, 1), 120));
+    provider.importAccounts({a});
+
+    const QList<HistoryItem> items = provider.history();
+
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].event.type(), K::balanceUpdate) << "applied last, read first";
+    EXPECT_EQ(items[1].event.type(), K::deposit);
+}
+
 TEST_F(AppProviderTest, EveryChangeNotifiesOnceAlsoForAnUnknownId)
 {
     const Account a = savings(QStringLiteral("A"), 100).applyEvent(entry(K::deposit, at(2025, 5, 1), 50));

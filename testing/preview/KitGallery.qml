@@ -37,6 +37,34 @@ Flickable {
         width: parent.width - 48
         spacing: 16
 
+        Heading { text: "Tips and dialogs" }
+        RowLayout {
+            spacing: 12
+            Rectangle {
+                id: tipTarget
+                Layout.preferredWidth: 160
+                Layout.preferredHeight: 40
+                Layout.bottomMargin: tipSample.visible ? tipSample.height + 8 : 0
+                radius: 8
+                color: SolidTheme.secondaryContainer
+                Label {
+                    anchors.centerIn: parent
+                    text: "Since 1 Jul"
+                    color: SolidTheme.onSecondaryContainer
+                }
+                M3ToolTip {
+                    id: tipSample
+                    visible: gallery.dialog === ""
+                    text: "**Since 1 Jul**\n\nThe change of the balance since the start of the financial year."
+                }
+            }
+            M3Button {
+                kind: "tonal"
+                text: "Open dialog"
+                onClicked: sample.open()
+            }
+        }
+
         Heading { text: "Buttons" }
         Flow {
             Layout.fillWidth: true
@@ -115,34 +143,6 @@ Flickable {
             M3Switch { text: "Disabled"; enabled: false }
             M3CheckBox { text: "Remember me" }
             M3CheckBox { text: "Show closed accounts"; checked: true }
-        }
-
-        Heading { text: "Tips and dialogs" }
-        RowLayout {
-            spacing: 12
-            Rectangle {
-                id: tipTarget
-                Layout.preferredWidth: 160
-                Layout.preferredHeight: 40
-                Layout.bottomMargin: tipSample.visible ? tipSample.height + 8 : 0
-                radius: 8
-                color: SolidTheme.secondaryContainer
-                Label {
-                    anchors.centerIn: parent
-                    text: "Since 1 Jul"
-                    color: SolidTheme.onSecondaryContainer
-                }
-                M3ToolTip {
-                    id: tipSample
-                    visible: gallery.dialog === ""
-                    text: "**Since 1 Jul**\n\nThe change of the balance since the start of the financial year."
-                }
-            }
-            M3Button {
-                kind: "tonal"
-                text: "Open dialog"
-                onClicked: sample.open()
-            }
         }
 
         Heading { text: "Feedback" }

@@ -29,6 +29,12 @@ using namespace tessary;
 namespace {
 
 QCoro::Task<bool> unchanged() { co_return false; }
+QCoro::Task<bool> changedInPod() { co_return true; }
+QCoro::Task<bool> refreshFails()
+{
+    throw std::runtime_error("AccessFailedException: HTTP 503");
+    co_return false;
+}
 
 void showDialog(const QString& which, QQuickItem* screen)
 {
@@ -38,6 +44,10 @@ void showDialog(const QString& which, QQuickItem* screen)
         ui::showErrorDialog(screen, "Could not save to your Pod.\n\nAccessFailedException: HTTP 503 from the pod server");
     else if (which == "refresh")
         handlePodRefresh(screen, unchanged);
+    else if (which == "data-updated")
+        handlePodRefresh(screen, changedInPod);
+    else if (which == "refresh-failed")
+        handlePodRefresh(screen, refreshFails);
     else if (which == "confirm")
         ui::showConfirmDialog(screen, "Delete entry?",
                               "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the "
@@ -61,7 +71,12 @@ int main(int argc, char** argv)
         {"size", "window size WxH", "size", "1280x800"},
         {"store", "pod saves: succeed, fail or hang", "mode", "succeed"},
         {"failure", "the error text of failing saves", "text", "AccessFailedException: HTTP 503"},
-        {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, confirm", "name"},
+        {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, data-updated, refresh-failed, "
+                   "confirm; on the kit page datepicker, years or dialog", "name"},
+        {"state", "empty (no accounts), no-match (a search that finds nothing), unlocking, errors (each form "
+                  "showing its messages), opening (the entry edit page on the opening entry), imported or "
+                  "import-failed (the import banner)", "name"},
+        {"kind", "the record page's kind, by its index in the list", "n"},
         {"shot", "save a screenshot to this file, then quit", "file"},
         {"delay", "milliseconds before the screenshot", "ms", "1500"},
     });
@@ -72,36 +87,70 @@ int main(int argc, char** argv)
                                                       : preview::PreviewStore::Mode::succeed;
     // Rates for some foreign currencies, none for the rupiah.
     ExchangeService::setRates(RateTable{{"USD", 0.65}, {"EUR", 0.6}, {"NZD", 1.09}});
-    const auto portfolio = preview::fixturePortfolio();
+    const QString shown = args.value("state");
+    const auto portfolio = shown == "empty" ? QList<Account>() : preview::fixturePortfolio();
     AppProvider state(std::make_shared<preview::PreviewStore>(mode, args.value("failure"), portfolio));
     state.importAccounts(portfolio);
-    state.setStartupPhase(StartupPhase::ready);
+    state.setStartupPhase(shown == "unlocking" ? StartupPhase::unlocking : StartupPhase::ready);
 
-    const int index = std::clamp(args.value("account").toInt(), 0, int(portfolio.size()) - 1);
-    const Account account = state.accounts().at(index);
     const QString page = args.value("page");
     PageModels pages(&state, &app);
-    auto* recordModel = pages.recordEntry(account.id());
-
-    // The entry edit page opens on an interest entry with a bonus, added to this account for it.
-    QObject* eventModel = nullptr;
-    if (page == "event-edit") {
-        AccountEventFields sample;
-        sample.date = DateTime::localMidnight(QDate::currentDate().addDays(-3));
-        sample.type = AccountEventType::interest;
-        sample.amount = 12.5;
-        sample.bonus = 0.75;
-        sample.note = QStringLiteral("Monthly interest");
-        const AccountEvent entry(sample);
-        state.recordEvent(account.id(), entry);
-        eventModel = pages.editEntry(account.id(), entry.id(), nullptr);
-    }
-    auto* accountModel = page == "account-new" ? pages.addAccount() : pages.editAccount(account.id());
-
     auto* accountsModel = new AccountsScreenModel(&state, &app);
     auto* historyModel = new HistoryScreenModel(&state, &app);
     auto* importModel = new ImportScreenModel(state, &app);
-    auto* accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
+    RecordEventModel* recordModel = nullptr;
+    EventEditModel* eventModel = nullptr;
+    AccountEditModel* accountModel = page == "account-new" ? pages.addAccount() : nullptr;
+    AccountHistoryModel* accountHistoryModel = nullptr;
+    // The pages work on one account; with no accounts only the screens and the new-account page open.
+    if (!state.accounts().isEmpty()) {
+        const int index = std::clamp(args.value("account").toInt(), 0, int(state.accounts().size()) - 1);
+        const Account account = state.accounts().at(index);
+        recordModel = pages.recordEntry(account.id());
+        if (args.isSet("kind"))
+            recordModel->setKindIndex(args.value("kind").toInt());
+
+        // The entry edit page opens on the opening entry, or on an interest entry with a bonus added
+        // to this account for it.
+        if (page == "event-edit" && shown == "opening") {
+            eventModel = pages.editEntry(account.id(), account.events().first().id(), nullptr);
+        } else if (page == "event-edit") {
+            AccountEventFields sample;
+            sample.date = DateTime::localMidnight(QDate::currentDate().addDays(-3));
+            sample.type = AccountEventType::interest;
+            sample.amount = 12.5;
+            sample.bonus = 0.75;
+            sample.note = QStringLiteral("Monthly interest");
+            const AccountEvent entry(sample);
+            state.recordEvent(account.id(), entry);
+            eventModel = pages.editEntry(account.id(), entry.id(), nullptr);
+        }
+        if (!accountModel)
+            accountModel = pages.editAccount(account.id());
+        accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
+    }
+
+    if (shown == "no-match") {
+        accountsModel->setQuery(QStringLiteral("zzz"));
+        historyModel->setQuery(QStringLiteral("zzz"));
+    } else if (shown == "imported") {
+        importModel->setMessage(QStringLiteral("Imported 2 new accounts (1 skipped as duplicates)."));
+    } else if (shown == "import-failed") {
+        importModel->setMessage(QStringLiteral("Import failed: the portfolio is not a JSON array"), true);
+    } else if (shown == "errors") {
+        // Each form as it stands after an attempt to save what does not read.
+        if (recordModel)
+            recordModel->setValueText(QStringLiteral("abc"));
+        if (eventModel)
+            eventModel->setValueText(QStringLiteral("12..5"));
+        if (accountModel) {
+            accountModel->setName(QString());
+            if (accountModel->isNew())
+                accountModel->setBalance(QStringLiteral("abc"));
+            // Refused at once: the name is missing, so nothing is saved.
+            [[maybe_unused]] auto refused = accountModel->save();
+        }
+    }
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
