@@ -22,6 +22,10 @@ Item {
         closer.restart()
     }
 
+    function hide() {
+        popup.close()
+    }
+
     anchors.fill: parent
 
     Timer {

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessary.UiKit
+import Tessary.App
+
+// The frame after login: the three finance pages inside the kit's scaffold, the refresh action,
+// and the start-up sequence once the first frame is on screen.
+Item {
+    id: root
+    objectName: "appScaffold"
+
+    property QtObject appState: null
+    property string defaultServer: ""
+    property bool keyAskedAtLogin: false
+    property bool _begun: false
+
+    AppScaffoldModel {
+        id: shell
+        state: root.appState
+        keyAskedAtLogin: root.keyAskedAtLogin
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: !root._begun
+        function onFrameSwapped() {
+            root._begun = true
+            shell.start()
+        }
+    }
+
+    SolidScaffold {
+        id: scaffold
+        anchors.fill: parent
+        title: shell.title
+        defaultServer: root.defaultServer
+        pages: [
+            Object.assign({ component: accountsPage }, shell.pages[0]),
+            Object.assign({ component: importPage }, shell.pages[1]),
+            Object.assign({ component: historyPage }, shell.pages[2])
+        ]
+        actions: [{ icon: "refresh", label: shell.refreshLabel }]
+        onActionTriggered: shell.refresh(scaffold)
+        Component.onCompleted: shell.refreshLoginStatus()
+
+        Binding {
+            target: scaffold.model
+            property: "webId"
+            value: shell.webId
+            when: shell.loginKnown
+        }
+        Binding {
+            target: scaffold.model
+            property: "keySaved"
+            value: shell.keySaved
+        }
+        Binding {
+            target: scaffold.model
+            property: "keyKnown"
+            value: shell.keyKnown
+        }
+    }
+
+    Component {
+        id: accountsPage
+        AccountsScreen { screenModel: shell.accountsModel }
+    }
+    Component {
+        id: importPage
+        ImportScreen { model: shell.importModel }
+    }
+    Component {
+        id: historyPage
+        HistoryScreen { screenModel: shell.historyModel }
+    }
+}
