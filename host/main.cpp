@@ -9,6 +9,7 @@
 #include "platform/platform_services.h"
 #include "platform/window_manager.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
+#include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/window/solid_window_size.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         return 0;
 
     host::registerPlatformServices();
+    ui::SolidSecurityKeyCentralManager::instance();
     AppProvider state(std::make_shared<PodAccountsStore>());
 
     QQmlApplicationEngine engine;

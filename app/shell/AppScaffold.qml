@@ -42,7 +42,23 @@ Item {
         ]
         actions: [{ icon: "refresh", label: shell.refreshLabel }]
         onActionTriggered: shell.refresh(scaffold)
+        onKeyItemPressed: model.openKeyManager(scaffold, shell.keyManagerTitle)
+        onLoginItemPressed: model.loginAction(scaffold)
         Component.onCompleted: shell.refreshLoginStatus()
+
+        Connections {
+            target: scaffold.model
+            function onKeyStatusReported(saved) { shell.keyStatusChanged(saved) }
+        }
+        // Later changes of the key status (key entered or forgotten elsewhere) reach the frame.
+        Connections {
+            target: SecurityKeyNotifier
+            enabled: root._begun
+            function onChanged() {
+                if (SecurityKeyNotifier.statusKnown && !SecurityKeyNotifier.isChecking)
+                    shell.keyStatusChanged(SecurityKeyNotifier.isKeySaved)
+            }
+        }
 
         Binding {
             target: scaffold.model

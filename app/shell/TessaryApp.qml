@@ -56,6 +56,8 @@ ApplicationWindow {
         }
     }
 
+    SecurityKeyPromptLayer {}
+
     FloatingMessages {
         id: messages
         z: 100

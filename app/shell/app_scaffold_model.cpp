@@ -8,10 +8,7 @@
 #include "app/services/price_service.h"
 #include "auth/session/auth_session.h"
 #include "pod/solid/utils/key_manager.h"
-#if __has_include("ui_kit/security_key/security_key_prompt.h")
 #include "ui_kit/security_key/security_key_prompt.h"
-#define TESSARY_HAS_KEY_PROMPT 1
-#endif
 #include "ui_kit/services/solid_write_failures.h"
 
 #include <QDebug>
@@ -25,11 +22,7 @@ AppScaffoldModel::Operations AppScaffoldModel::realOperations()
     Operations ops;
     ops.webId = [] { return auth::getWebId(); };
     ops.loginValid = [] { return auth::isUserLoggedIn(); };
-#ifdef TESSARY_HAS_KEY_PROMPT
     ops.askForKey = [] { return ui::getKeyFromUserIfRequired(); };
-#else
-    ops.askForKey = [] { return pod::KeyManager::hasSecurityKey(); };
-#endif
     ops.keyHeld = [] { return pod::KeyManager::hasSecurityKey(); };
     ops.loadRates = [] { return ExchangeService::init(); };
     ops.loadPrices = [] { return PriceService::init(); };
@@ -257,7 +250,8 @@ void AppScaffoldModel::keyStatusChanged(bool saved)
 {
     const bool before = _keySaved;
     setKeySaved(saved);
-    if (saved && !before && _state)
+    // During start-up the sequence loads by itself once the key is there.
+    if (saved && !before && _state && _state->startupPhase() == StartupPhase::ready)
         _state->loadFromPod();
 }
 

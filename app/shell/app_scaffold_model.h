@@ -88,8 +88,8 @@ public:
     Q_INVOKABLE void start();
     // The title bar's refresh action: refreshAll, then the dialog that says what it found.
     Q_INVOKABLE void refresh(QQuickItem* context);
-    // The key status changed later (status bar, key manager): a key that becomes held loads the
-    // accounts.
+    // The key status changed later (status bar, key manager): a key that becomes held after
+    // start-up loads the accounts.
     Q_INVOKABLE void keyStatusChanged(bool saved);
 
     QCoro::Task<void> initKeys();

@@ -294,6 +294,14 @@ TEST_F(AppScaffoldModelTest, RefreshAllReloadsThenRefreshesRatesAndForcedPrices)
 TEST_F(AppScaffoldModelTest, KeyThatBecomesHeldLaterLoadsTheAccounts)
 {
     AppScaffoldModel model(&state, script.operations());
+    // While the start-up sequence runs, it does the loading itself.
+    state.setStartupPhase(StartupPhase::unlocking);
+    model.keyStatusChanged(true);
+    model.keyStatusChanged(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->loads, 0);
+
+    state.setStartupPhase(StartupPhase::ready);
     model.keyStatusChanged(false);
     EXPECT_TRUE(model.keyKnown());
     EXPECT_EQ(store->loads, 0);

@@ -3,6 +3,10 @@
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
+#include "pod/session/login_session.h"
+#include "ui_kit/navigation/solid_app_flow.h"
+#include "ui_kit/security_key/security_key_notifier.h"
+#include "ui_kit/security_key/security_key_prompt.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -274,6 +278,45 @@ void SolidScaffoldModel::openServer() const
         return;
     if (!platform::PlatformServices::get<platform::UrlLauncher>()->openUrl(url))
         qWarning().noquote() << "Cannot launch URL:" << url.toString();
+}
+
+void SolidScaffoldModel::openKeyManager(QQuickItem* context, const QString& title)
+{
+    runKeyManager(QPointer<QQuickItem>(context), title);
+}
+
+QCoro::Task<void> SolidScaffoldModel::runKeyManager(QPointer<QQuickItem> context, QString title)
+{
+    Q_UNUSED(title)
+    QPointer<SolidScaffoldModel> self(this);
+    if (!loggedIn() || !context)
+        co_return;
+    const bool before = _keySaved;
+    const bool held = co_await getKeyFromUserIfRequired();
+    if (!self)
+        co_return;
+    if (held != before) {
+        qDebug().noquote() << "Security key status changed:" << held;
+        SecurityKeyNotifier::instance().updateStatus(held);
+        Q_EMIT self->keyStatusReported(held);
+    }
+}
+
+void SolidScaffoldModel::loginAction(QQuickItem* context)
+{
+    runLoginAction(QPointer<QQuickItem>(context));
+}
+
+QCoro::Task<void> SolidScaffoldModel::runLoginAction(QPointer<QQuickItem> context)
+{
+    Q_UNUSED(context)
+    if (loggedIn()) {
+        const bool forgotten = co_await pod::logoutPod();
+        if (!forgotten)
+            qWarning().noquote() << "Logging out failed: the local login data could not be removed";
+        SecurityKeyNotifier::instance().reset();
+    }
+    SolidAppFlow::instance().showLogin();
 }
 
 QString SolidScaffoldModel::tipForDisplay(const QString& text)

@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -115,6 +116,13 @@ public:
 
     // Opens the server address in the browser.
     Q_INVOKABLE void openServer() const;
+    // The key item and tile: asks for the security key over `context` while logged in, then
+    // reports the key status.
+    Q_INVOKABLE void openKeyManager(QQuickItem* context, const QString& title);
+    QCoro::Task<void> runKeyManager(QPointer<QQuickItem> context, QString title);
+    // The login item and tile: logs out when logged in, then (or else) shows the login screen.
+    Q_INVOKABLE void loginAction(QQuickItem* context);
+    QCoro::Task<void> runLoginAction(QPointer<QQuickItem> context);
 
     // Help texts are kept as written and shown with every line's leading white space removed, so
     // Markdown does not take an indented line for code.
@@ -130,6 +138,8 @@ Q_SIGNALS:
     void selectedIndexChanged();
     void statusChanged();
     void themeChanged();
+    // The key manager or prompt changed whether a key is held.
+    void keyStatusReported(bool saved);
 
 private:
     platform::PreferencesStore& store() const;
