@@ -4,7 +4,7 @@
 #include "host/single_instance.h"
 
 #include "app/services/app_provider.h"
-#include "app/services/pod_accounts_store.h"
+#include "app/services/pod_service.h"
 #include "app/shell/app_settings.h"
 #include "platform/platform_services.h"
 #include "platform/window_manager.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
 
     host::registerPlatformServices();
     ui::SolidSecurityKeyCentralManager::instance();
-    AppProvider state(std::make_shared<PodAccountsStore>());
+    AppProvider state(std::make_shared<PodService>());
 
     QQmlApplicationEngine engine;
     // Our QML modules: beside the build tree's program, or where `cmake --install` put them.

@@ -80,14 +80,46 @@ Item {
 
     Component {
         id: accountsPage
-        AccountsScreen { screenModel: shell.accountsModel }
+        PageWithBanner { AccountsScreen { screenModel: shell.accountsModel } }
     }
     Component {
         id: importPage
-        ImportScreen { model: shell.importModel }
+        PageWithBanner { ImportScreen { model: shell.importModel } }
     }
     Component {
         id: historyPage
-        HistoryScreen { screenModel: shell.historyModel }
+        PageWithBanner { HistoryScreen { screenModel: shell.historyModel } }
+    }
+
+    // A page under the banner of a failed load: saves stay refused until the accounts load.
+    component PageWithBanner: ColumnLayout {
+        id: holder
+        default property Item page
+        spacing: 0
+        onPageChanged: {
+            page.parent = holder
+            page.Layout.fillWidth = true
+            page.Layout.fillHeight = true
+        }
+
+        RowLayout {
+            objectName: "loadErrorBanner"
+            visible: shell.loadError !== ""
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 8
+            MessageBanner {
+                Layout.fillWidth: true
+                isError: true
+                message: shell.loadError
+            }
+            M3Button {
+                objectName: "retryLoadButton"
+                kind: "tonal"
+                text: shell.retryLabel
+                Accessible.name: text
+                onClicked: shell.retryLoad()
+            }
+        }
     }
 }

@@ -246,6 +246,12 @@ QCoro::Task<void> AppScaffoldModel::readLoginStatus()
     Q_EMIT self->loginChanged();
 }
 
+void AppScaffoldModel::retryLoad()
+{
+    if (_state)
+        _state->retryLoad();
+}
+
 void AppScaffoldModel::keyStatusChanged(bool saved)
 {
     const bool before = _keySaved;

@@ -37,6 +37,9 @@ class AppScaffoldModel : public QObject {
     // True when the login flow has just asked for the key: the frame then does not ask again.
     Q_PROPERTY(bool keyAskedAtLogin READ keyAskedAtLogin WRITE setKeyAskedAtLogin NOTIFY stateChanged)
     Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
+    // The banner of a failed load (empty when none) and its action.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY phaseChanged)
+    Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
     // The WebID while the stored login is valid (empty otherwise), once read.
     Q_PROPERTY(QString webId READ webId NOTIFY loginChanged)
     Q_PROPERTY(bool loginKnown READ loginKnown NOTIFY loginChanged)
@@ -74,6 +77,10 @@ public:
     bool keyAskedAtLogin() const { return _keyAskedAtLogin; }
     void setKeyAskedAtLogin(bool asked);
     QString phase() const;
+    QString loadError() const { return _state ? _state->loadError() : QString(); }
+    static QString retryLabel() { return QStringLiteral("Retry"); }
+    // The banner's action: loads the accounts again.
+    Q_INVOKABLE void retryLoad();
     AccountsScreenModel* accountsModel() const { return _accounts; }
     HistoryScreenModel* historyModel() const { return _history; }
     ImportScreenModel* importModel() const { return _import; }

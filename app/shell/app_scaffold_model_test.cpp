@@ -16,8 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The accounts document as the state sees it: a load that answers the stored list or fails, a
-// save that records what it was given or answers an error text.
+// The accounts document as the state sees it: a load that answers the stored list or fails (when
+// nothing is stored), a save that records what it was given or answers an error text.
 class StoreDouble : public AccountsStore {
 public:
     std::optional<QList<Account>> stored = QList<Account>();
@@ -25,11 +25,13 @@ public:
     int loads = 0;
     QList<QList<Account>> saved;
 
-    QCoro::Task<std::optional<QList<Account>>> loadAccounts() override
+    QCoro::Task<AccountsLoad> loadAccounts() override
     {
         ++loads;
         co_await QCoro::sleepFor(1ms);
-        co_return std::optional<QList<Account>>(stored);
+        if (!stored)
+            co_return AccountsLoad::failed(QStringLiteral("AccessFailedException: HTTP 503"));
+        co_return AccountsLoad::of(*stored);
     }
     QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
     {
@@ -215,18 +217,26 @@ TEST_F(AppScaffoldModelTest, KeyAskedAtLoginIsNotAskedAgain)
     EXPECT_FALSE(model.keySaved());
 }
 
-TEST_F(AppScaffoldModelTest, FailedLoadKeepsTheAccountsAndStillReachesReady)
+TEST_F(AppScaffoldModelTest, FailedLoadReachesReadyAndRefusesTheSaveOfRecordedPrices)
 {
-    state.importAccounts({holding("Kept", "CBA.AX", 9.0)});
     store->stored = std::nullopt;
+    PriceService::setQuote("CBA.AX", Quote{10.0, QStringLiteral("AUD"), DateTime::now()});
+    script.quotesFetched = 1;
     AppScaffoldModel model(&state, script.operations());
 
     runInitKeys(model);
 
     EXPECT_EQ(store->loads, 1);
-    EXPECT_EQ(phases.last(), P::ready);
-    ASSERT_EQ(state.accounts().size(), 1);
-    EXPECT_EQ(state.accounts().first().name(), "Kept");
+    EXPECT_EQ(phases, (QList<P>{P::unlocking, P::loading, P::ready}));
+    EXPECT_FALSE(state.loadError().isEmpty());
+
+    // A price recorded now must not overwrite the unread document.
+    state.importAccounts({holding("Shares", "CBA.AX", 9.0)});
+    bool done = false;
+    finish(model.recordPrices(), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(store->saved.isEmpty());
+    EXPECT_TRUE(ui::SolidWriteFailures::instance().take().startsWith("Failed saving updated prices.\n\n"));
 }
 
 TEST_F(AppScaffoldModelTest, MovedPricesAreRecordedAndSavedAfterStartUp)
@@ -269,7 +279,10 @@ TEST_F(AppScaffoldModelTest, RecordPricesSavesOnlyWhenSomethingWasRecordedAndRep
 
 TEST_F(AppScaffoldModelTest, RefreshAllReloadsThenRefreshesRatesAndForcedPrices)
 {
-    state.importAccounts({holding("Shares", "CBA.AX", 9.0)});
+    store->stored = QList<Account>{holding("Shares", "CBA.AX", 9.0)};
+    bool loaded = false;
+    finish(state.loadFromPod(), loaded);
+    ASSERT_TRUE(waitUntil([&] { return loaded; }));
     AppScaffoldModel model(&state, script.operations());
 
     const auto refresh = [&] {
