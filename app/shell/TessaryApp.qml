@@ -44,6 +44,12 @@ ApplicationWindow {
 
         Loader {
             anchors.fill: parent
+            active: SolidAppFlow.screenName === "setup"
+            sourceComponent: InitialSetupScreen {}
+        }
+
+        Loader {
+            anchors.fill: parent
             active: SolidAppFlow.screenName === "app"
             sourceComponent: SolidWriteFailureListener {
                 AppScaffold {
