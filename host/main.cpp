@@ -1,6 +1,7 @@
 // tessary: the desktop program. Opens the one window, registers the machine's services and hands
 // over to the app's root screen.
 #include "host/desktop_services.h"
+#include "host/event_loop_watchdog.h"
 #include "host/single_instance.h"
 
 #include "app/services/app_provider.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     app.setWindowIcon(QIcon(QStringLiteral(":/tessary/icons/tessary.svg")));
 
+    // Before anything else, so the benchmark sees the whole start.
+    auto* watchdog = host::EventLoopWatchdog::fromEnvironment(&app);
+
     host::SingleInstance instance;
     if (instance.signalRunning())
         return 0;
@@ -57,6 +61,8 @@ int main(int argc, char** argv)
         return 1;
 
     host::registerWindowServices(&engine, window);
+    if (watchdog)
+        host::markStartUp(watchdog, window, &state);
     instance.listen([] { platform::PlatformServices::get<platform::WindowManager>()->bringToFront(); });
     ui::SolidWindowCloseGuard::instance().enable(window);
     ui::SolidWindowSize::instance().show(window);

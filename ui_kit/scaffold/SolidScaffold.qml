@@ -129,6 +129,7 @@ Item {
                             Layout.preferredHeight: 64
                             Accessible.name: modelData.title
                             Accessible.role: Accessible.PageTab
+                            focusPolicy: Qt.StrongFocus
                             Accessible.selected: selected
                             onClicked: frame.selectedIndex = index
                             background: Item {}
@@ -210,6 +211,7 @@ Item {
                         Layout.fillHeight: true
                         Accessible.name: modelData.title
                         Accessible.role: Accessible.PageTab
+                        focusPolicy: Qt.StrongFocus
                         Accessible.selected: selected
                         onClicked: frame.selectedIndex = index
                         background: Item {}
@@ -380,6 +382,7 @@ Item {
                     Layout.fillWidth: true
                     Accessible.name: modelData.title
                     Accessible.role: Accessible.PageTab
+                    focusPolicy: Qt.StrongFocus
                     Accessible.selected: selected
                     highlighted: selected
                     onClicked: { frame.selectedIndex = index; drawer.close() }
@@ -464,6 +467,7 @@ Item {
         property string tip
         Layout.fillWidth: true
         Accessible.name: text
+        focusPolicy: Qt.StrongFocus
         contentItem: RowLayout {
             spacing: 16
             MaterialIcon { name: tile.iconName; size: 22; color: tile.colour }
