@@ -36,6 +36,7 @@ stop_started() {
   return 0
 }
 trap stop_started EXIT
+trap "exit 130" INT TERM HUP
 
 answers() { [ "$(curl -s -o /dev/null -w '%{http_code}' "${1}.well-known/openid-configuration" || true)" = 200 ]; }
 

@@ -20,6 +20,8 @@ ApplicationWindow {
     property string _previousScreen: SolidAppFlow.screenName
 
     visible: false
+    width: 1280
+    height: 800
     title: "Tessary - Monitor Your Accounts"
     color: SolidTheme.background
     Material.theme: SolidTheme.dark ? Material.Dark : Material.Light
