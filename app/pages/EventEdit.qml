@@ -161,6 +161,7 @@ M3Dialog {
             kind: "filled"
             text: "Save"
             enabled: page.model.hasChanges && page.model.valid
+            Accessible.description: page.model.saveBlockedReason
             onClicked: mixin.requestSave()
         }
     ]

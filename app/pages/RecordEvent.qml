@@ -137,6 +137,7 @@ M3Dialog {
             kind: "filled"
             text: "Save"
             enabled: page.model.valid
+            Accessible.description: page.model.saveBlockedReason
             onClicked: mixin.requestSave()
         }
     ]

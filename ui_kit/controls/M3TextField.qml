@@ -35,6 +35,7 @@ FocusScope {
 
     implicitWidth: 240
     implicitHeight: box.height + (below.visible ? below.implicitHeight + 4 : 0)
+                    + (errorLine.visible ? errorLine.implicitHeight + 4 : 0)
     baselineOffset: input.y + input.baselineOffset
 
     T.TextField {
@@ -151,11 +152,25 @@ FocusScope {
         y: box.height + 4
         x: 16
         width: root.width - 32
-        visible: text !== ""
-        text: root.hasError ? root.errorText : root.supportingText
+        visible: text !== "" && !root.hasError
+        text: root.supportingText
         font.family: input.font.family
         font.pixelSize: 12
         wrapMode: Text.Wrap
-        color: root.hasError ? SolidTheme.error : SolidTheme.onSurfaceVariant
+        color: SolidTheme.onSurfaceVariant
+    }
+    // In place of the supporting text while there is an error.
+    Text {
+        id: errorLine
+        objectName: root.objectName !== "" ? root.objectName + "Error" : "errorText"
+        y: box.height + 4
+        x: 16
+        width: root.width - 32
+        visible: root.hasError
+        text: root.errorText
+        font.family: input.font.family
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+        color: SolidTheme.error
     }
 }

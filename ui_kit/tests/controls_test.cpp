@@ -75,8 +75,9 @@ Column {
     EXPECT_EQ(item(amount, "supportingText")->property("text").toString(), "In AUD");
     const qreal heightWithSupport = amount->height();
     amount->setProperty("errorText", "Not a number");
-    EXPECT_EQ(item(amount, "supportingText")->property("text").toString(), "Not a number")
-        << "the error replaces the supporting text";
+    EXPECT_FALSE(item(amount, "supportingText")->isVisible()) << "the error replaces the supporting text";
+    EXPECT_TRUE(item(amount, "amountError")->isVisible());
+    EXPECT_EQ(item(amount, "amountError")->property("text").toString(), "Not a number");
     EXPECT_EQ(amount->height(), heightWithSupport) << "no jump when the error appears";
 
     QQuickItem* secretInput = item(root.get(), "secretInput");
