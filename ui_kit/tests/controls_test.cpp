@@ -126,6 +126,27 @@ RowLayout {
     EXPECT_EQ(accessibleName(type), "Type");
 }
 
+TEST_F(ControlsTest, DateFieldIsReachedByTabAndOpensThePickerWithSpace)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import QtQuick.Layouts
+import Tessary.UiKit
+RowLayout {
+    M3TextField { objectName: "amount"; label: "Amount" }
+    M3DateField { objectName: "date"; dateText: "5 Jul 2025"; date: new Date(2025, 6, 5) }
+}
+)"));
+    QQuickItem* date = item(root.get(), "date");
+    ASSERT_NE(date, nullptr);
+    item(root.get(), "amountInput")->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_TRUE(date->hasActiveFocus()) << "Tab goes on from the field beside it";
+    EXPECT_EQ(accessibleName(date), "Date");
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_NE(openPopup("datePicker"), nullptr);
+}
+
 TEST_F(ControlsTest, TipOpensNextToItsTarget)
 {
     std::unique_ptr<QQuickItem> root(load(R"(
