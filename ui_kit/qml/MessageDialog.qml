@@ -12,6 +12,7 @@ SolidDialog {
     property string text
     property string icon
     property color iconColor: SolidTheme.primary
+    property string buttonLabel: "OK"
 
     header: RowLayout {
         spacing: 12
@@ -47,7 +48,8 @@ SolidDialog {
         alignment: Qt.AlignRight
         Button {
             objectName: "okButton"
-            text: "OK"
+            text: dialog.buttonLabel
+            Accessible.name: text
             flat: true
             onClicked: dialog.answer(true)
         }
