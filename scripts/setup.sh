@@ -13,6 +13,7 @@ packages=(
   libserd-dev libargon2-dev nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-roboto-unhinted fonts-material-design-icons-iconfont
+  at-spi2-core python3-pyatspi xdotool
   gnome-keyring dbus dbus-x11 libsecret-tools
   tzdata
 )

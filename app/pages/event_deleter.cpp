@@ -10,7 +10,7 @@ QCoro::Task<void> EventDeleter::run()
     if (!_model)
         co_return;
     const bool confirmed = co_await ui::showConfirmDialog(_context, QStringLiteral("Delete entry?"),
-                                                          _model->deleteQuestion(), QStringLiteral("Delete"));
+                                                          _model->deleteQuestion(), QStringLiteral("Delete"), true);
     if (!confirmed || !self || !self->_model)
         co_return;
     co_await self->_model->remove();

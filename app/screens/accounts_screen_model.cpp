@@ -162,7 +162,7 @@ QCoro::Task<void> AccountsScreenModel::deleteAccount(QString accountId, QPointer
         context, QStringLiteral("Delete account?"),
         QStringLiteral("Delete \"") + name +
             QStringLiteral("\" and its entire history? Consider marking it Closed instead to keep the history."),
-        QStringLiteral("Delete"));
+        QStringLiteral("Delete"), true);
     if (!confirmed || !self || !context || !self->_state)
         co_return;
     self->_state->deleteAccount(accountId);

@@ -6,8 +6,29 @@ import Tessary.UiKit
 
 // The kit's elements side by side, for looking at them in both themes and widths.
 Flickable {
+    id: gallery
+
+    // A dialog of the kit to open at once: "datepicker", "years", "dialog" or "tip".
+    property string dialog
+
     contentHeight: column.implicitHeight + 48
     clip: true
+    ScrollIndicator.vertical: ScrollIndicator {}
+
+    Component.onCompleted: {
+        if (dialog === "datepicker" || dialog === "years") {
+            picker.openAt(new Date(2025, 2, 14))
+            picker.choosingYear = dialog === "years"
+        } else if (dialog === "dialog") {
+            sample.open()
+        }
+    }
+
+    component Heading: Label {
+        Layout.topMargin: 8
+        font.pixelSize: 22
+        color: SolidTheme.onSurface
+    }
 
     ColumnLayout {
         id: column
@@ -16,11 +37,115 @@ Flickable {
         width: parent.width - 48
         spacing: 16
 
-        Label {
-            text: "Feedback"
-            font.pixelSize: 22
-            color: SolidTheme.onSurface
+        Heading { text: "Buttons" }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: ["filled", "tonal", "outlined", "text", "danger"]
+                delegate: M3Button {
+                    required property string modelData
+                    kind: modelData
+                    text: modelData === "danger" ? "Delete" : "Save changes"
+                }
+            }
+            M3Button { kind: "filled"; iconName: "add"; text: "Add account" }
+            M3Button { kind: "outlined"; iconName: "cloud_download"; text: "Import" }
+            M3Button { kind: "filled"; enabled: false; text: "Save" }
+            M3Button { kind: "outlined"; enabled: false; text: "Cancel" }
+            M3Button { kind: "text"; enabled: false; text: "Keep editing" }
+            IconButton { iconName: "refresh"; tip: "Refresh" }
+            IconButton { iconName: "delete"; tip: "Delete"; enabled: false }
         }
+
+        Heading { text: "Fields" }
+        GridLayout {
+            Layout.fillWidth: true
+            columns: gallery.width > 700 ? 3 : 1
+            columnSpacing: 16
+            rowSpacing: 16
+            M3TextField { Layout.fillWidth: true; label: "Name"; placeholderText: "Everyday savings" }
+            M3TextField { Layout.fillWidth: true; label: "Amount"; text: "1,250.00"; supportingText: "In AUD" }
+            M3TextField { Layout.fillWidth: true; label: "Amount"; text: "abc"; errorText: "Not a number" }
+            M3TextField { Layout.fillWidth: true; label: "Currency"; text: "AUD"; readOnly: true; supportingText: "Fixed once the account has entries" }
+            M3TextField { Layout.fillWidth: true; label: "Password"; text: "correct horse"; password: true }
+            M3TextField { Layout.fillWidth: true; label: "Required field"; errorText: "Required" }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+            M3ComboBox {
+                Layout.preferredWidth: 200
+                Layout.alignment: Qt.AlignTop
+                label: "Type"
+                model: ["Deposit", "Withdrawal", "Interest", "Balance adjustment"]
+            }
+            M3TextField {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                label: "Date"
+                text: "14 Mar 2025"
+                readOnly: true
+            }
+            M3TextField {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                label: "Units"
+                text: "312.5"
+                supportingText: "Beside a drop-down: same height and baseline"
+            }
+        }
+        M3SearchBar {
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            placeholderText: "Search entries"
+        }
+        M3SearchBar {
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            text: "interest"
+        }
+
+        Heading { text: "Selection" }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 24
+            M3Switch { text: "Closed" }
+            M3Switch { text: "Include in totals"; checked: true }
+            M3Switch { text: "Disabled"; enabled: false }
+            M3CheckBox { text: "Remember me" }
+            M3CheckBox { text: "Show closed accounts"; checked: true }
+        }
+
+        Heading { text: "Tips and dialogs" }
+        RowLayout {
+            spacing: 12
+            Rectangle {
+                id: tipTarget
+                Layout.preferredWidth: 160
+                Layout.preferredHeight: 40
+                Layout.bottomMargin: tipSample.visible ? tipSample.height + 8 : 0
+                radius: 8
+                color: SolidTheme.secondaryContainer
+                Label {
+                    anchors.centerIn: parent
+                    text: "Since 1 Jul"
+                    color: SolidTheme.onSecondaryContainer
+                }
+                M3ToolTip {
+                    id: tipSample
+                    visible: gallery.dialog === ""
+                    text: "**Since 1 Jul**\n\nThe change of the balance since the start of the financial year."
+                }
+            }
+            M3Button {
+                kind: "tonal"
+                text: "Open dialog"
+                onClicked: sample.open()
+            }
+        }
+
+        Heading { text: "Feedback" }
         MessageBanner {
             Layout.fillWidth: true
             message: "Exported 10 accounts to tessary-backup-2026-12-21.json."
@@ -47,13 +172,14 @@ Flickable {
         }
         RowLayout {
             spacing: 12
-            Button {
+            M3Button {
                 text: "Show message"
-                highlighted: true
                 onClicked: messages.show("Entry recorded.", 3000, false, "OK")
                 MarkdownTip { text: "**Floating message**\n\nCloses after *3 seconds*." }
             }
-            Button {
+            M3Button {
+                kind: "outlined"
+                iconName: "calendar_today"
                 text: "Pick a date"
                 onClicked: picker.openAt(new Date())
             }
@@ -107,5 +233,19 @@ Flickable {
     SolidDatePicker {
         id: picker
         parent: Overlay.overlay
+    }
+    M3Dialog {
+        id: sample
+        title: "Delete account?"
+        iconName: "delete"
+        contentItem: Label {
+            text: "Delete \"Everyday savings\" and its entire history?"
+            wrapMode: Text.Wrap
+            color: SolidTheme.onSurfaceVariant
+        }
+        buttons: [
+            M3Button { kind: "text"; text: "Cancel"; onClicked: sample.close() },
+            M3Button { kind: "danger"; text: "Delete"; onClicked: sample.close() }
+        ]
     }
 }

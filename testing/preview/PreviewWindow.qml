@@ -54,9 +54,10 @@ ApplicationWindow {
             sourceComponent: ImportScreen { model: window.importModel }
         }
 
-        KitGallery {
+        Loader {
             anchors.fill: parent
-            visible: window.page === "kit"
+            active: window.page === "kit"
+            sourceComponent: KitGallery { dialog: window.dialog }
         }
     }
 

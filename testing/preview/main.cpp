@@ -52,7 +52,7 @@ void showDialog(const QString& which, QQuickItem* screen)
         ui::showConfirmDialog(screen, "Delete entry?",
                               "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the "
                               "remaining history.",
-                              "Delete");
+                              "Delete", true);
 }
 
 } // namespace

@@ -10,4 +10,19 @@ QDate DatePickerRange::openingMonth(QDate preselected) const
     return QDate(day.year(), day.month(), 1);
 }
 
+QVariantList DatePickerRange::years() const
+{
+    QVariantList years;
+    for (int year = first().year(); year <= last().year(); ++year)
+        years.append(year);
+    return years;
+}
+
+QDate DatePickerRange::inYear(QDate day, int year) const
+{
+    // 29 February in a year without one becomes the 28th.
+    const QDate start(year, day.month(), 1);
+    return clamped(QDate(year, day.month(), std::min(day.day(), start.daysInMonth())));
+}
+
 } // namespace tessary::ui

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
+#include <QVariantList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -31,6 +34,15 @@ public:
     // Whether the months next to `month` (1–12) of `year` hold choosable days.
     Q_INVOKABLE bool hasMonthBefore(int year, int month) const { return QDate(year, month, 1) > first(); }
     Q_INVOKABLE bool hasMonthAfter(int year, int month) const { return QDate(year, month, 1).addMonths(1) <= last(); }
+    // The day kept inside the range.
+    Q_INVOKABLE QDate clamped(QDate day) const { return std::clamp(day, first(), last()); }
+    // Keyboard moves from `day`: by days (arrows) or months (page keys), stopping at the range's ends.
+    Q_INVOKABLE QDate movedDays(QDate day, int days) const { return clamped(day.addDays(days)); }
+    Q_INVOKABLE QDate movedMonths(QDate day, int months) const { return clamped(day.addMonths(months)); }
+    // The years the year selector offers, oldest first.
+    Q_INVOKABLE QVariantList years() const;
+    // The day shown when a year is chosen: the same day and month, kept inside the range.
+    Q_INVOKABLE QDate inYear(QDate day, int year) const;
 
     // Tests fix the moment; otherwise the current one.
     void setNow(const QDateTime& now)

@@ -73,12 +73,14 @@ QCoro::Task<void> showErrorDialog(QPointer<QQuickItem> context, QString message)
     co_await showMessageDialog(context, content);
 }
 
-QCoro::Task<bool> showConfirmDialog(QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel)
+QCoro::Task<bool> showConfirmDialog(QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel,
+                                    bool destructive)
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
     properties.insert(QStringLiteral("text"), text);
     properties.insert(QStringLiteral("confirmLabel"), confirmLabel);
+    properties.insert(QStringLiteral("destructive"), destructive);
     const QVariant answer = co_await showDialog(context, QStringLiteral("ConfirmDialog"), properties);
     co_return answer.toBool();
 }

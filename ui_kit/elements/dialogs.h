@@ -44,6 +44,8 @@ struct MessageDialogContent {
 QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogContent content);
 
 // "Cancel" and an emphasised confirming button; true only when that button was pressed.
-QCoro::Task<bool> showConfirmDialog(QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel);
+// `destructive` draws the confirming button in the error colour (deletes).
+QCoro::Task<bool> showConfirmDialog(QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel,
+                                    bool destructive = false);
 
 } // namespace tessary::ui

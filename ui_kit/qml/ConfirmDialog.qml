@@ -1,16 +1,16 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Tessary.UiKit
 
-// "Cancel" and an emphasised confirming button; any other way out counts as Cancel.
+// "Cancel" and an emphasised confirming button (in the error colour when `destructive`); any other
+// way out counts as Cancel.
 SolidDialog {
     id: dialog
     objectName: "confirmDialog"
 
     property string text
     property string confirmLabel: "OK"
+    property bool destructive: false
 
     dismissAnswer: false
 
@@ -18,21 +18,21 @@ SolidDialog {
         text: dialog.text
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
+        color: SolidTheme.onSurfaceVariant
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        Button {
+    buttons: [
+        M3Button {
             objectName: "cancelButton"
+            kind: "text"
             text: "Cancel"
-            flat: true
             onClicked: dialog.answer(false)
-        }
-        Button {
+        },
+        M3Button {
             objectName: "confirmButton"
+            kind: dialog.destructive ? "danger" : "filled"
             text: dialog.confirmLabel
-            highlighted: true
             onClicked: dialog.answer(true)
         }
-    }
+    ]
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessary.UiKit
 
@@ -46,7 +45,7 @@ Item {
         onClosed: closer.stop()
 
         background: Rectangle {
-            radius: 8
+            radius: 4
             color: popup.isError ? SolidTheme.errorContainer : SolidTheme.inverseSurface
         }
         contentItem: RowLayout {
@@ -55,17 +54,18 @@ Item {
                 Layout.fillWidth: true
                 Layout.margins: 14
                 text: popup.message
-                font.weight: Font.Medium
+                font.pixelSize: 14
                 wrapMode: Text.Wrap
                 color: popup.isError ? SolidTheme.onErrorContainer : SolidTheme.inverseOnSurface
             }
-            Button {
+            M3Button {
+                id: action
                 objectName: "floatingMessageAction"
                 Layout.rightMargin: 8
                 visible: popup.actionLabel !== ""
+                kind: "text"
+                contentColor: popup.isError ? SolidTheme.onErrorContainer : SolidTheme.inversePrimary
                 text: popup.actionLabel
-                flat: true
-                Material.foreground: popup.isError ? SolidTheme.error : SolidTheme.inversePrimary
                 onClicked: popup.close()
             }
         }

@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Tessary.UiKit
 
 SolidDialog {
@@ -13,27 +11,27 @@ SolidDialog {
     contentItem: Label {
         text: "You have unsaved changes. Would you like to save them?"
         wrapMode: Text.Wrap
+        color: SolidTheme.onSurfaceVariant
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        Button {
+    buttons: [
+        M3Button {
             objectName: "keepEditingButton"
+            kind: "text"
             text: "Keep editing"
-            flat: true
             onClicked: dialog.answer("keepEditing")
-        }
-        Button {
+        },
+        M3Button {
             objectName: "discardButton"
+            kind: "text"
             text: "Discard"
-            flat: true
             onClicked: dialog.answer("discard")
-        }
-        Button {
+        },
+        M3Button {
             objectName: "saveButton"
+            kind: "filled"
             text: "Save"
-            highlighted: true
             onClicked: dialog.answer("save")
         }
-    }
+    ]
 }

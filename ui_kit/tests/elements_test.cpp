@@ -71,7 +71,56 @@ TEST(DatePickerRange, OffersTwoThousandToAYearAhead)
     EXPECT_EQ(range.localMidnight(QDate(2025, 7, 5)).timeSpec(), Qt::LocalTime);
 }
 
-class ElementsTest : public QuickFixture {};
+TEST(DatePickerRange, KeyboardAndYearMovesStayInsideTheRange)
+{
+    DatePickerRange range;
+    range.setNow(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
+    EXPECT_EQ(range.movedDays(QDate(2025, 12, 31), 1), QDate(2026, 1, 1));
+    EXPECT_EQ(range.movedDays(QDate(2000, 1, 3), -7), QDate(2000, 1, 1)) << "stops at the first day";
+    EXPECT_EQ(range.movedDays(QDate(2027, 3, 8), 7), QDate(2027, 3, 10)) << "stops at the last day";
+    EXPECT_EQ(range.movedMonths(QDate(2025, 3, 31), -1), QDate(2025, 2, 28)) << "a shorter month ends the move";
+    EXPECT_EQ(range.movedMonths(QDate(2000, 1, 20), -1), QDate(2000, 1, 1));
+    EXPECT_EQ(range.inYear(QDate(2024, 2, 29), 2003), QDate(2003, 2, 28));
+    EXPECT_EQ(range.inYear(QDate(2025, 11, 5), 2027), QDate(2027, 3, 10)) << "past the last day";
+    const QVariantList years = range.years();
+    ASSERT_EQ(years.size(), 28);
+    EXPECT_EQ(years.front().toInt(), 2000);
+    EXPECT_EQ(years.back().toInt(), 2027);
+}
+
+class ElementsTest : public QuickFixture {
+protected:
+    // A date picker whose `picked` day lands in the root's `pickedDay`.
+    QObject* loadPicker()
+    {
+        pickerRoot.reset(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item {
+    property var pickedDay: null
+    property alias picker: picker
+    SolidDatePicker { id: picker; onPicked: (day) => pickedDay = day }
+}
+)"));
+        return pickerRoot ? pickerRoot->property("picker").value<QObject*>() : nullptr;
+    }
+    bool openPickerAt(QObject* picker, QDate day)
+    {
+        pickerRoot->setProperty("pickedDay", QVariant());
+        QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, QVariant(QDateTime(day, QTime(9, 0)))));
+        return openPopup("datePicker") != nullptr;
+    }
+    bool waitForPick() { return waitUntil([&] { return !pickerRoot->property("pickedDay").isNull(); }); }
+    QDateTime pickedDay() const { return pickerRoot->property("pickedDay").toDateTime(); }
+
+    void TearDown() override
+    {
+        pickerRoot.reset(); // before the window that it lives in
+        QuickFixture::TearDown();
+    }
+
+    std::unique_ptr<QQuickItem> pickerRoot;
+};
 
 TEST_F(ElementsTest, NoteFieldTakesTheEmacsKeys)
 {
@@ -96,33 +145,60 @@ Item { NoteField { objectName: "note"; width: 300; text: "one two\nthree" } }
 
 TEST_F(ElementsTest, DatePickerHandsOverLocalMidnightOfTheClickedDay)
 {
-    std::unique_ptr<QQuickItem> root(load(R"(
-import QtQuick
-import Tessary.UiKit
-Item {
-    property var pickedDay: null
-    property alias picker: picker
-    SolidDatePicker { id: picker; onPicked: (day) => pickedDay = day }
-}
-)"));
-    QObject* picker = root->property("picker").value<QObject*>();
+    QObject* picker = loadPicker();
     ASSERT_NE(picker, nullptr);
-    QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, QVariant(QDateTime(QDate(2025, 3, 14), QTime(9, 0)))));
-    ASSERT_NE(openPopup("datePicker"), nullptr);
+    ASSERT_TRUE(openPickerAt(picker, QDate(2025, 3, 14)));
     click(picker, "day_2025_3_21");
-    ASSERT_TRUE(waitUntil([&] { return !root->property("pickedDay").isNull(); }));
-    EXPECT_EQ(root->property("pickedDay").toDateTime(), QDateTime(QDate(2025, 3, 21), QTime(0, 0)));
+    ASSERT_TRUE(waitForPick());
+    EXPECT_EQ(pickedDay(), QDateTime(QDate(2025, 3, 21), QTime(0, 0)));
 
     // January 2000: the days of December 1999 shown in the grid cannot be picked.
-    root->setProperty("pickedDay", QVariant());
-    QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, QVariant(QDateTime(QDate(2000, 1, 3), QTime(0, 0)))));
-    ASSERT_NE(openPopup("datePicker"), nullptr);
+    ASSERT_TRUE(openPickerAt(picker, QDate(2000, 1, 3)));
     auto* previous = picker->findChild<QQuickItem*>("previousMonthButton");
     ASSERT_NE(previous, nullptr);
     EXPECT_FALSE(previous->isEnabled());
     click(picker, "day_1999_12_31");
     QTest::qWait(100);
-    EXPECT_TRUE(root->property("pickedDay").isNull());
+    EXPECT_TRUE(pickerRoot->property("pickedDay").isNull());
+}
+
+TEST_F(ElementsTest, DatePickerWorksFromTheKeyboardAndJumpsYears)
+{
+    QObject* picker = loadPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(openPickerAt(picker, QDate(2025, 3, 31)));
+    QQuickItem* day = findItem(window->contentItem(), "day_2025_3_31");
+    ASSERT_NE(day, nullptr);
+    EXPECT_GE(day->width(), 40);
+    // From 31 March: a day on, a week on, a month back, a day back; then Enter picks.
+    for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_Left})
+        QTest::keyClick(window.get(), Qt::Key(key));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitForPick());
+    EXPECT_EQ(pickedDay(), QDateTime(QDate(2025, 3, 7), QTime(0, 0)));
+
+    // The year selector: a click on a year, or arrows (a row is three years) and Enter; the day is kept.
+    ASSERT_TRUE(openPickerAt(picker, QDate(2025, 3, 14)));
+    const auto chooseYear = [&] {
+        click(picker, "monthTitle");
+        return waitUntil([&] {
+            QQuickItem* year = findItem(window->contentItem(), "year_2024");
+            return year && year->isVisible();
+        });
+    };
+    ASSERT_TRUE(chooseYear());
+    QTest::qWait(50);
+    click(picker, "year_2024");
+    EXPECT_EQ(picker->property("shownYear").toInt(), 2024);
+    EXPECT_EQ(picker->property("shownMonth").toInt(), 2);
+    ASSERT_TRUE(chooseYear());
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(window.get(), Qt::Key_Up);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(picker->property("shownYear").toInt(), 2003);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(waitForPick());
+    EXPECT_EQ(pickedDay(), QDateTime(QDate(2003, 3, 14), QTime(0, 0)));
 }
 
 TEST_F(ElementsTest, TipShowsAfterTheRestingSecond)

@@ -106,6 +106,17 @@ protected:
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    // Types `text` into the focused item, one key press per character (QTest has no keyClicks for windows).
+    void typeText(const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window.get(), &press);
+            QCoreApplication::sendEvent(window.get(), &release);
+        }
+    }
+
     void clickOutside() { QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(4, 4)); }
 
     std::unique_ptr<QQmlEngine> engine;

@@ -44,6 +44,7 @@ ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
         s.inverseOnSurface = n1.tone(20);
         s.inversePrimary = a1.tone(40);
         s.surfaceContainerHigh = n1.tone(17);
+        s.surfaceContainerHighest = n1.tone(22);
         s.success = 0xFF66BB6A;
     } else {
         s.primary = a1.tone(40);
@@ -74,6 +75,7 @@ ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
         s.inverseOnSurface = n1.tone(95);
         s.inversePrimary = a1.tone(80);
         s.surfaceContainerHigh = n1.tone(92);
+        s.surfaceContainerHighest = n1.tone(90);
         s.success = 0xFF2E7D32;
     }
     return s;

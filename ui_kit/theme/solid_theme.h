@@ -38,6 +38,7 @@ struct ColorScheme {
     QRgb inverseOnSurface;
     QRgb inversePrimary;
     QRgb surfaceContainerHigh; // raised surfaces: dialogs
+    QRgb surfaceContainerHighest; // the switch's track, filled fields
     QRgb success;
 
     static ColorScheme fromSeed(QRgb seed, bool dark);
@@ -78,6 +79,7 @@ class SolidTheme : public QObject {
     Q_PROPERTY(QColor inverseOnSurface READ inverseOnSurface NOTIFY changed)
     Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY changed)
     Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
     Q_PROPERTY(QColor success READ success NOTIFY changed)
     Q_PROPERTY(QColor mutedText READ onSurfaceVariant NOTIFY changed)
 
@@ -119,6 +121,7 @@ public:
     QColor inverseOnSurface() const { return QColor::fromRgb(scheme().inverseOnSurface); }
     QColor inversePrimary() const { return QColor::fromRgb(scheme().inversePrimary); }
     QColor surfaceContainerHigh() const { return QColor::fromRgb(scheme().surfaceContainerHigh); }
+    QColor surfaceContainerHighest() const { return QColor::fromRgb(scheme().surfaceContainerHighest); }
     QColor success() const { return QColor::fromRgb(scheme().success); }
 
 Q_SIGNALS:

@@ -1,0 +1,247 @@
+"""The main job of the desktop program, end to end, through its accessibility interface only:
+register a new pod account from the login screen, log in through the browser, set the pod up,
+add an account and record an entry, check the pod's document, close, restart into the restored
+session, log out, log in again with a wrong and then the right security key. A second run without
+any Secret Service must show the secure-storage dialog. Screenshots of every step go to --shots."""
+
+import argparse
+import json
+import os
+import secrets
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import atspi_driver as drv  # noqa: E402
+
+TITLE = "Tessary - Monitor Your Accounts"
+APP_NAME = "tessary"
+
+
+def log(text):
+    print(f"[e2e {time.strftime('%H:%M:%S')}] {text}", flush=True)
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.work = args.work
+        self.server = json.load(open(args.pod_server_info))
+        self.base = self.server["baseUrl"]
+        tag = secrets.token_hex(4)
+        self.email = f"e2e-{tag}@tessary.test"
+        self.password = "pw-" + secrets.token_hex(8)
+        self.pod_name = f"e2e{tag}"
+        self.key = "key-" + secrets.token_hex(8)
+        self.proc = None
+        self.step = 0
+        self.services = None
+        self.env = self._environment()
+
+    def _environment(self):
+        services = subprocess.Popen([self.args.fake_services, "--quote", "VAS.AX=98.42"],
+                                    stdout=subprocess.PIPE, text=True)
+        self.services = services
+        urls = dict(services.stdout.readline().split() for _ in range(2))
+        env = dict(os.environ)
+        env.update({
+            "TESSARY_CONFIG_DIR": os.path.join(self.work, "config"),
+            "TESSARY_POD_SERVER": self.base,
+            "TESSARY_OIDC_CLIENT_ID": self.server["clientId"],
+            "TESSARY_EXCHANGE_RATES_URL": urls["rates"],
+            "TESSARY_SHARE_PRICES_URL": urls["quotes"],
+            "BROWSER": self.args.browser,
+            "TESSARY_E2E_EMAIL": self.email,
+            "TESSARY_E2E_PASSWORD": self.password,
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_QPA_PLATFORM": "xcb",
+        })
+        return env
+
+    # --- the program ----------------------------------------------------------------------------
+
+    def start(self, env=None, name="app"):
+        logfile = open(os.path.join(self.work, f"{name}.log"), "a")
+        log(f"start {self.args.app}")
+        self.proc = subprocess.Popen([self.args.app], env=env or self.env, stdout=logfile, stderr=logfile)
+        self.app = drv.App(APP_NAME, log)
+        self.win = drv.window_id(TITLE)
+        drv.resize(self.win, 1280, 800)
+
+    def close(self):
+        log("close the window")
+        drv.request_close(self.win)
+        try:
+            code = self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise drv.DriverError("the program did not end within 60 s of the close request")
+        if code != 0:
+            raise drv.DriverError(f"the program ended with status {code}")
+
+    def shot(self, what):
+        self.step += 1
+        for width in (1280, 560):
+            drv.resize(self.win, width, 800)
+            drv.screenshot(os.path.join(self.args.shots, f"{self.step:02d}-{what}-{width}.png"))
+        drv.resize(self.win, 1280, 800)
+        nameless = self.app.nameless_controls()
+        if nameless:
+            raise drv.DriverError(f"{what}: controls without an accessible name: {nameless}")
+
+    def cli(self, *args, stdin=""):
+        out = subprocess.run([self.args.cli, *args], env=self.env, input=stdin, capture_output=True,
+                             text=True, timeout=120)
+        return out.returncode, out.stdout, out.stderr
+
+    # --- the scenario ---------------------------------------------------------------------------
+
+    def register(self):
+        a = self.app
+        a.wait(name="Solid Server")
+        a.wait(name="Login", role="push button")
+        self.shot("login")
+        a.press("Register")
+        a.type_into("Email Address", self.email)
+        a.type_into("Password", self.password, secret=True)
+        a.type_into("Repeat Password", self.password, secret=True)
+        a.type_into("Pod Name", self.pod_name)
+        self.shot("register")
+        a.press("Submit")
+        a.wait(contains="created successfully", timeout=60)
+
+    def login_to_setup(self):
+        a = self.app
+        a.press("Login")
+        a.wait(name="Retype Security Key", timeout=90)
+        self.shot("setup")
+        a.type_into("Security Key", self.key, secret=True)
+        a.type_into("Retype Security Key", self.key + "x", secret=True)
+        a.press("Submit")
+        a.wait(contains="Security keys do not match")
+        self.shot("setup-mismatch")
+        a.type_into("Retype Security Key", self.key, secret=True)
+        a.press("Submit")
+
+    def accounts_screen(self):
+        a = self.app
+        a.wait(name="Accounts", timeout=90)
+        a.wait(name="Logged In", timeout=30)
+
+    def add_account_and_record(self):
+        a = self.app
+        self.accounts_screen()
+        self.shot("accounts-empty")
+        a.press("Add account")
+        a.type_into("Account name", "E2E Savings")
+        a.type_into("Opening balance", "1000")
+        self.shot("account-new")
+        a.press("Save")
+        a.wait(name="E2E Savings", timeout=60)
+        a.press("Record")
+        a.type_into("Amount", "12.5")
+        self.shot("record")
+        a.press("Save")
+        a.wait(contains="1,012.50", timeout=60)
+        self.shot("accounts-one")
+
+    def pod_holds_the_entry(self):
+        code, out, err = self.cli("accounts", "export")
+        if code != 0:
+            raise drv.DriverError(f"tessary-cli accounts export failed ({code}): {err.strip()}")
+        accounts = json.loads(out)
+        names = [acc.get("name") for acc in accounts]
+        if "E2E Savings" not in names:
+            raise drv.DriverError(f"the pod's accounts document holds {names}, not the new account")
+        account = accounts[names.index("E2E Savings")]
+        if abs(float(account.get("currentBalance", 0)) - 1012.5) > 1e-9:
+            raise drv.DriverError(f"the pod holds a balance of {account.get('currentBalance')}, not 1012.5")
+        log("the pod's accounts document decrypts to the new account and its entry")
+
+    def restart_restores(self):
+        self.start()
+        a = self.app
+        a.wait(name="E2E Savings", timeout=90)
+        if a.find_all(name="Security Key"):
+            raise drv.DriverError("the key prompt showed although the key is cached")
+        self.shot("restored")
+
+    def logout(self):
+        a = self.app
+        a.press("Logged In")
+        a.wait(contains="Logout")
+        a.press("OK")
+        a.wait(name="Login", role="push button", timeout=60)
+        self.shot("logged-out")
+
+    def login_with_key(self):
+        a = self.app
+        a.press("Login")
+        a.wait(name="Security Key", timeout=90)
+        self.shot("key-prompt")
+        a.type_into("Security Key", "wrong-" + self.key, secret=True)
+        drv.key("Return")
+        a.wait(contains="Incorrect Security Key", timeout=60)
+        self.shot("key-wrong")
+        a.type_into("Security Key", self.key, secret=True)
+        drv.key("Return")
+        a.wait(name="E2E Savings", timeout=90)
+        self.shot("accounts-after-key")
+
+    def without_secret_service(self):
+        """The same program in a session bus without any Secret Service: a dialog, not a crash."""
+        address = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], capture_output=True, text=True, check=True).stdout.strip()
+        env = dict(self.env)
+        env["AT_SPI_BUS_ADDRESS"] = address
+        env["TESSARY_CONFIG_DIR"] = os.path.join(self.work, "config-no-keyring")
+        self.start(env=dict(env, DBUS_SESSION_BUS_ADDRESS="disabled:"), name="app-no-keyring")
+        a = self.app
+        if a.find_all(contains="Cannot access secure storage") == []:
+            a.press("Login")
+        a.wait(contains="secure storage", timeout=60)
+        self.shot("no-secret-service")
+        if self.proc.poll() is not None:
+            raise drv.DriverError("the program ended without a Secret Service")
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+
+    def run(self):
+        try:
+            self.start()
+            self.register()
+            self.login_to_setup()
+            self.add_account_and_record()
+            self.pod_holds_the_entry()
+            self.close()
+            self.restart_restores()
+            self.logout()
+            self.login_with_key()
+            self.close()
+            self.without_secret_service()
+        finally:
+            if self.proc and self.proc.poll() is None:
+                self.proc.kill()
+            if self.services:
+                self.services.kill()
+        log(f"passed; screenshots in {self.args.shots}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("work", "app", "cli", "browser", "fake-services", "pod-server-info", "shots"):
+        parser.add_argument("--" + option, required=True)
+    args = parser.parse_args()
+    shutil.rmtree(args.shots, ignore_errors=True)
+    try:
+        Run(args).run()
+    except drv.DriverError as e:
+        log(f"FAILED: {e}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Tessary.UiKit
+
+// The Material 3 dialog: 28 px corners on the high surface container, one title style, an optional
+// icon before the title and the buttons (M3Buttons of kind "text" or "filled") on the right.
+T.Dialog {
+    id: dialog
+
+    property string iconName: ""
+    property color iconColor: SolidTheme.secondary
+    property int maxWidth: 560
+    property alias buttons: buttonRow.data
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    // The Material 3 scrim.
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
+
+    width: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding, implicitHeaderWidth,
+                             implicitFooterWidth, 280),
+                    maxWidth + leftPadding + rightPadding, parent ? parent.width - 48 : 10000)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding
+                             + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
+                             + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
+    leftPadding: 24
+    rightPadding: 24
+    topPadding: header && header.visible ? 16 : 24
+    bottomPadding: 24
+    font.pixelSize: 14
+
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 90 } }
+
+    // The template leaves the dialog's own accessible item nameless: name it by the title.
+    Binding {
+        target: dialog.background ? dialog.background.parent : null
+        property: "Accessible.name"
+        value: dialog.title
+    }
+
+    background: Rectangle {
+        radius: 28
+        color: SolidTheme.surfaceContainerHigh
+    }
+
+    header: RowLayout {
+        visible: dialog.title !== ""
+        spacing: 16
+        MaterialIcon {
+            Layout.leftMargin: 24
+            Layout.topMargin: 24
+            visible: dialog.iconName !== ""
+            name: dialog.iconName
+            color: dialog.iconColor
+            size: 24
+        }
+        Label {
+            objectName: "dialogTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: dialog.iconName !== "" ? 0 : 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            text: dialog.title
+            font.pixelSize: 24
+            wrapMode: Text.Wrap
+            color: SolidTheme.onSurface
+        }
+    }
+
+    footer: Item {
+        visible: buttonRow.children.length > 0
+        implicitWidth: buttonRow.implicitWidth + 48
+        implicitHeight: buttonRow.implicitHeight + 20
+        RowLayout {
+            id: buttonRow
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.top: parent.top
+            spacing: 8
+        }
+    }
+}

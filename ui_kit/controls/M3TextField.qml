@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tessary.UiKit
+
+// An outlined text field: a floating label, supporting text below (replaced by the error text when
+// there is one), a lock when read-only and an eye that shows or hides a password.
+FocusScope {
+    id: root
+
+    property string label
+    property string supportingText
+    property string errorText
+    property bool readOnly: false
+    property bool password: false
+    property bool passwordShown: false
+    property string accessibleName: label !== "" ? label : placeholderText
+    property alias text: input.text
+    property alias placeholderText: input.placeholderText
+    property alias inputMethodHints: input.inputMethodHints
+    property alias validator: input.validator
+    property alias horizontalAlignment: input.horizontalAlignment
+    property alias maximumLength: input.maximumLength
+    property alias cursorPosition: input.cursorPosition
+    readonly property alias acceptableInput: input.acceptableInput
+    readonly property alias field: input
+    readonly property bool hasError: errorText !== ""
+
+    signal accepted()
+    signal editingFinished()
+
+    function selectAll() { input.selectAll() }
+
+    implicitWidth: 240
+    implicitHeight: box.height + (below.visible ? below.implicitHeight + 4 : 0)
+    baselineOffset: input.y + input.baselineOffset
+
+    T.TextField {
+        id: input
+        objectName: root.objectName !== "" ? root.objectName + "Input" : "textFieldInput"
+
+        width: root.width
+        height: 56
+        focus: true
+        readOnly: root.readOnly
+        echoMode: root.password && !root.passwordShown ? TextInput.Password : TextInput.Normal
+        leftPadding: 16
+        rightPadding: trailing.visible ? 48 : 16
+        topPadding: 16
+        bottomPadding: 16
+        verticalAlignment: TextInput.AlignVCenter
+        font.pixelSize: 16
+        color: root.readOnly ? SolidTheme.onSurfaceVariant : SolidTheme.onSurface
+        selectionColor: SolidTheme.primary
+        selectedTextColor: SolidTheme.onPrimary
+        placeholderTextColor: SolidTheme.onSurfaceVariant
+        hoverEnabled: true
+        selectByMouse: true
+
+        Accessible.name: root.accessibleName
+        Accessible.description: root.hasError ? root.errorText : root.supportingText
+        Accessible.passwordEdit: root.password && !root.passwordShown
+        Accessible.editable: !root.readOnly
+
+        onAccepted: root.accepted()
+        onEditingFinished: root.editingFinished()
+
+        // With a label, the placeholder only shows once the label has floated away.
+        Text {
+            x: input.leftPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            height: input.height
+            verticalAlignment: Text.AlignVCenter
+            visible: input.length === 0 && input.preeditText === "" && (root.label === "" || input.activeFocus)
+            text: input.placeholderText
+            font: input.font
+            color: input.placeholderTextColor
+            elide: Text.ElideRight
+        }
+
+        background: M3Outline {
+            id: box
+            implicitHeight: 56
+            label: root.label
+            floated: input.activeFocus || input.length > 0 || input.preeditText !== ""
+            font: input.font
+            fill: root.readOnly ? Qt.rgba(SolidTheme.surfaceVariant.r, SolidTheme.surfaceVariant.g,
+                                          SolidTheme.surfaceVariant.b, 0.5) : "transparent"
+            lineWidth: input.activeFocus && !root.readOnly ? 2 : 1
+            color: root.hasError ? SolidTheme.error
+                 : root.readOnly ? SolidTheme.outlineVariant
+                 : input.activeFocus ? SolidTheme.primary
+                 : input.hovered ? SolidTheme.onSurface : SolidTheme.outline
+            labelColor: root.hasError ? SolidTheme.error
+                      : input.activeFocus && !root.readOnly ? SolidTheme.primary : SolidTheme.onSurfaceVariant
+        }
+
+        Item {
+            id: trailing
+            visible: root.readOnly || root.password || root.hasError
+            x: input.width - 44
+            width: 40
+            height: input.height
+
+            MaterialIcon {
+                objectName: "readOnlyLock"
+                anchors.centerIn: parent
+                visible: root.readOnly
+                name: "lock"
+                size: 20
+                color: SolidTheme.onSurfaceVariant
+            }
+            MaterialIcon {
+                anchors.centerIn: parent
+                visible: !root.readOnly && !root.password && root.hasError
+                name: "error"
+                size: 20
+                color: SolidTheme.error
+            }
+            IconButton {
+                objectName: "passwordEye"
+                anchors.centerIn: parent
+                visible: !root.readOnly && root.password
+                iconName: root.passwordShown ? "visibility_off" : "visibility"
+                size: 20
+                // Reached by pointer only: Tab goes from field to field.
+                focusPolicy: Qt.NoFocus
+                activeFocusOnTab: false
+                tip: root.passwordShown ? "Hide password" : "Show password"
+                onClicked: root.passwordShown = !root.passwordShown
+            }
+        }
+    }
+
+    Text {
+        id: below
+        objectName: "supportingText"
+        y: box.height + 4
+        x: 16
+        width: root.width - 32
+        visible: text !== ""
+        text: root.hasError ? root.errorText : root.supportingText
+        font.family: input.font.family
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+        color: root.hasError ? SolidTheme.error : SolidTheme.onSurfaceVariant
+    }
+}

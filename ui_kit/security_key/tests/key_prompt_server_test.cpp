@@ -1,0 +1,189 @@
+// The post-login key prompt and the Register dialog against the real test pod server, the key kept
+// in a real keyring; the prompt is driven through its layer in a window, by keyboard.
+#include "pod/solid/api/app_resources.h"
+#include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/pod_structure.h"
+#include "pod/tests/pod_test_support.h"
+#include "platform/run_sync.h"
+#include "ui_kit/forms/create_account_popup.h"
+#include "ui_kit/navigation/solid_messages.h"
+#include "ui_kit/security_key/security_key_notifier.h"
+#include "ui_kit/security_key/security_key_prompt.h"
+#include "ui_kit/tests/quick_fixture.h"
+#include "ui_kit/tests/task_outcome.h"
+
+#include <QSignalSpy>
+#include <QUuid>
+
+using namespace tessary;
+using namespace tessary::ui;
+using platform::runSync;
+
+namespace {
+
+const QString kKey = QStringLiteral("kim's prompt key 42");
+
+class KeyPrompt : public QuickFixture {
+protected:
+    void SetUp() override
+    {
+        QuickFixture::SetUp();
+        pod::testing::loginOnce(QStringLiteral("kim"));
+        pod::testing::registerSecret(kKey);
+        pod::testing::useFreshAppDir(QStringLiteral("prompt"));
+        runSync(pod::KeyManager::clear());
+        SecurityKeyNotifier::instance().reset();
+        layer = load("import QtQuick\nimport Tessary.UiKit\nSecurityKeyPromptLayer {}");
+        ASSERT_NE(layer, nullptr);
+    }
+
+    void initialisePod()
+    {
+        const pod::StructureTestResult missing =
+            runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+        runSync(pod::initPod(kKey, missing.folders, missing.files));
+    }
+
+    // A pod set up earlier, seen from a machine that does not hold the key.
+    void initialisedPodWithoutLocalKey()
+    {
+        initialisePod();
+        runSync(pod::KeyManager::clear());
+        ASSERT_FALSE(runSync(pod::KeyManager::hasSecurityKey()));
+    }
+
+    QQuickItem* keyField() { return findItem(layer, QStringLiteral("field_security_key")); }
+    QString keyError()
+    {
+        QQuickItem* label = findItem(layer, QStringLiteral("error_security_key"));
+        return label ? label->property("text").toString() : QString();
+    }
+
+    QQuickItem* layer = nullptr;
+};
+
+TEST_F(KeyPrompt, AHeldKeyNeedsNoPrompt)
+{
+    initialisePod();
+    QSignalSpy cards(&SecurityKeyPrompt::instance(), &SecurityKeyPrompt::cardChanged);
+    EXPECT_TRUE(runSync(getKeyFromUserIfRequired()));
+    EXPECT_EQ(cards.count(), 0);
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_TRUE(SecurityKeyNotifier::instance().isKeySaved());
+    EXPECT_TRUE(SecurityKeyNotifier::instance().statusKnown());
+}
+
+TEST_F(KeyPrompt, APodWithoutKeysSaysSoInsteadOfAsking)
+{
+    std::optional<bool> result;
+    QString error;
+    auto running = keepOutcome(getKeyFromUserIfRequired(), result, error);
+    QObject* dialog = openPopup("messageDialog", std::chrono::seconds(20));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), "Pod Not Initialised");
+    EXPECT_EQ(dialog->property("text").toString(),
+              "Your Pod does not appear to be initialised for this app — its encryption keys were not found on the "
+              "server.\n\nPlease log out and log in again to run the setup and re-initialise your Pod.");
+    EXPECT_EQ(SecurityKeyPrompt::instance().card(), nullptr);
+    click(dialog, "okButton");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+TEST_F(KeyPrompt, AWrongKeyKeepsThePromptAndTheRightOneOpensTheData)
+{
+    initialisedPodWithoutLocalKey();
+    std::optional<bool> result;
+    QString error;
+    auto running = keepOutcome(getKeyFromUserIfRequired(), result, error);
+    ASSERT_TRUE(waitUntil([&] { return layer->isVisible() && keyField() && keyField()->hasActiveFocus(); },
+                          std::chrono::seconds(20)))
+        << "the key field takes the keyboard when the prompt opens";
+    SecurityKeyUI* card = SecurityKeyPrompt::instance().card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->title(), "Security Key");
+    EXPECT_EQ(card->fieldLabels(), QStringList{"Security Key"});
+    EXPECT_EQ(card->webIdText(), pod::loggedInWebId().value_or(QString()));
+
+    typeText("wrong kim key 7");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return keyError() == "Incorrect Security Key"; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_FALSE(runSync(pod::KeyManager::hasSecurityKey()));
+
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    typeText(kKey);
+    EXPECT_EQ(keyError(), "") << "an edit clears the mark";
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !layer->isVisible(); }));
+    EXPECT_TRUE(SecurityKeyNotifier::instance().isKeySaved());
+
+    // Held in the secure store too: a fresh start of the key manager finds it.
+    runSync(pod::KeyManager::clear(true));
+    EXPECT_TRUE(runSync(pod::KeyManager::hasSecurityKey()));
+}
+
+TEST_F(KeyPrompt, CancelLeavesNoKey)
+{
+    initialisedPodWithoutLocalKey();
+    SecurityKeyNotifier::instance().updateStatus(true); // a stale status the prompt must correct
+    std::optional<bool> result;
+    QString error;
+    auto running = keepOutcome(getKeyFromUserIfRequired(), result, error);
+    ASSERT_TRUE(waitUntil([&] { return SecurityKeyPrompt::instance().card() != nullptr; }, std::chrono::seconds(20)));
+    SecurityKeyPrompt::instance().card()->cancel();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(*result);
+    EXPECT_FALSE(SecurityKeyNotifier::instance().isKeySaved());
+    EXPECT_FALSE(layer->isVisible());
+}
+
+// Register makes a real account and pod; the same e-mail a second time keeps the dialog open.
+TEST(RegisterOnServer, CreatesTheAccountAndRefusesTheSameEmailAgain)
+{
+    const QString server = tessary::testing::podServer().baseUrl;
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString email = "reg-" + tag + "@tessary.test";
+    const QString password = "register-pass-" + tag;
+    pod::testing::registerSecret(password);
+    QSignalSpy messages(&SolidMessages::instance(), &SolidMessages::shown);
+
+    const auto fill = [&](SecurityKeyUI& card, const QString& podName) {
+        card.setText(0, email);
+        card.setText(1, password);
+        card.setText(2, password);
+        card.setText(3, podName);
+    };
+    const auto created = std::make_shared<bool>(false);
+    const std::unique_ptr<SecurityKeyUI> card = makeCreateAccountCard(server, created);
+    QSignalSpy closes(card.get(), &SecurityKeyUI::closeRequested);
+    fill(*card, "reg" + tag);
+    ASSERT_TRUE(card->canSubmit());
+    runSync(card->submitTask());
+    EXPECT_TRUE(*created);
+    EXPECT_EQ(closes.count(), 1);
+    ASSERT_EQ(messages.count(), 1);
+    const QString podUrl = server + "reg" + tag + "/";
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Account and Pod created successfully!\nPod URL: " + podUrl);
+    EXPECT_EQ(messages.at(0).at(1).toInt(), 6000);
+    EXPECT_EQ(messages.at(0).at(2).value<SolidMessages::Tone>(), SolidMessages::Tone::success);
+
+    const auto again = std::make_shared<bool>(false);
+    const std::unique_ptr<SecurityKeyUI> second = makeCreateAccountCard(server, again);
+    QSignalSpy secondCloses(second.get(), &SecurityKeyUI::closeRequested);
+    fill(*second, "reg" + tag + "b");
+    runSync(second->submitTask());
+    EXPECT_FALSE(*again);
+    EXPECT_EQ(secondCloses.count(), 0) << "the dialog stays open to correct the address";
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.at(1).at(0).toString(), "An account with that email already exists on this server.");
+    EXPECT_EQ(messages.at(1).at(1).toInt(), 7000);
+    EXPECT_EQ(messages.at(1).at(2).value<SolidMessages::Tone>(), SolidMessages::Tone::error);
+}
+
+} // namespace
