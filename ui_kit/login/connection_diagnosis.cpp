@@ -2,6 +2,7 @@
 
 #include "platform/preferences_store.h"
 
+#include <QCoroAbstractSocket>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QHostInfo>
@@ -30,12 +31,9 @@ public:
         const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
         if (interfaces.isEmpty())
             co_return true; // listing failed: do not claim offline
-        for (const QNetworkInterface& i : interfaces) {
-            const auto flags = i.flags();
-            if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
-                && !flags.testFlag(QNetworkInterface::IsLoopBack))
+        for (const QNetworkInterface& i : interfaces)
+            if (countsAsConnected(i.flags()))
                 co_return true;
-        }
         co_return false;
     }
 
@@ -67,7 +65,7 @@ public:
     {
         QTcpSocket socket;
         socket.connectToHost(host, port);
-        const bool connected = co_await qCoro(socket).waitForConnected(timeout);
+        const bool connected = co_await qCoro(&socket).waitForConnected(timeout);
         socket.abort();
         co_return connected;
     }
@@ -98,6 +96,12 @@ QCoro::Task<bool> internetReachable(NetworkProbe& probe)
 }
 
 } // namespace
+
+bool countsAsConnected(QNetworkInterface::InterfaceFlags flags)
+{
+    return flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
+        && !flags.testFlag(QNetworkInterface::IsLoopBack);
+}
 
 std::unique_ptr<NetworkProbe> makeSystemNetworkProbe()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QNetworkInterface>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ public:
     virtual QCoro::Task<bool> lookUp(QString host, std::chrono::milliseconds timeout) = 0;
     virtual QCoro::Task<bool> connectTo(QString host, quint16 port, std::chrono::milliseconds timeout) = 0;
 };
+
+// An interface that can carry traffic off this machine: up, running, not the loopback.
+bool countsAsConnected(QNetworkInterface::InterfaceFlags flags);
 
 // The machine's interfaces, name lookup and TCP connections.
 std::unique_ptr<NetworkProbe> makeSystemNetworkProbe();

@@ -28,7 +28,7 @@ QPointer<SolidBusyDialog> SolidBusyDialog::show(QPointer<QQuickItem> context, co
 {
     if (!context || !context->window() || !qmlEngine(context))
         return nullptr;
-    QQmlComponent component(qmlEngine(context), QUrl(QStringLiteral("qrc:/Tessary/UiKit/login_services/BusyDialog.qml")));
+    QQmlComponent component(qmlEngine(context), QUrl(QStringLiteral("qrc:/Tessary/UiKit/qml/BusyDialog.qml")));
     QVariantMap properties;
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject*>(context->window()->contentItem()));
     properties.insert(QStringLiteral("message"), message);

@@ -39,7 +39,8 @@ QString WebIdParts::profileCardUrl() const
 {
     if (userName.isEmpty())
         return source;
-    return scheme + QStringLiteral("://") + host + QLatin1Char('/') + userName + QStringLiteral("/profile/card#");
+    // The port stays: a card on another port is another document.
+    return serverUri() + QLatin1Char('/') + userName + QStringLiteral("/profile/card#");
 }
 
 QString WebIdParts::formatForDisplay(const QString& webId)
