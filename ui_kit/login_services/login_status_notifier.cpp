@@ -30,8 +30,9 @@ void SolidLoginStatusNotifier::set(std::optional<QString> webId)
 
 QCoro::Task<std::optional<QString>> SolidLoginStatusNotifier::refreshStatus()
 {
+    // Copies: co_return of a member would move it out.
     if (_refreshing)
-        co_return _webId;
+        co_return std::optional<QString>(_webId);
     _refreshing = true;
     std::optional<QString> webId;
     try {
@@ -45,7 +46,7 @@ QCoro::Task<std::optional<QString>> SolidLoginStatusNotifier::refreshStatus()
     }
     _refreshing = false;
     set(webId);
-    co_return _webId;
+    co_return std::optional<QString>(_webId);
 }
 
 void SolidLoginStatusNotifier::refresh()
