@@ -30,9 +30,18 @@ tessary_warnings(App)
 file(GLOB app_viewmodel_tests CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/screens/*_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/elements/*_test.cpp)
+list(FILTER app_viewmodel_tests EXCLUDE REGEX "_server_test\\.cpp$")
 if(app_viewmodel_tests)
   tessary_test(app_viewmodel_tests SOURCES ${app_viewmodel_tests}
     LIBS App ui_kit_test_main Qt6::Test ZONES UTC Australia/Sydney)
+endif()
+
+# The save path against the shared pod server, signed in inside a private keyring session.
+file(GLOB app_server_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*_server_test.cpp)
+if(app_server_tests)
+  tessary_test(app_save_path_test SOURCES ${app_server_tests} ${PROJECT_SOURCE_DIR}/pod/tests/test_main.cpp
+    LIBS App pod_net_test_support FIXTURES pod_server RESOURCE_LOCK port4400 WRAPPER ${pod_net_test_wrapper})
+  add_dependencies(app_save_path_test pod_net_test_login)
 endif()
 
 file(GLOB app_ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui_tests/*_test.cpp)

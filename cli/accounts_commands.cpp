@@ -4,7 +4,6 @@
 
 #include "app/models/portfolio_json.h"
 #include "app/services/app_provider.h"
-#include "app/services/pod_accounts_store.h"
 #include "app/services/pod_service.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "platform/run_sync.h"
@@ -57,7 +56,7 @@ int importAccounts(const QStringList& args)
     const QByteArray bytes = file.readAll();
     return runPodCommand([&] {
         const QList<Account> incoming = decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
-        AppProvider provider(std::make_shared<PodAccountsStore>());
+        AppProvider provider(std::make_shared<PodService>());
         provider.importAccounts(storedAccounts()); // the state as loaded: an empty provider takes them all
         const int added = provider.importAccounts(incoming);
         if (const std::optional<QString> error = platform::runSync(provider.saveToPod()))

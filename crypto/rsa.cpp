@@ -127,6 +127,11 @@ QByteArray RsaPrivateKey::signSha256(const QByteArray& data) const
     return signature;
 }
 
+QByteArray RsaPrivateKey::publicPem() const
+{
+    return writePem(_key.get(), false);
+}
+
 QByteArray RsaPrivateKey::decryptPkcs1(const QByteArray& cipherText) const
 {
     Ctx ctx(EVP_PKEY_CTX_new(_key.get(), nullptr));

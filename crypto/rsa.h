@@ -30,6 +30,7 @@ public:
 
     QByteArray signSha256(const QByteArray& data) const; // RSASSA-PKCS1-v1_5, SHA-256 (RS256)
     QByteArray decryptPkcs1(const QByteArray& cipherText) const; // RSAES-PKCS1-v1_5
+    QByteArray publicPem() const; // the key's public half (SubjectPublicKeyInfo)
 
 private:
     explicit RsaPrivateKey(std::shared_ptr<evp_pkey_st> key);

@@ -1,9 +1,9 @@
 #include "app/elements/pod_feedback.h"
 
+#include "app/services/pod_save_error.h"
 #include "ui_kit/elements/dialogs.h"
 
 #include <exception>
-#include <stdexcept>
 
 namespace tessary {
 
@@ -20,17 +20,26 @@ QCoro::Task<void> showRefreshDialog(QPointer<QQuickItem> context, QString icon, 
 QCoro::Task<void> savePodOrThrow(AppProvider& state)
 {
     const auto error = co_await state.saveToPod();
-    if (!error)
-        co_return;
-    const std::string message = (QStringLiteral("Exception: ") + *error).toStdString();
-    throw std::runtime_error(message);
+    if (error)
+        throw PodSaveError(*error);
+}
+
+QCoro::Task<void> reportFailedSave(QPointer<QQuickItem> context, QCoro::Task<void> command)
+{
+    std::optional<QString> reason;
+    try {
+        co_await std::move(command);
+    } catch (const PodSaveError& e) {
+        reason = e.reason();
+    }
+    if (reason && context)
+        co_await ui::showErrorDialog(context, QStringLiteral("Could not save to your Pod.\n\n") + *reason);
 }
 
 QCoro::Task<void> savePodOrError(QPointer<QQuickItem> context, AppProvider& state)
 {
-    const auto error = co_await state.saveToPod();
-    if (error && context)
-        co_await ui::showErrorDialog(context, QStringLiteral("Could not save to your Pod.\n\n") + *error);
+    QCoro::Task<void> saving = savePodOrThrow(state);
+    co_await reportFailedSave(context, std::move(saving));
 }
 
 QCoro::Task<void> handlePodRefresh(QPointer<QQuickItem> context, std::function<QCoro::Task<bool>()> refresh)

@@ -10,9 +10,13 @@
 
 namespace tessary {
 
-// Saves the accounts; a failure raises an error reading "Exception: " + the save's error text,
+// Saves the accounts; a failure raises PodSaveError (text "Exception: " + the save's error text),
 // for the page that asked to report.
 QCoro::Task<void> savePodOrThrow(AppProvider& state);
+
+// Runs a command that saves; its PodSaveError becomes the "Save failed" dialog over `context`
+// while it is shown. Raises nothing else it did not get from the command.
+QCoro::Task<void> reportFailedSave(QPointer<QQuickItem> context, QCoro::Task<void> command);
 
 // Saves the accounts; a failure becomes the "Save failed" dialog over `context` while it is shown.
 // Never raises.

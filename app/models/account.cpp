@@ -98,6 +98,13 @@ void Account::applyInPlace(AccountEvent& e)
     e.m_balance = b;
 }
 
+double Account::balanceAfter(AccountEvent entry) const
+{
+    Account figures = *this; // the history is shared, not copied: only the figures change
+    figures.applyInPlace(entry);
+    return figures.m_currentBalance;
+}
+
 Account Account::applyEvent(const AccountEvent& entry) const
 {
     Account a = *this;

@@ -80,6 +80,8 @@ public:
 
     // Applies one entry to the current figures; the completed entry goes to the end of the history.
     Account applyEvent(const AccountEvent& entry) const;
+    // The balance (units for a holding) that applying this entry would leave; nothing is recorded.
+    double balanceAfter(AccountEvent entry) const;
     // Replays a whole history (any order) from zero: sorted by date, ties in the given order.
     Account rebuilt(const QList<AccountEvent>& entries) const;
     static Account open(const OpenAccountArgs& args);

@@ -11,6 +11,7 @@ namespace tessary {
 
 using money_format::formatFixed;
 using money_format::formatMoney;
+using money_format::formatUnits;
 using money_format::parseNum;
 
 namespace {
@@ -46,7 +47,7 @@ AccountEditModel::AccountEditModel(std::optional<Account> account, SaveAction sa
         _symbol = a.symbol().value_or(QString());
         const auto price = a.currentPrice() ? a.currentPrice() : a.manualPrice();
         _price = price ? formatMoney(*price) : QString();
-        _balance = formatMoney(a.currentBalance());
+        _balance = a.type() == AccountType::shares ? formatUnits(a.currentBalance()) : formatMoney(a.currentBalance());
         _rate = formatFixed(a.currentRate(), 2);
         _note = a.note().value_or(QString());
         _type = a.type();

@@ -94,6 +94,19 @@ TEST(AccountEditModel, NewAndExistingPagesDifferInLabelsAndTips)
     }
 }
 
+TEST(AccountEditModel, AHoldingShowsItsUnitsInTheUnitsForm)
+{
+    std::optional<Account> saved;
+    AccountFields f;
+    f.name = "Vanguard";
+    f.type = AccountType::shares;
+    f.currentBalance = 312.5;
+    EXPECT_EQ(AccountEditModel(Account(f), keeping(saved)).balance(), "312.5");
+    f.currentBalance = 1234.56789;
+    EXPECT_EQ(AccountEditModel(Account(f), keeping(saved)).balance(), "1,234.5679");
+    EXPECT_EQ(AccountEditModel(existing(), keeping(saved)).balance(), "2,500.00") << "money stays money";
+}
+
 TEST(AccountEditModel, AddingOpensTheAccountWithItsOpeningEntry)
 {
     std::optional<Account> saved;

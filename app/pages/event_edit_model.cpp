@@ -1,10 +1,7 @@
 #include "app/pages/event_edit_model.h"
 
-#include "app/pages/entry_value_label.h"
 #include "app/services/money_format.h"
 #include "ui_kit/services/solid_write_failures.h"
-
-#include <QLocale>
 
 #include <exception>
 
@@ -13,11 +10,8 @@ namespace tessary {
 using money_format::formatFixed;
 using money_format::formatMoney;
 using money_format::formatUnits;
-using money_format::parseNum;
 
 namespace {
-
-bool blankOrNumber(const QString& text) { return text.trimmed().isEmpty() || parseNum(text).has_value(); }
 
 QString initialValue(const AccountEvent& e, bool shares)
 {
@@ -37,17 +31,22 @@ QString initialValue(const AccountEvent& e, bool shares)
     }
 }
 
+// Replaces an optional figure, clearing it when absent.
+template <class T>
+Patch<T> setOrClear(const std::optional<T>& value)
+{
+    return Patch<T>(std::in_place, value);
+}
+
 } // namespace
 
 EventEditModel::EventEditModel(AccountEvent entry, Account account, SaveAction save, DeleteAction remove, QObject* parent)
-    : QObject(parent)
+    : EntryFormModel(account,
+                     entry.type() == AccountEventType::created ? QList<AccountEventType>() : kindsOffered(account.type()),
+                     entry.type(), entry.date(), parent)
     , _entry(std::move(entry))
-    , _account(std::move(account))
     , _saveAction(std::move(save))
     , _deleteAction(std::move(remove))
-    , _types(isCreated() ? QList<AccountEventType>() : kindsOffered(_account.type()))
-    , _type(_entry.type())
-    , _date(_entry.date())
 {
     _value = initialValue(_entry, isShares());
     _price = _entry.price() ? formatMoney(*_entry.price()) : QString();
@@ -61,90 +60,50 @@ EventEditModel::EventEditModel(AccountEvent entry, Account account, SaveAction s
     _initNote = _note;
 }
 
-QStringList EventEditModel::kindLabels() const
-{
-    QStringList labels;
-    for (auto kind : _types)
-        labels << label(kind);
-    return labels;
-}
-
 QString EventEditModel::typeTip() const
 {
-    return QStringLiteral(
-        "\n**Entry type**\n\nChanging the type changes how the value is applied when the history\nis replayed: "
-        "buys, deposits, contributions and earnings add, sells\nand fees subtract, a rate change sets the rate, a "
-        "price update sets\nthe share price, a dividend leaves the holding unchanged, and a\nbalance update sets "
-        "the figure outright.\n\n");
+    return tip(QStringLiteral("Entry type"),
+               QStringLiteral("Changing the type changes how the value is applied when the history\nis replayed: buys, "
+                              "deposits, contributions and earnings add, sells\nand fees subtract, a rate change sets the "
+                              "rate, a price update sets\nthe share price, a dividend leaves the holding unchanged, and "
+                              "a\nbalance update sets the figure outright."));
 }
 
-void EventEditModel::setKindIndex(int index)
+void EventEditModel::setRateText(const QString& text)
 {
-    if (index < 0 || index >= _types.size() || _types[index] == _type)
+    if (text == _rate)
         return;
-    _type = _types[index];
+    _rate = text;
     Q_EMIT changed();
 }
-
-void EventEditModel::setText(QString& field, const QString& text)
-{
-    if (field == text)
-        return;
-    field = text;
-    Q_EMIT changed();
-}
-
-void EventEditModel::setDate(const DateTime& date)
-{
-    if (date == _date)
-        return;
-    _date = date;
-    Q_EMIT changed();
-}
-
-QString EventEditModel::dateText() const
-{
-    return QLocale(QLocale::English).toString(_date.toQDateTime().date(), QStringLiteral("d MMM yyyy"));
-}
-
-QString EventEditModel::valueLabel() const
-{
-    return entryValueLabel(_type, isShares());
-}
-
-QString EventEditModel::moneyPrefix() const { return money_format::currencySymbol(_account.currency()) + QLatin1Char(' '); }
 
 bool EventEditModel::isUnits() const
 {
-    return _type == AccountEventType::buy || _type == AccountEventType::sell ||
-           (isShares() && (_type == AccountEventType::created || _type == AccountEventType::balanceUpdate));
-}
-
-QString EventEditModel::valuePrefix() const
-{
-    return (_type == AccountEventType::rateChange || isUnits()) ? QString() : moneyPrefix();
+    return EntryFormModel::isUnits() || (isShares() && _type == AccountEventType::created);
 }
 
 QString EventEditModel::priceTip() const
 {
-    return QStringLiteral("\n**Price paid**\n\nThe per-unit price for this trade, kept for the history. The holding\n"
-                          "is always valued at the latest market price, not this one.\n\n");
+    return tip(QStringLiteral("Price paid"), QStringLiteral("The per-unit price for this trade, kept for the history. The "
+                                                            "holding\nis always valued at the latest market price, not "
+                                                            "this one."));
 }
 
 QString EventEditModel::bonusTip() const
 {
-    return QStringLiteral("\n**Bonus interest**\n\nBonus interest credited together with the base interest. The base\n"
-                          "and bonus are added together in the balance and interest totals.\nLeave empty when there "
-                          "is no bonus.\n\n");
+    return tip(QStringLiteral("Bonus interest"),
+               QStringLiteral("Bonus interest credited together with the base interest. The base\nand bonus are added "
+                              "together in the balance and interest totals.\nLeave empty when there is no bonus."));
 }
 
 QString EventEditModel::deleteTip() const
 {
     if (isCreated())
-        return QStringLiteral("\n**Delete**\n\nThe opening entry cannot be deleted — it carries the account's\n"
-                              "opening balance, which anchors the replayed history.\n\n");
-    return QStringLiteral("\n**Delete**\n\nDelete this history entry. The account balance and rate are\nrecomputed "
-                          "from the remaining history.\n\n");
+        return tip(QStringLiteral("Delete"), QStringLiteral("The opening entry cannot be deleted — it carries the "
+                                                            "account's\nopening balance, which anchors the replayed "
+                                                            "history."));
+    return tip(QStringLiteral("Delete"), QStringLiteral("Delete this history entry. The account balance and rate "
+                                                        "are\nrecomputed from the remaining history."));
 }
 
 QString EventEditModel::deleteQuestion() const
@@ -153,52 +112,49 @@ QString EventEditModel::deleteQuestion() const
            QStringLiteral("\"? The account balance and rate will be recomputed from the remaining history.");
 }
 
-bool EventEditModel::valueInvalid() const { return !parseNum(_value).has_value(); }
-bool EventEditModel::rateInvalid() const { return isCreated() && !parseNum(_rate).has_value(); }
-bool EventEditModel::bonusInvalid() const { return showBonus() && !blankOrNumber(_bonus); }
-bool EventEditModel::priceInvalid() const { return showPrice() && !blankOrNumber(_price); }
-
-bool EventEditModel::valid() const { return !valueInvalid() && !rateInvalid() && !bonusInvalid() && !priceInvalid(); }
+bool EventEditModel::valid() const { return EntryFormModel::valid() && !rateInvalid(); }
 
 bool EventEditModel::hasChanges() const
 {
     return _value != _initValue || _bonus != _initBonus || _price != _initPrice || _rate != _initRate ||
-           _note != _initNote || _type != _entry.type() || !(_date == _entry.date());
+           _note != _initNote || _type != _initType || !(_date == _initDate);
+}
+
+QString EventEditModel::saveBlockedReason() const
+{
+    QString field = EntryFormModel::saveBlockedReason();
+    if (field.isEmpty() && rateInvalid())
+        field = QStringLiteral("Rate % p.a. needs a number.");
+    if (field.isEmpty() && !hasChanges())
+        field = QStringLiteral("Nothing has changed yet.");
+    return field;
 }
 
 AccountEvent EventEditModel::changedEntry() const
 {
-    const double v = *parseNum(_value);
-    const QString trimmedNote = _note.trimmed();
+    const double v = *number(_value);
+    const EntryValues values = EntryFormModel::values(v);
     AccountEventChanges changes;
     changes.date = _date;
-    changes.note = trimmedNote.isEmpty() ? Patch<QString>(std::in_place, std::nullopt) : Patch<QString>(std::in_place, trimmedNote);
+    changes.note = setOrClear(values.note);
     if (isCreated()) {
+        // The opening entry keeps its kind, bonus and price.
         changes.amount = Patch<double>(v);
-        changes.rate = Patch<double>(std::in_place, parseNum(_rate));
+        changes.rate = setOrClear(number(_rate));
         return _entry.copyWith(changes);
     }
-    const auto absent = Patch<double>(std::in_place, std::nullopt);
     changes.type = _type;
-    changes.amount = (_type == AccountEventType::rateChange || _type == AccountEventType::priceUpdate) ? absent : Patch<double>(v);
-    changes.bonus = (showBonus() && !_bonus.trimmed().isEmpty()) ? Patch<double>(std::in_place, parseNum(_bonus)) : absent;
-    if (_type == AccountEventType::priceUpdate)
-        changes.price = Patch<double>(v);
-    else if (showPrice() && !_price.trimmed().isEmpty())
-        changes.price = Patch<double>(std::in_place, parseNum(_price));
-    else
-        changes.price = absent;
-    changes.rate = _type == AccountEventType::rateChange ? Patch<double>(v) : absent;
+    changes.amount = setOrClear(values.amount);
+    changes.bonus = setOrClear(values.bonus);
+    changes.price = setOrClear(values.price);
+    changes.rate = setOrClear(values.rate);
     return _entry.copyWith(changes);
 }
 
 QCoro::Task<bool> EventEditModel::save()
 {
-    if (!valid()) {
-        _showErrors = true;
-        Q_EMIT changed();
+    if (!checkBeforeSave())
         co_return false;
-    }
     const AccountEvent changedOne = changedEntry();
     try {
         co_await _saveAction(changedOne);

@@ -156,6 +156,28 @@ TEST(EventEditModel, OnlyTheDateChangedEnablesSave)
     EXPECT_EQ(p->changedEntry().date(), DateTime::localMidnight(QDate(2025, 7, 6)));
 }
 
+TEST(EventEditModel, ABlockedSaveSaysWhyAndFieldsSayNumberAsTyped)
+{
+    auto p = page(entry(T::interest, 12.5, 0.75));
+    EXPECT_EQ(p->saveBlockedReason(), "Nothing has changed yet.");
+    p->setBonusText("0.7.5");
+    EXPECT_EQ(p->bonusMessage(), "Number");
+    EXPECT_EQ(p->saveBlockedReason(), "Bonus interest must be a number or left empty.");
+    p->setBonusText("");
+    EXPECT_EQ(p->saveBlockedReason(), "") << "a cleared bonus is a change that may be saved";
+    p->setValueText("");
+    EXPECT_EQ(p->valueMessage(), "") << "not before Save is tried";
+    EXPECT_EQ(p->saveBlockedReason(), "Base interest needs a number.");
+    EXPECT_FALSE(QCoro::waitFor(p->save()));
+    EXPECT_EQ(p->valueMessage(), "Number");
+
+    auto opening = page(entry(T::created, 5000, {}, {}, 4.0));
+    opening->setRateText("4,5%");
+    EXPECT_EQ(opening->rateMessage(), "Number");
+    EXPECT_EQ(opening->saveBlockedReason(), "Rate % p.a. needs a number.");
+    EXPECT_EQ(page(entry(T::deposit, 1))->rateMessage(), "") << "only the opening entry has a rate field";
+}
+
 TEST(EventEditModel, DeleteQuestionNamesTheEntry)
 {
     auto p = page(entry(T::interest, 12.5));

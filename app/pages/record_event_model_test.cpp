@@ -82,7 +82,14 @@ TEST(RecordEventModel, PrefixesAndLabelsFollowTheKind)
     EXPECT_EQ(usd.currentLine(), "Currently US$100.00 at 4.50% p.a.");
 
     RecordEventModel shares(account(AccountType::shares, 1234.5), ignoring());
-    EXPECT_EQ(shares.currentLine(), "Currently $1,234.50 at 4.50% p.a.") << "units written as money";
+    EXPECT_EQ(shares.currentLine(), "Currently 1,234.5 units with no price yet");
+    AccountFields vas;
+    vas.type = AccountType::shares;
+    vas.symbol = QStringLiteral("VAS.AX");
+    vas.currentBalance = 312.5;
+    vas.currentPrice = 98.42;
+    EXPECT_EQ(RecordEventModel(Account(vas), ignoring()).currentLine(), "Currently 312.5 VAS.AX at $98.42 each")
+        << "a holding reads as units at a price, never as money at a rate";
     EXPECT_EQ(shares.valuePrefix(), "") << "units bought have no prefix";
     EXPECT_EQ(shares.balanceLabel(), "Units after");
     EXPECT_EQ(shares.balancePrefix(), "");
@@ -123,6 +130,90 @@ TEST(RecordEventModel, BalanceFieldFollowsTheComputedBalance)
     EXPECT_EQ(shares.balanceText(), "12.5") << "units form";
     choose(shares, AccountEventType::sell);
     EXPECT_EQ(shares.balanceText(), "7.5") << "a kind change syncs too";
+}
+
+TEST(RecordEventModel, BalanceAfterIsWhatTheAccountsOwnRuleLeaves)
+{
+    using T = AccountEventType;
+    struct Case {
+        AccountType type;
+        T kind;
+        const char *value, *bonus;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {AccountType::superannuation, T::earnings, "-20", "", "980.00"}, // a loss
+        {AccountType::superannuation, T::earnings, "35.10", "", "1,035.10"},
+        {AccountType::superannuation, T::contribution, "500", "", "1,500.00"},
+        {AccountType::superannuation, T::fee, "12.5", "", "987.50"},
+        {AccountType::savings, T::interest, "12.50", "0.75", "1,013.25"},
+        {AccountType::savings, T::deposit, "-5", "", "995.00"},
+        {AccountType::savings, T::rateChange, "5.1", "", "1,000.00"},
+        {AccountType::shares, T::buy, "2.5", "", "1,002.5"},
+        {AccountType::shares, T::sell, "2.5", "", "997.5"},
+        {AccountType::shares, T::dividend, "40", "", "1,000"},
+        {AccountType::shares, T::priceUpdate, "41.2", "", "1,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(label(c.kind).toStdString() + " " + c.value);
+        const Account before = account(c.type, 1000);
+        RecordEventModel page(before, ignoring());
+        choose(page, c.kind);
+        page.setValueText(c.value);
+        page.setBonusText(c.bonus);
+        EXPECT_EQ(page.balanceText(), c.shown);
+        // Left as shown, the entry alone produces that figure when the history is replayed.
+        const QList<AccountEvent> entries = page.entries();
+        EXPECT_EQ(entries.size(), 1);
+        Account after = before;
+        for (const AccountEvent& e : entries)
+            after = after.applyEvent(e);
+        EXPECT_DOUBLE_EQ(after.currentBalance(), page.computedBalance());
+    }
+}
+
+TEST(RecordEventModel, FieldsSayNumberAsTypedAndABlockedSaveSaysWhy)
+{
+    using T = AccountEventType;
+    struct Case {
+        T kind;
+        const char *value, *extra, *balance; // extra: the bonus for interest, else the price
+        const char *valueMessage, *extraMessage, *balanceMessage;
+        const char* blocked;
+    };
+    const Case cases[] = {
+        {T::interest, "", "", "1,000.00", "", "", "", "Base interest needs a number."},
+        {T::interest, "12,5x", "", "1,000.00", "Number", "", "", "Base interest needs a number."},
+        {T::interest, "10", "abc", "1,010.00", "", "Number", "", "Bonus interest must be a number or left empty."},
+        {T::interest, "10", "", "", "", "", "", "Balance after needs a number."},
+        {T::interest, "10", "", "ten", "", "", "Number", "Balance after needs a number."},
+        {T::buy, "3", "4.2.0", "13", "", "Number", "", "Price each must be a number or left empty."},
+        {T::balanceUpdate, "900", "", "x", "", "", "", ""}, // no balance field for this kind
+        {T::interest, "10", " ", "1,010.00", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(label(c.kind).toStdString() + " '" + c.value + "' '" + c.extra + "' '" + c.balance + "'");
+        const bool shares = c.kind == T::buy;
+        RecordEventModel page(account(shares ? AccountType::shares : AccountType::savings, shares ? 10 : 1000), ignoring());
+        choose(page, c.kind);
+        page.setValueText(c.value);
+        if (c.kind == T::interest)
+            page.setBonusText(c.extra);
+        else
+            page.setPriceText(c.extra);
+        page.setBalanceText(c.balance);
+        EXPECT_EQ(page.valueMessage(), c.valueMessage);
+        EXPECT_EQ(c.kind == T::interest ? page.bonusMessage() : page.priceMessage(), c.extraMessage);
+        EXPECT_EQ(page.balanceMessage(), c.balanceMessage);
+        EXPECT_EQ(page.saveBlockedReason(), c.blocked);
+        EXPECT_EQ(page.valid(), QString(c.blocked).isEmpty());
+    }
+
+    // An empty required field says nothing until Save is tried.
+    RecordEventModel untouched(account(AccountType::savings, 1000), ignoring());
+    EXPECT_EQ(untouched.valueMessage(), "");
+    EXPECT_FALSE(QCoro::waitFor(untouched.save()));
+    EXPECT_EQ(untouched.valueMessage(), "Number");
 }
 
 TEST(RecordEventModel, TouchingTheBalanceFieldStopsTheSync)

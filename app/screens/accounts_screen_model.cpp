@@ -1,12 +1,9 @@
 #include "app/screens/accounts_screen_model.h"
 
 #include "app/elements/pod_feedback.h"
-#include "app/pages/account_edit_model.h"
-#include "app/pages/record_event_model.h"
 #include "app/screens/account_tile_model.h"
 #include "app/screens/history_models.h"
 #include "ui_kit/elements/dialogs.h"
-#include "ui_kit/services/solid_pending_writes.h"
 
 #include <QQmlEngine>
 
@@ -24,6 +21,7 @@ bool contains(const std::optional<QString>& text, const QString& query)
 AccountsScreenModel::AccountsScreenModel(AppProvider* state, QObject* parent)
     : QObject(parent)
     , _state(state)
+    , _pages(state, this)
 {
     connect(state, &AppProvider::changed, this, &AccountsScreenModel::rebuild);
     rebuild();
@@ -106,37 +104,9 @@ QString AccountsScreenModel::searchTip() const
 
 QString AccountsScreenModel::addTip() const { return QStringLiteral("**Add account**\n\nAdd a new bank account."); }
 
-AccountEditModel* AccountsScreenModel::addAccountModel()
-{
-    QPointer<AppProvider> state = _state;
-    auto* model = new AccountEditModel(std::nullopt, [state](Account account) -> QCoro::Task<void> {
-        if (!state)
-            co_return;
-        state->addAccount(account);
-        co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(*state));
-    }, this);
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-    return model;
-}
+AccountEditModel* AccountsScreenModel::addAccountModel() { return _pages.addAccount(); }
 
-RecordEventModel* AccountsScreenModel::recordModelFor(const QString& accountId)
-{
-    for (const Account& a : _state->accounts()) {
-        if (a.id() != accountId)
-            continue;
-        QPointer<AppProvider> state = _state;
-        auto* model = new RecordEventModel(a, [state, accountId](QList<AccountEvent> entries) -> QCoro::Task<void> {
-            if (!state)
-                co_return;
-            for (const AccountEvent& entry : entries)
-                state->recordEvent(accountId, entry);
-            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(*state));
-        }, this);
-        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-        return model;
-    }
-    return nullptr;
-}
+RecordEventModel* AccountsScreenModel::recordModelFor(const QString& accountId) { return _pages.recordEntry(accountId); }
 
 AccountHistoryModel* AccountsScreenModel::historyModelFor(const QString& accountId)
 {
@@ -163,10 +133,10 @@ QCoro::Task<void> AccountsScreenModel::deleteAccount(QString accountId, QPointer
         QStringLiteral("Delete \"") + name +
             QStringLiteral("\" and its entire history? Consider marking it Closed instead to keep the history."),
         QStringLiteral("Delete"), true);
-    if (!confirmed || !self || !context || !self->_state)
+    if (!confirmed || !self || !context)
         co_return;
-    self->_state->deleteAccount(accountId);
-    co_await ui::SolidPendingWrites::instance().track(savePodOrError(context, *self->_state));
+    QCoro::Task<void> deleting = self->_pages.actions().deleteAccount(accountId);
+    co_await reportFailedSave(context, std::move(deleting));
 }
 
 } // namespace tessary

@@ -4,6 +4,7 @@
 #include "app/pages/record_event_model.h"
 #include "app/screens/account_total_bar_model.h"
 #include "app/screens/history_models.h"
+#include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
 #include <QList>
@@ -75,6 +76,7 @@ private:
     void rebuild();
 
     QPointer<AppProvider> _state;
+    PageModels _pages;
     QString _query;
     QList<QObject*> _openTiles;
     QList<QObject*> _closedTiles;

@@ -1,6 +1,5 @@
 #include "app/screens/history_models.h"
 
-#include "app/elements/pod_feedback.h"
 #include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
@@ -9,9 +8,6 @@
 #include "app/services/exchange_service.h"
 #include "app/services/money_format.h"
 #include "app/services/portfolio_service.h"
-#include "ui_kit/services/solid_pending_writes.h"
-
-#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -22,22 +18,10 @@ using money_format::formatCurrencyAmount;
 using money_format::formatFixed;
 using money_format::formatMoney;
 
-namespace {
-
-template <class T>
-T* cppOwned(T* object)
-{
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    return object;
-}
-
-QCoro::Task<void> tracked(QCoro::Task<void> save) { co_await ui::SolidPendingWrites::instance().track(std::move(save)); }
-
-} // namespace
-
 HistoryActions::HistoryActions(AppProvider* state, QObject* parent)
     : QObject(parent)
     , _state(state)
+    , _pages(state, this)
 {
 }
 
@@ -53,62 +37,12 @@ std::optional<Account> HistoryActions::find(const QString& accountId) const
 
 EventEditModel* HistoryActions::editModelFor(const QString& accountId, const QString& eventId, QQuickItem* context)
 {
-    const auto account = find(accountId);
-    if (!account)
-        return nullptr;
-    for (const AccountEvent& entry : account->events()) {
-        if (entry.id() != eventId)
-            continue;
-        QPointer<AppProvider> state = _state;
-        QPointer<QQuickItem> view(context);
-        return cppOwned(new EventEditModel(
-            entry, *account,
-            [state, accountId](AccountEvent changed) -> QCoro::Task<void> {
-                if (!state)
-                    co_return;
-                state->updateEvent(accountId, changed);
-                co_await tracked(savePodOrThrow(*state));
-            },
-            [state, accountId, eventId, view]() -> QCoro::Task<void> {
-                if (!state)
-                    co_return;
-                state->deleteEvent(accountId, eventId);
-                if (view)
-                    co_await tracked(savePodOrError(view, *state));
-            },
-            this));
-    }
-    return nullptr;
+    return _pages.editEntry(accountId, eventId, context);
 }
 
-RecordEventModel* HistoryActions::recordModelFor(const QString& accountId)
-{
-    const auto account = find(accountId);
-    if (!account)
-        return nullptr;
-    QPointer<AppProvider> state = _state;
-    return cppOwned(new RecordEventModel(*account, [state, accountId](QList<AccountEvent> entries) -> QCoro::Task<void> {
-        if (!state)
-            co_return;
-        for (const AccountEvent& entry : entries)
-            state->recordEvent(accountId, entry);
-        co_await tracked(savePodOrThrow(*state));
-    }, this));
-}
+RecordEventModel* HistoryActions::recordModelFor(const QString& accountId) { return _pages.recordEntry(accountId); }
 
-AccountEditModel* HistoryActions::accountModelFor(const QString& accountId)
-{
-    const auto account = find(accountId);
-    if (!account)
-        return nullptr;
-    QPointer<AppProvider> state = _state;
-    return cppOwned(new AccountEditModel(*account, [state](Account edited) -> QCoro::Task<void> {
-        if (!state)
-            co_return;
-        state->updateAccount(edited);
-        co_await tracked(savePodOrThrow(*state));
-    }, this));
-}
+AccountEditModel* HistoryActions::accountModelFor(const QString& accountId) { return _pages.editAccount(accountId); }
 
 void HistoryActions::release(QObject* pageModel)
 {

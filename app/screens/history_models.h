@@ -3,6 +3,7 @@
 #include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
+#include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
 #include <QList>
@@ -28,6 +29,7 @@ public:
 protected:
     std::optional<Account> find(const QString& accountId) const;
     QPointer<AppProvider> _state;
+    PageModels _pages;
 };
 
 // One account's history popup: its summary and its entries, newest first.

@@ -1,6 +1,8 @@
 #include "app/screens/import_screen_model.h"
 
 #include "app/models/portfolio_json.h"
+#include "app/screens/account_actions.h"
+#include "app/services/pod_save_error.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform_services.h"
 #include "ui_kit/elements/dialogs.h"
@@ -119,8 +121,14 @@ QCoro::Task<void> ImportScreenModel::importBackup(QPointer<QQuickItem> context)
             setBusy(false);
             co_return;
         }
-        const int added = state->importAccounts(accounts);
-        const auto failure = co_await state->saveToPod();
+        AccountActions actions(state);
+        int added = 0;
+        std::optional<QString> failure;
+        try {
+            added = co_await actions.importAccounts(accounts);
+        } catch (const PodSaveError& e) {
+            failure = e.reason();
+        }
         if (self && context) {
             if (!failure) {
                 const auto skipped = accounts.size() - added;

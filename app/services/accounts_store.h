@@ -11,14 +11,24 @@
 
 namespace tessary {
 
-// Where the application state keeps the whole portfolio between runs: the accounts document in
-// the user's pod. Neither operation throws.
+// What a load of the stored accounts found. `missing` (no document yet, first use) is not a
+// failure: the state may save over it. Any other failure leaves `failure` set and the accounts empty.
+struct AccountsLoad {
+    QList<Account> accounts;
+    bool missing = false;
+    std::optional<QString> failure; // the reason, in words
+
+    static AccountsLoad of(QList<Account> accounts) { return {std::move(accounts), false, std::nullopt}; }
+    static AccountsLoad notFound() { return {{}, true, std::nullopt}; }
+    static AccountsLoad failed(QString reason) { return {{}, false, std::move(reason)}; }
+};
+
+// Where the application state keeps the whole portfolio between runs. Neither operation throws.
 class AccountsStore {
 public:
     virtual ~AccountsStore() = default;
 
-    // The stored accounts in stored order (possibly none); absent when they could not be read.
-    virtual QCoro::Task<std::optional<QList<Account>>> loadAccounts() = 0;
+    virtual QCoro::Task<AccountsLoad> loadAccounts() = 0;
     // Absent on success, otherwise the error's text.
     virtual QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) = 0;
 };

@@ -3,10 +3,12 @@
 #include "app/models/portfolio_json.h"
 #include "app/services/price_service.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,7 +97,13 @@ void AppProvider::changeAccounts(const QString& accountId, Change change)
     next.reserve(m_accounts.size());
     for (const Account& a : m_accounts)
         next.append(a.id() == accountId ? change(a) : a);
+    replaceAccounts(std::move(next));
+}
+
+void AppProvider::replaceAccounts(QList<Account> next)
+{
     m_accounts = std::move(next);
+    ++m_revision;
     emit changed();
 }
 
@@ -103,8 +111,7 @@ void AppProvider::addAccount(const Account& account)
 {
     QList<Account> next{account};
     next.append(m_accounts);
-    m_accounts = std::move(next);
-    emit changed();
+    replaceAccounts(std::move(next));
 }
 
 void AppProvider::updateAccount(const Account& account)
@@ -118,8 +125,7 @@ void AppProvider::deleteAccount(const QString& accountId)
     for (const Account& a : m_accounts)
         if (a.id() != accountId)
             next.append(a);
-    m_accounts = std::move(next);
-    emit changed();
+    replaceAccounts(std::move(next));
 }
 
 void AppProvider::recordEvent(const QString& accountId, const AccountEvent& entry)
@@ -162,10 +168,8 @@ int AppProvider::importAccounts(const QList<Account>& incoming)
         next.append(a);
         ++added;
     }
-    if (added > 0) {
-        m_accounts = std::move(next);
-        emit changed();
-    }
+    if (added > 0)
+        replaceAccounts(std::move(next));
     return added;
 }
 
@@ -184,10 +188,8 @@ int AppProvider::recordPriceUpdates()
             .date = now, .type = AccountEventType::priceUpdate, .price = PriceService::price(a.symbol())})));
         ++recorded;
     }
-    if (recorded > 0) {
-        m_accounts = std::move(next);
-        emit changed();
-    }
+    if (recorded > 0)
+        replaceAccounts(std::move(next));
     return recorded;
 }
 
@@ -197,25 +199,73 @@ void AppProvider::setStartupPhase(StartupPhase phase)
     emit changed();
 }
 
-QCoro::Task<> AppProvider::loadFromPod()
+QString AppProvider::loadErrorText(const QString& reason)
 {
+    QString said = reason.trimmed();
+    if (!said.endsWith(QLatin1Char('.')) && !said.endsWith(QLatin1Char('!')) && !said.endsWith(QLatin1Char('?')))
+        said += QLatin1Char('.');
+    return QStringLiteral("Your accounts could not be loaded from your Pod: ") + said +
+           QStringLiteral(" Changes are not saved until they load.");
+}
+
+QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
+{
+    QPointer<AppProvider> self(this);
     m_isLoading = true;
     emit changed();
-    std::optional<QList<Account>> loaded;
-    if (m_store)
-        loaded = co_await m_store->loadAccounts();
-    if (loaded)
-        m_accounts = std::move(*loaded);
+    std::optional<QString> failure;
+    // With the stored accounts unread nothing may be written, so a change held then is let go.
+    if (hasUnsavedChanges() && m_loadError.isEmpty()) {
+        const std::optional<QString> error = co_await saveToPod();
+        if (!self)
+            co_return std::nullopt;
+        if (error)
+            failure = QStringLiteral("Your latest changes are not in your Pod yet and could not be saved now: ") +
+                      *error + QStringLiteral(" They are kept here, and nothing was loaded over them.");
+    }
+    if (!failure) {
+        const quint64 before = m_revision;
+        AccountsLoad loaded = AccountsLoad::failed(QStringLiteral("no accounts store"));
+        if (m_store)
+            loaded = co_await m_store->loadAccounts();
+        if (!self)
+            co_return std::nullopt;
+        if (loaded.failure) {
+            m_loadError = loadErrorText(*loaded.failure);
+            failure = m_loadError;
+        } else if (m_revision != before) {
+            // A change made while the load ran is newer than what the pod answered: keep it.
+            m_loadError.clear();
+            failure = QStringLiteral("Your accounts changed here while they loaded; the newer ones are kept.");
+        } else {
+            m_loadError.clear();
+            if (!loaded.missing)
+                m_accounts = std::move(loaded.accounts);
+            ++m_revision;
+            m_savedRevision = m_revision;
+        }
+    }
     m_isLoading = false;
     emit changed();
+    co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
 {
+    if (!m_loadError.isEmpty()) {
+        emit changed();
+        co_return std::optional<QString>(m_loadError);
+    }
+    QPointer<AppProvider> self(this);
+    const quint64 revision = m_revision;
     std::optional<QString> error = QStringLiteral("no accounts store");
     if (m_store)
         error = co_await m_store->saveAccounts(m_accounts);
-    if (error)
+    if (!self)
+        co_return error;
+    if (!error)
+        m_savedRevision = std::max(m_savedRevision, revision);
+    else
         emit changed();
     co_return error;
 }
@@ -223,8 +273,16 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
 QCoro::Task<bool> AppProvider::refreshFromPod()
 {
     const QString before = signature(m_accounts);
-    co_await loadFromPod();
-    co_return signature(m_accounts) != before;
+    QPointer<AppProvider> self(this);
+    const std::optional<QString> failure = co_await loadFromPod();
+    if (failure)
+        throw std::runtime_error(failure->toStdString());
+    co_return self && signature(m_accounts) != before;
+}
+
+void AppProvider::retryLoad()
+{
+    loadFromPod();
 }
 
 QString AppProvider::signature(const QList<Account>& accounts)

@@ -25,11 +25,16 @@ struct HistoryItem {
 // Every change operation works on memory only and ends with `changed` (the screens redraw);
 // saving is the caller's next step. Operations by account id act on every account with that id
 // (an import may bring two) and change nothing, apart from notifying, when there is none.
+//
+// A load that fails for any reason but a missing document sets `loadError`; until a load
+// succeeds every save is refused, so what the pod holds is never written over unread.
 class AppProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(StartupPhase startupPhase READ startupPhase NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY changed)
 
 public:
     enum class StartupPhase { idle, unlocking, loading, ready };
@@ -42,6 +47,10 @@ public:
     const QList<Account>& accounts() const { return m_accounts; }
     bool isLoading() const { return m_isLoading; }
     StartupPhase startupPhase() const { return m_startupPhase; }
+    // Empty while saving is allowed; otherwise the banner text of the failed load.
+    QString loadError() const { return m_loadError; }
+    // True when memory holds a change the pod may not have yet (its save failed or still runs).
+    bool hasUnsavedChanges() const { return m_savedRevision < m_revision; }
 
     bool busy() const;
     QList<Account> openAccounts() const;
@@ -61,10 +70,19 @@ public:
     void setStartupPhase(StartupPhase phase);
 
     // Through the accounts store; without one a load keeps the accounts and a save fails.
-    QCoro::Task<> loadFromPod();
-    QCoro::Task<std::optional<QString>> saveToPod(); // absent on success, else the error's text
-    // True when the load brought accounts that differ from those held before.
+    // A change not yet in the pod is saved again first; when that fails the change is kept and
+    // nothing is loaded. Absent when memory now matches the pod (or there is no document yet),
+    // else what went wrong. Never raises.
+    QCoro::Task<std::optional<QString>> loadFromPod();
+    // Absent on success, else the error's text; refused (nothing written) while `loadError` is set.
+    QCoro::Task<std::optional<QString>> saveToPod();
+    // True when the load brought accounts that differ from those held before; raises with the
+    // text of loadFromPod when it did not bring the pod's accounts.
     QCoro::Task<bool> refreshFromPod();
+    // The retry action of the load-failure banner.
+    Q_INVOKABLE void retryLoad();
+
+    static QString loadErrorText(const QString& reason);
 
     // Equal for two lists holding the same accounts in any order.
     static QString signature(const QList<Account>& accounts);
@@ -75,12 +93,17 @@ signals:
 private:
     template <class Change>
     void changeAccounts(const QString& accountId, Change change);
+    void replaceAccounts(QList<Account> next);
 
     std::shared_ptr<AccountsStore> m_store;
     Clock m_clock;
     QList<Account> m_accounts;
     bool m_isLoading = false;
     StartupPhase m_startupPhase = StartupPhase::idle;
+    QString m_loadError;
+    // Every change counts up; the pod is known to hold the list as of m_savedRevision.
+    quint64 m_revision = 0;
+    quint64 m_savedRevision = 0;
 };
 
 using StartupPhase = AppProvider::StartupPhase;

@@ -1,8 +1,9 @@
 #include "app/services/pod_service.h"
 
+#include "app/models/format_error.h"
 #include "app/models/portfolio_json.h"
 #include "pod/solid/api/app_resources.h"
-#include "ui_kit/services/solid_pending_writes.h"
+#include "pod/solid/utils/pod_exceptions.h"
 
 #include <QDebug>
 
@@ -44,7 +45,7 @@ std::string PodService::buildTtl(const QList<Account>& accounts)
     return out;
 }
 
-std::string_view PodService::extractJson(std::string_view document)
+std::optional<std::string_view> PodService::extractJson(std::string_view document)
 {
     // The first `tessary:accounts`, at least one white-space character, `"""`, then anything up to
     // the next `"""`. A candidate that is not followed that way is skipped, as a pattern search would.
@@ -54,7 +55,7 @@ std::string_view PodService::extractJson(std::string_view document)
     while (true) {
         const size_t at = document.find(kPredicate, from);
         if (at == std::string_view::npos)
-            return {};
+            return std::nullopt;
         size_t i = at + kPredicate.size();
         const size_t spaceStart = i;
         while (i < document.size() && isSpace(document[i]))
@@ -64,7 +65,7 @@ std::string_view PodService::extractJson(std::string_view document)
             const size_t end = document.find(kQuotes, start);
             if (end != std::string_view::npos)
                 return trimmed(document.substr(start, end - start));
-            return {}; // no closing quotes anywhere later: no later candidate can close either
+            return std::nullopt; // no closing quotes anywhere later: no later candidate can close either
         }
         from = at + 1;
     }
@@ -72,12 +73,13 @@ std::string_view PodService::extractJson(std::string_view document)
 
 QList<Account> PodService::accountsFromDocument(std::string_view document)
 {
-    if (document.empty())
+    // Our writer always writes the literal: without it the document is torn or not ours.
+    const std::optional<std::string_view> json = extractJson(document);
+    if (!json)
+        throw FormatError("the accounts document is damaged: it holds no accounts literal");
+    if (json->empty())
         return {};
-    const std::string_view json = extractJson(document);
-    if (json.empty())
-        return {};
-    return decodePortfolio(json);
+    return decodePortfolio(*json);
 }
 
 QCoro::Task<QList<Account>> PodService::readAccounts()
@@ -86,16 +88,25 @@ QCoro::Task<QList<Account>> PodService::readAccounts()
     co_return accountsFromDocument(text.toStdString());
 }
 
-QCoro::Task<std::optional<QList<Account>>> PodService::loadAccounts()
+QCoro::Task<AccountsLoad> PodService::loadAccounts()
 {
     QString error;
+    QString reason;
+    bool missing = false;
     try {
-        co_return co_await readAccounts();
+        co_return AccountsLoad::of(co_await readAccounts());
+    } catch (const pod::ResourceNotExistException& e) {
+        error = QString::fromUtf8(e.what());
+        missing = true;
+    } catch (const pod::PodException& e) {
+        error = QString::fromUtf8(e.what());
+        reason = e.message();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
+        reason = error;
     }
     qDebug().noquote() << "[PodService] loadAccounts error (" + kResourceName + "): " + error;
-    co_return std::nullopt;
+    co_return missing ? AccountsLoad::notFound() : AccountsLoad::failed(reason);
 }
 
 QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> accounts)
@@ -105,7 +116,7 @@ QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> acco
         const QString text = QString::fromStdString(buildTtl(accounts));
         pod::WriteOptions options;
         options.overwrite = true;
-        co_await ui::SolidPendingWrites::instance().track(pod::writePod(kResourceName, text, options));
+        co_await pod::writePod(kResourceName, text, options);
         co_return std::nullopt;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

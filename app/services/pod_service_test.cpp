@@ -40,25 +40,32 @@ TEST(AccountsDocument, TripleQuotesInANoteSurviveTheRoundTrip)
 TEST(AccountsDocument, ExtractionCases)
 {
     const std::string json = encodePortfolio({withNote({})}, PortfolioLayout::backup); // spread over lines
-    const std::pair<std::string, std::string> cases[] = {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"tessary:accounts \"\"\"\n  " + json + "\n\"\"\" .", json},
         {"tessary:accounts\n\t\"\"\"[]\"\"\"", "[]"},
         {"tessary:accountsList \"\"\"[1]\"\"\" . tessary:accounts \"\"\"[2]\"\"\"", "[2]"},
-        {"tessary:accounts\"\"\"[1]\"\"\"", ""}, // no white space before the quotes
-        {"tessary:accounts \"\"\"   \"\"\"", ""},
-        {"tessary:accounts \"\"\"[1]", ""},
-        {"@prefix tessary: <https://tessary.app/ont/> .", ""},
+        {"tessary:accounts \"\"\"   \"\"\"", ""}, // an empty literal is still a literal
+        {"tessary:accounts\"\"\"[1]\"\"\"", std::nullopt}, // no white space before the quotes
+        {"tessary:accounts \"\"\"[1]", std::nullopt},
+        {"@prefix tessary: <https://tessary.app/ont/> .", std::nullopt},
+        {"", std::nullopt},
     };
-    for (const auto& [document, expected] : cases)
-        EXPECT_EQ(PodService::extractJson(document), expected) << document;
+    for (const auto& [document, expected] : cases) {
+        const std::optional<std::string_view> found = PodService::extractJson(document);
+        EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, expected) << document;
+    }
     EXPECT_EQ(PodService::accountsFromDocument(cases[0].first).size(), 1);
+    EXPECT_TRUE(PodService::accountsFromDocument(cases[3].first).isEmpty());
 }
 
-TEST(AccountsDocument, MalformedLiteralIsAnError)
+TEST(AccountsDocument, DamagedDocumentsAreErrors)
 {
-    EXPECT_THROW(PodService::accountsFromDocument("tessary:accounts \"\"\"{\"a\":1}\"\"\" ."), FormatError);
-    EXPECT_THROW(PodService::accountsFromDocument("tessary:accounts \"\"\"[{\"id\":1}]\"\"\" ."), FormatError);
-    EXPECT_TRUE(PodService::accountsFromDocument("").isEmpty());
+    // A torn write, an empty file, another document: never read as "no accounts".
+    for (const std::string& document : {std::string(), std::string("@prefix tessary: <https://tessary.app/ont/> .\n"),
+                                        PodService::buildTtl({withNote({})}).substr(0, 150),
+                                        std::string("tessary:accounts \"\"\"{\"a\":1}\"\"\" ."),
+                                        std::string("tessary:accounts \"\"\"[{\"id\":1}]\"\"\" .")})
+        EXPECT_THROW(PodService::accountsFromDocument(document), FormatError) << document;
 }
 
 TEST(AccountsDocument, LargeDocumentReads)

@@ -11,7 +11,7 @@ namespace {
 class FakeStore : public AccountsStore {
 public:
     int saves = 0;
-    QCoro::Task<std::optional<QList<Account>>> loadAccounts() override { co_return QList<Account>(); }
+    QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(QList<Account>()); }
     QCoro::Task<std::optional<QString>> saveAccounts(QList<Account>) override
     {
         ++saves;

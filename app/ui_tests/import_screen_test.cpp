@@ -21,7 +21,7 @@ public:
     int saves = 0;
     QList<Account> saved;
 
-    QCoro::Task<std::optional<QList<Account>>> loadAccounts() override { co_return saved; }
+    QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(saved); }
     QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
     {
         ++saves;

@@ -19,7 +19,7 @@ public:
     std::optional<QString> error;
     int saves = 0;
 
-    QCoro::Task<std::optional<QList<Account>>> loadAccounts() override { co_return QList<Account>(); }
+    QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(QList<Account>()); }
     QCoro::Task<std::optional<QString>> saveAccounts(QList<Account>) override
     {
         ++saves;

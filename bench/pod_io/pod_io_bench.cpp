@@ -110,15 +110,16 @@ int main()
     const std::string json = encodePortfolio(accounts, PortfolioLayout::compact);
     const QString plainTtlUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bare-accounts.ttl"));
     std::printf("portfolio (%d entries, %.1f MB document):\n", kGeneratedEntries, double(ttl.size()) / 1e6);
+    PodService store;
     const double saveMs = bestMs([&] {
-        if (const auto error = runSync(PodService::saveAccounts(accounts)))
+        if (const auto error = runSync(store.saveAccounts(accounts)))
             throw std::runtime_error(error->toStdString());
     });
     const double ttlPutMs = bestMs([&] { barePut(plainTtlUrl, QByteArray::fromStdString(ttl)); });
-    std::optional<QList<Account>> loaded;
-    const double loadMs = bestMs([&] { loaded = runSync(PodService::loadAccounts()); });
+    AccountsLoad loaded;
+    const double loadMs = bestMs([&] { loaded = runSync(store.loadAccounts()); });
     const double ttlGetMs = bestMs([&] { (void)bareGet(plainTtlUrl); });
-    if (!loaded || encodePortfolio(*loaded, PortfolioLayout::compact) != json)
+    if (loaded.failure || encodePortfolio(loaded.accounts, PortfolioLayout::compact) != json)
         throw std::runtime_error("the portfolio loaded back differs");
     compare("saveAccounts vs PUT", saveMs, ttlPutMs);
     compare("loadAccounts vs GET", loadMs, ttlGetMs);

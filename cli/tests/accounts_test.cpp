@@ -2,7 +2,6 @@
 // behind them, against the real pod server, logged in as heidi inside this test's keyring session.
 #include "app/models/portfolio_json.h"
 #include "app/services/app_provider.h"
-#include "app/services/pod_accounts_store.h"
 #include "app/services/pod_service.h"
 #include "cli/tests/cli_runner.h"
 #include "pod/session/login_session.h"
@@ -71,17 +70,18 @@ TEST_F(AccountsDocument, ImportSaveLoadAndExportRoundTrip)
     EXPECT_FALSE(stored.contains("CBA.AX"));
 
     // What the services load is what was imported, note and non-ASCII text included.
-    const std::optional<QList<Account>> loaded = runSync(PodService::loadAccounts());
-    ASSERT_TRUE(loaded);
+    const AccountsLoad load = runSync(PodService().loadAccounts());
+    ASSERT_FALSE(load.failure);
+    const QList<Account>& loaded = load.accounts;
     const QByteArray source = readAll(fixture);
-    EXPECT_EQ(*loaded, decodePortfolio(std::string_view(source.constData(), size_t(source.size()))));
+    EXPECT_EQ(loaded, decodePortfolio(std::string_view(source.constData(), size_t(source.size()))));
 
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("backup.json"));
     ASSERT_EQ(runCli({"accounts", "export", out}).exitCode, 0);
     const QByteArray exported = readAll(out);
-    EXPECT_EQ(exported, QByteArray::fromStdString(encodePortfolio(*loaded, PortfolioLayout::backup) + "\n"));
-    EXPECT_EQ(decodePortfolio(std::string_view(exported.constData(), size_t(exported.size()))), *loaded);
+    EXPECT_EQ(exported, QByteArray::fromStdString(encodePortfolio(loaded, PortfolioLayout::backup) + "\n"));
+    EXPECT_EQ(decodePortfolio(std::string_view(exported.constData(), size_t(exported.size()))), loaded);
 
     const CliResult again = runCli({"accounts", "import", out});
     EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (3 skipped as duplicates).\n"));
@@ -107,24 +107,61 @@ TEST_F(AccountsDocument, DocumentFormsThatLoad)
         {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl tessary:accounts \"\"\"\n[\n"
                         "{\"id\":\"x\",\"name\":\"X\",\"type\":\"savings\",\"currency\":\"AUD\",\"events\":[]}\n]\n\"\"\" .\n"),
          1},
-        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n"), 0},
+        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl tessary:accounts \"\"\" \"\"\" .\n"), 0},
+        // Without its literal the document is damaged, never an empty portfolio.
+        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n"),
+         std::nullopt},
         {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:a tessary:accounts \"\"\"{\"no\":1}\"\"\" .\n"),
          std::nullopt},
     };
+    PodService store;
     for (const auto& c : cases) {
         pod::WriteOptions options;
         options.overwrite = true;
         runSync(pod::writePod(QStringLiteral("accounts.ttl"), c.text, options));
-        const std::optional<QList<Account>> loaded = runSync(PodService::loadAccounts());
-        ASSERT_EQ(loaded.has_value(), c.accounts.has_value()) << c.text.toStdString();
-        if (loaded) {
-            EXPECT_EQ(loaded->size(), *c.accounts);
+        const AccountsLoad loaded = runSync(store.loadAccounts());
+        ASSERT_EQ(!loaded.failure, c.accounts.has_value()) << c.text.toStdString();
+        EXPECT_FALSE(loaded.missing);
+        if (c.accounts) {
+            EXPECT_EQ(loaded.accounts.size(), *c.accounts);
         }
     }
 
-    EXPECT_FALSE(runSync(PodService::saveAccounts({})));
+    EXPECT_FALSE(runSync(store.saveAccounts({})));
     EXPECT_TRUE(runSync(pod::readPod(QStringLiteral("accounts.ttl"))).contains(QStringLiteral("tessary:accounts \"\"\"[]\"\"\"")));
-    EXPECT_EQ(runSync(PodService::loadAccounts()), std::optional<QList<Account>>(QList<Account>{}));
+    const AccountsLoad empty = runSync(store.loadAccounts());
+    EXPECT_FALSE(empty.failure);
+    EXPECT_TRUE(empty.accounts.isEmpty());
+}
+
+TEST_F(AccountsDocument, ADamagedDocumentIsNeitherExportedNorImportedOver)
+{
+    pod::WriteOptions options;
+    options.overwrite = true;
+    const QString damaged = QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n");
+    runSync(pod::writePod(QStringLiteral("accounts.ttl"), damaged, options));
+    const QByteArray stored = storedDocument();
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("backup.json"));
+    {
+        QFile previous(out);
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("[\"an earlier good backup\"]\n");
+    }
+    const CliResult exported = runCli({"accounts", "export", out});
+    EXPECT_EQ(exported.exitCode, 1);
+    EXPECT_TRUE(exported.err.contains("error: the accounts document is damaged: it holds no accounts literal\n"))
+        << exported.err.toStdString();
+    EXPECT_EQ(readAll(out), QByteArray("[\"an earlier good backup\"]\n"));
+    const CliResult printed = runCli({"accounts", "export"});
+    EXPECT_EQ(printed.exitCode, 1);
+    EXPECT_TRUE(printed.out.isEmpty());
+
+    const CliResult imported = runCli({"accounts", "import", testdataPath(QStringLiteral("unordered.json"))});
+    EXPECT_EQ(imported.exitCode, 1);
+    EXPECT_TRUE(imported.out.isEmpty());
+    EXPECT_EQ(storedDocument(), stored);
 }
 
 TEST_F(AccountsDocument, RefreshSeesChangesMadeElsewhereButNotAnotherOrder)
@@ -132,14 +169,15 @@ TEST_F(AccountsDocument, RefreshSeesChangesMadeElsewhereButNotAnotherOrder)
     const QString fixture = testdataPath(QStringLiteral("every_entry_kind.json"));
     const QByteArray source = readAll(fixture);
     QList<Account> accounts = decodePortfolio(std::string_view(source.constData(), size_t(source.size())));
-    ASSERT_FALSE(runSync(PodService::saveAccounts(accounts)));
+    PodService store;
+    ASSERT_FALSE(runSync(store.saveAccounts(accounts)));
 
-    AppProvider provider(std::make_shared<PodAccountsStore>());
+    AppProvider provider(std::make_shared<PodService>());
     runSync(provider.loadFromPod());
     ASSERT_EQ(provider.accounts().size(), accounts.size());
 
     std::reverse(accounts.begin(), accounts.end());
-    ASSERT_FALSE(runSync(PodService::saveAccounts(accounts)));
+    ASSERT_FALSE(runSync(store.saveAccounts(accounts)));
     EXPECT_FALSE(runSync(provider.refreshFromPod()));
 
     ASSERT_EQ(runCli({"accounts", "import", testdataPath(QStringLiteral("unordered.json"))}).exitCode, 0);
@@ -153,7 +191,7 @@ TEST_F(AccountsDocument, ZSaveWhileLoggedOutReturnsTheErrorText)
     const QByteArray before = storedDocument();
     ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(runSync(pod::silentLogout(true)));
-    const std::optional<QString> error = runSync(PodService::saveAccounts({}));
+    const std::optional<QString> error = runSync(PodService().saveAccounts({}));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, QStringLiteral("NotLoggedInException: User must be logged in to write to POD"));
     // Signed in again, the stored document is the one from before the failed save.

@@ -4,17 +4,14 @@
 #include "preview_store.h"
 
 #include "app/elements/pod_feedback.h"
-#include "app/pages/account_edit_model.h"
-#include "app/pages/event_edit_model.h"
-#include "app/pages/record_event_model.h"
 #include "app/screens/accounts_screen_model.h"
 #include "app/screens/history_models.h"
 #include "app/screens/import_screen_model.h"
+#include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 #include "app/services/exchange_service.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
-#include "ui_kit/services/solid_pending_writes.h"
 
 #include <QCommandLineParser>
 #include <QCursor>
@@ -30,13 +27,6 @@
 using namespace tessary;
 
 namespace {
-
-QCoro::Task<void> record(AppProvider* state, QString accountId, QList<AccountEvent> entries)
-{
-    for (const auto& entry : entries)
-        state->recordEvent(accountId, entry);
-    co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(*state));
-}
 
 QCoro::Task<bool> unchanged() { co_return false; }
 
@@ -89,35 +79,24 @@ int main(int argc, char** argv)
 
     const int index = std::clamp(args.value("account").toInt(), 0, int(portfolio.size()) - 1);
     const Account account = state.accounts().at(index);
-    auto* recordModel = new RecordEventModel(account, [&state, id = account.id()](QList<AccountEvent> entries) {
-        return record(&state, id, entries);
-    }, &app);
+    const QString page = args.value("page");
+    PageModels pages(&state, &app);
+    auto* recordModel = pages.recordEntry(account.id());
 
-    AccountEventFields sample;
-    sample.date = DateTime::localMidnight(QDate::currentDate().addDays(-3));
-    sample.type = AccountEventType::interest;
-    sample.amount = 12.5;
-    sample.bonus = 0.75;
-    sample.note = QStringLiteral("Monthly interest");
-    auto* eventModel = new EventEditModel(
-        AccountEvent(sample), account,
-        [&state, id = account.id()](AccountEvent changed) -> QCoro::Task<void> {
-            state.updateEvent(id, changed);
-            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(state));
-        },
-        []() -> QCoro::Task<void> { co_return; }, &app);
-
-    const bool adding = args.value("page") == "account-new";
-    auto* accountModel = new AccountEditModel(
-        adding ? std::nullopt : std::optional<Account>(account),
-        [&state, adding](Account edited) -> QCoro::Task<void> {
-            if (adding)
-                state.addAccount(edited);
-            else
-                state.updateAccount(edited);
-            co_await ui::SolidPendingWrites::instance().track(savePodOrThrow(state));
-        },
-        &app);
+    // The entry edit page opens on an interest entry with a bonus, added to this account for it.
+    QObject* eventModel = nullptr;
+    if (page == "event-edit") {
+        AccountEventFields sample;
+        sample.date = DateTime::localMidnight(QDate::currentDate().addDays(-3));
+        sample.type = AccountEventType::interest;
+        sample.amount = 12.5;
+        sample.bonus = 0.75;
+        sample.note = QStringLiteral("Monthly interest");
+        const AccountEvent entry(sample);
+        state.recordEvent(account.id(), entry);
+        eventModel = pages.editEntry(account.id(), entry.id(), nullptr);
+    }
+    auto* accountModel = page == "account-new" ? pages.addAccount() : pages.editAccount(account.id());
 
     auto* accountsModel = new AccountsScreenModel(&state, &app);
     auto* historyModel = new HistoryScreenModel(&state, &app);
@@ -127,7 +106,7 @@ int main(int argc, char** argv)
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
     engine.setInitialProperties({{"dark", args.isSet("dark")},
-                                 {"page", args.value("page")},
+                                 {"page", page},
                                  {"dialog", args.value("dialog")},
                                  {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
                                  {"eventModel", QVariant::fromValue<QObject*>(eventModel)},

@@ -15,10 +15,10 @@ PreviewStore::PreviewStore(Mode mode, QString failure, QList<Account> accounts)
 {
 }
 
-QCoro::Task<std::optional<QList<Account>>> PreviewStore::loadAccounts()
+QCoro::Task<AccountsLoad> PreviewStore::loadAccounts()
 {
     co_await QCoro::sleepFor(200ms);
-    co_return std::optional<QList<Account>>(_accounts);
+    co_return AccountsLoad::of(_accounts);
 }
 
 QCoro::Task<std::optional<QString>> PreviewStore::saveAccounts(QList<Account> accounts)

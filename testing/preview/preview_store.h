@@ -13,7 +13,7 @@ public:
 
     PreviewStore(Mode mode, QString failure, QList<Account> accounts);
 
-    QCoro::Task<std::optional<QList<Account>>> loadAccounts() override;
+    QCoro::Task<AccountsLoad> loadAccounts() override;
     QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override;
 
 private:

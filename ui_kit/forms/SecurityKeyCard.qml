@@ -85,67 +85,25 @@ Pane {
             id: fields
             model: view.card ? view.card.fieldCount : 0
 
-            delegate: ColumnLayout {
+            delegate: KeyField {
                 id: entry
 
                 required property int index
-                readonly property string label: view.card.fieldLabels[index]
-                readonly property bool hidden: view.card.fieldHidden[index]
-                property bool reveal: false
-
-                function focusField() { input.forceActiveFocus() }
-
-                Component.onCompleted: if (index === 0) view.firstInput = input
 
                 Layout.fillWidth: true
-                spacing: 2
+                fieldName: view.card.fieldKeys[index]
+                label: view.card.fieldLabels[index]
+                hidden: view.card.fieldHidden[index]
+                errorText: view.card.errors[index] || ""
+                input.enabled: !view.card.submitting
+                input.KeyNavigation.backtab: index === 0 ? submitButton : null
+                onTextChanged: view.card.setText(index, text)
+                onAccepted: view.card.submit()
 
-                Label {
-                    text: entry.label
-                    font.pixelSize: 13
-                    color: input.activeFocus ? SolidTheme.primary : SolidTheme.onSurfaceVariant
-                }
-                TextField {
-                    id: input
-                    objectName: "field_" + view.card.fieldKeys[entry.index]
-                    Layout.fillWidth: true
-                    Accessible.name: entry.label
-                    echoMode: entry.hidden && !entry.reveal ? TextInput.Password : TextInput.Normal
-                    inputMethodHints: entry.hidden ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                                                   : Qt.ImhNone
-                    rightPadding: entry.hidden ? eye.width + 4 : leftPadding
-                    enabled: !view.card.submitting
-                    KeyNavigation.backtab: entry.index === 0 ? submitButton : null
-                    onTextChanged: view.card.setText(entry.index, text)
-                    Keys.onReturnPressed: view.card.submit()
-                    Keys.onEnterPressed: view.card.submit()
-
-                    IconButton {
-                        id: eye
-                        objectName: "eye_" + view.card.fieldKeys[entry.index]
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: entry.hidden
-                        // Off the Tab chain: the keyboard goes from field to field.
-                        focusPolicy: Qt.NoFocus
-                        activeFocusOnTab: false
-                        iconName: entry.reveal ? "visibility_off" : "visibility"
-                        Accessible.name: entry.reveal ? "Hide " + entry.label : "Show " + entry.label
-                        onClicked: entry.reveal = !entry.reveal
-                    }
-                    Connections {
-                        target: view.card
-                        function onCleared() { input.text = "" }
-                    }
-                }
-                Label {
-                    objectName: "error_" + view.card.fieldKeys[entry.index]
-                    Layout.fillWidth: true
-                    text: view.card.errors[entry.index] || ""
-                    visible: text !== ""
-                    color: SolidTheme.error
-                    font.pixelSize: 12
-                    wrapMode: Text.Wrap
+                Component.onCompleted: if (index === 0) view.firstInput = input
+                Connections {
+                    target: view.card
+                    function onCleared() { entry.text = "" }
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "auth/session/auth_data_manager.h"
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
+#include "crypto/rsa.h"
 #include "pod/solid/api/pod_requests.h"
 #include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/utils/acl_documents.h"
@@ -63,6 +64,36 @@ AclOptions ownerOnly(bool isFile)
     AclOptions options;
     options.isFile = isFile;
     return options;
+}
+
+QCoro::Task<void> restoreMissingKeyFiles(QStringList fileUrls, QString indKeyUrl, QString pubKeyUrl)
+{
+    if (fileUrls.contains(indKeyUrl)) {
+        const ResourceStatus status = co_await checkResourceStatus(indKeyUrl);
+        if (status == ResourceStatus::notExist) {
+            const QString emptyFile = indKeysFileTurtle(indKeyUrl, QMap<QString, IndKeyRecord>());
+            co_await createResource(indKeyUrl, emptyFile);
+        }
+    }
+    if (fileUrls.contains(pubKeyUrl)) {
+        const ResourceStatus status = co_await checkResourceStatus(pubKeyUrl);
+        if (status == ResourceStatus::notExist) {
+            const QString privatePem = co_await KeyManager::getPrivateKey();
+            const QByteArray publicPem = crypto::RsaPrivateKey::fromPem(privatePem.toLatin1()).publicPem();
+            co_await createResource(pubKeyUrl, publicKeyFileTurtle(pubKeyUrl, QString::fromLatin1(publicPem)));
+        }
+    }
+}
+
+QCoro::Task<void> refuseToReplaceIndividualKeys(QString indKeyUrl)
+{
+    const ResourceStatus status = co_await checkResourceStatus(indKeyUrl);
+    if (status != ResourceStatus::exist)
+        co_return;
+    const QByteArray body = co_await getResource(indKeyUrl);
+    if (!parseIndKeysFile(QString::fromUtf8(body)).isEmpty())
+        fail(QStringLiteral("Can not initialise POD: ") + indKeyUrl
+             + QStringLiteral(" holds the keys of an earlier set-up whose encryption keys are missing"));
 }
 
 } // namespace
@@ -256,12 +287,19 @@ QCoro::Task<void> initPod(QString securityKey, QStringList folderUrls, QStringLi
             for (const QString& fileName : names)
                 fileUrls.append(getFileUrl(folder + QLatin1Char('/') + fileName));
 
-    if (encKeyExists)
+    const QString indKeyUrl = getFileUrl(getIndKeyPath());
+    const QString pubKeyUrl = getFileUrl(getPubKeyPath());
+    if (encKeyExists) {
         co_await KeyManager::setSecurityKey(securityKey);
-    else
+        // The keys exist: key files lost since are made again from them, never from new ones.
+        co_await restoreMissingKeyFiles(fileUrls, indKeyUrl, pubKeyUrl);
+    } else {
+        // New keys would leave the individual keys of an earlier set-up unreadable for good.
+        co_await refuseToReplaceIndividualKeys(indKeyUrl);
         co_await KeyManager::initPodKeys(securityKey);
+    }
 
-    const QStringList keyFiles{encKeyUrl, getFileUrl(getIndKeyPath()), getFileUrl(getPubKeyPath())};
+    const QStringList keyFiles{encKeyUrl, indKeyUrl, pubKeyUrl};
     for (const QString& fileUrl : fileUrls) {
         if (keyFiles.contains(fileUrl))
             continue;

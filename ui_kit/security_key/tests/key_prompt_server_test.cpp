@@ -30,6 +30,7 @@ protected:
         QuickFixture::SetUp();
         pod::testing::loginOnce(QStringLiteral("kim"));
         pod::testing::registerSecret(kKey);
+        pod::testing::registerSecret(QStringLiteral("wrong kim key 7"));
         pod::testing::useFreshAppDir(QStringLiteral("prompt"));
         runSync(pod::KeyManager::clear());
         SecurityKeyNotifier::instance().reset();

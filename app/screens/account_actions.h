@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/services/app_provider.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace tessary {
+
+// The one way a user's change reaches the pod: each command applies the change to the state,
+// saves the whole portfolio once (counted as one pending write) and raises PodSaveError when the
+// save fails. While the stored accounts could not be loaded a command changes nothing and raises.
+class AccountActions {
+public:
+    explicit AccountActions(AppProvider* state);
+
+    AppProvider* state() const { return _state; }
+
+    QCoro::Task<void> recordEntries(QString accountId, QList<AccountEvent> entries);
+    QCoro::Task<void> updateEntry(QString accountId, AccountEvent entry);
+    QCoro::Task<void> deleteEntry(QString accountId, QString entryId);
+    QCoro::Task<void> addAccount(Account account);
+    QCoro::Task<void> updateAccount(Account account);
+    QCoro::Task<void> deleteAccount(QString accountId);
+    // The number of accounts added; saves even when none was new.
+    QCoro::Task<int> importAccounts(QList<Account> accounts);
+    // The number of price entries recorded; saves only when there are any.
+    QCoro::Task<int> recordPriceUpdates();
+
+private:
+    // The state, when a change may be saved now; raises PodSaveError otherwise.
+    AppProvider& savable() const;
+    static QCoro::Task<void> save(QPointer<AppProvider> state);
+
+    QPointer<AppProvider> _state;
+};
+
+} // namespace tessary

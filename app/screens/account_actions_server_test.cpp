@@ -1,0 +1,255 @@
+// Every user change from its page model through one command to the real pod server, and the
+// state's rules after a load that failed, signed in as mallory, each test in app folders of its own.
+#include "app/screens/page_models.h"
+#include "app/services/pod_save_error.h"
+#include "app/services/pod_service.h"
+#include "pod/session/login_session.h"
+#include "pod/solid/api/app_resources.h"
+#include "pod/solid/api/pod_requests.h"
+#include "pod/solid/utils/encryption.h"
+#include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/pod_paths.h"
+#include "pod/solid/utils/pod_structure.h"
+#include "pod/tests/pod_test_support.h"
+#include "platform/run_sync.h"
+#include "ui_kit/services/solid_pending_writes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tessary {
+namespace {
+
+using platform::runSync;
+
+const QString kKey = QStringLiteral("mallory's save path key");
+
+const Account* byId(const QList<Account>& accounts, const QString& id)
+{
+    for (const Account& a : accounts)
+        if (a.id() == id)
+            return &a;
+    return nullptr;
+}
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+Account savings(const QString& name)
+{
+    return Account::open(OpenAccountArgs{.name = name, .type = AccountType::savings,
+                                         .date = DateTime::fromLocal(QDate(2025, 7, 1), QTime(9, 0)),
+                                         .openingBalance = 40});
+}
+
+class SavePath : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pod::testing::loginOnce(QStringLiteral("mallory"));
+        pod::testing::registerSecret(kKey);
+    }
+
+    void SetUp() override
+    {
+        _app = pod::testing::useFreshAppDir(QStringLiteral("savepath"));
+        runSync(pod::KeyManager::clear());
+        const auto missing = runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+        runSync(pod::initPod(kKey, missing.folders, missing.files));
+        // First use: no document yet, which is no failure.
+        ASSERT_EQ(runSync(state.loadFromPod()), std::nullopt);
+        ASSERT_TRUE(state.loadError().isEmpty());
+        QObject::connect(&ui::SolidPendingWrites::instance(), &ui::SolidPendingWrites::pendingChanged, &owner,
+                         [this] { pendingSeen.append(ui::SolidPendingWrites::instance().pending()); });
+    }
+
+    static QString documentUrl() { return pod::getFileUrl(pod::getDataDirPath() + QStringLiteral("/accounts.ttl")); }
+    static QByteArray storedBytes() { return runSync(pod::getResource(documentUrl())); }
+    static QList<Account> stored() { return runSync(PodService::readAccounts()); }
+
+    QString _app;
+    AppProvider state{std::make_shared<PodService>()};
+    QObject owner;
+    PageModels pages{&state, &owner};
+    QList<int> pendingSeen;
+};
+
+TEST_F(SavePath, EveryCommandReachesThePodAsOneCountedWrite)
+{
+    QString accountId;
+    QString interestId;
+    const Account other = savings(QStringLiteral("Imported"));
+    const struct {
+        const char* command;
+        std::function<void()> run;
+        std::function<bool(const QList<Account>&)> storedShows;
+    } steps[] = {
+        {"add an account",
+         [&] {
+             AccountEditModel* page = pages.addAccount();
+             page->setName(QStringLiteral("Everyday"));
+             page->setBalance(QStringLiteral("100"));
+             ASSERT_TRUE(runSync(page->save()));
+             accountId = state.accounts().first().id();
+         },
+         [&](const QList<Account>& s) { return s.size() == 1 && s[0].name() == "Everyday" && s[0].currentBalance() == 100; }},
+        {"update an account",
+         [&] {
+             AccountEditModel* page = pages.editAccount(accountId);
+             page->setName(QStringLiteral("Everyday Saver"));
+             ASSERT_TRUE(runSync(page->save()));
+         },
+         [&](const QList<Account>& s) { return byId(s, accountId) && byId(s, accountId)->name() == "Everyday Saver"; }},
+        {"record entries",
+         [&] {
+             RecordEventModel* page = pages.recordEntry(accountId);
+             page->setValueText(QStringLiteral("12.50"));
+             page->setBalanceText(QStringLiteral("120.00")); // 7.50 more than computed: a balance update too
+             ASSERT_TRUE(runSync(page->save()));
+             interestId = byId(state.accounts(), accountId)->events()[1].id();
+         },
+         [&](const QList<Account>& s) {
+             const Account* a = byId(s, accountId);
+             return a && a->events().size() == 3 && a->currentBalance() == 120;
+         }},
+        {"update an entry",
+         [&] {
+             EventEditModel* page = pages.editEntry(accountId, interestId, nullptr);
+             page->setValueText(QStringLiteral("10"));
+             ASSERT_TRUE(runSync(page->save()));
+         },
+         [&](const QList<Account>& s) {
+             const Account* a = byId(s, accountId);
+             return a && a->events()[1].id() == interestId && a->events()[1].amount() == 10.0;
+         }},
+        {"delete an entry",
+         [&] { runSync(pages.editEntry(accountId, interestId, nullptr)->remove()); },
+         [&](const QList<Account>& s) { return byId(s, accountId) && byId(s, accountId)->events().size() == 2; }},
+        {"import accounts",
+         [&] { EXPECT_EQ(runSync(pages.actions().importAccounts({other})), 1); },
+         [&](const QList<Account>& s) { return byId(s, other.id()) != nullptr; }},
+        {"delete an account",
+         [&] { runSync(pages.actions().deleteAccount(accountId)); },
+         [&](const QList<Account>& s) { return s.size() == 1 && !byId(s, accountId); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        pendingSeen.clear();
+        step.run();
+        const QList<Account> inPod = stored();
+        EXPECT_TRUE(step.storedShows(inPod));
+        EXPECT_EQ(inPod, state.accounts());
+        EXPECT_EQ(pendingSeen, (QList<int>{1, 0}));
+        EXPECT_FALSE(state.hasUnsavedChanges());
+    }
+}
+
+TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
+{
+    const Account kept = savings(QStringLiteral("Kept"));
+    const struct {
+        const char* damage;
+        std::function<void()> apply;
+    } cases[] = {
+        {"encrypted, without its literal",
+         [] {
+             pod::WriteOptions options;
+             options.overwrite = true;
+             runSync(pod::writePod(PodService::kResourceName,
+                                   QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\n"), options));
+         }},
+        {"ciphertext changed",
+         [] {
+             const QString text = QString::fromUtf8(storedBytes());
+             const auto fields = pod::encryptedResourceFields(text, documentUrl());
+             ASSERT_TRUE(fields);
+             QString altered = fields->encData;
+             altered[4] = altered[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+             runSync(pod::createResource(documentUrl(), QString(text).replace(fields->encData, altered)));
+         }},
+        {"plain text in its place", [] { runSync(pod::createResource(documentUrl(), QStringLiteral("torn"))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        ASSERT_FALSE(runSync(PodService().saveAccounts({kept})));
+        c.apply();
+        const QByteArray damaged = storedBytes();
+
+        AppProvider fresh(std::make_shared<PodService>());
+        const std::optional<QString> failure = runSync(fresh.loadFromPod());
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, fresh.loadError());
+        EXPECT_TRUE(fresh.loadError().startsWith("Your accounts could not be loaded from your Pod: ")) << fresh.loadError().toStdString();
+        EXPECT_TRUE(fresh.loadError().endsWith(". Changes are not saved until they load.")) << fresh.loadError().toStdString();
+
+        // Refused before anything changes, with the banner's words; nothing reaches the pod.
+        AccountActions actions(&fresh);
+        try {
+            runSync(actions.addAccount(savings(QStringLiteral("New"))));
+            ADD_FAILURE() << "the save was not refused";
+        } catch (const PodSaveError& e) {
+            EXPECT_EQ(e.reason(), fresh.loadError());
+        }
+        EXPECT_TRUE(fresh.accounts().isEmpty());
+        fresh.importAccounts({savings(QStringLiteral("Memory only"))});
+        EXPECT_EQ(runSync(fresh.saveToPod()), std::optional<QString>(fresh.loadError()));
+        EXPECT_THROW(runSync(fresh.refreshFromPod()), std::runtime_error);
+        EXPECT_EQ(storedBytes(), damaged);
+
+        // Put right elsewhere, the banner's retry loads it and saving works again.
+        ASSERT_FALSE(runSync(PodService().saveAccounts({kept})));
+        fresh.retryLoad();
+        ASSERT_TRUE(waitUntil([&] { return !fresh.isLoading(); }));
+        EXPECT_TRUE(fresh.loadError().isEmpty());
+        EXPECT_EQ(fresh.accounts(), QList<Account>{kept});
+        runSync(actions.addAccount(savings(QStringLiteral("After"))));
+        EXPECT_EQ(stored().size(), 2);
+    }
+}
+
+// Last: it ends the login of this process and signs in again.
+TEST_F(SavePath, ZARefreshSavesAChangeWhoseSaveFailedBeforeLoadingAndNeverDropsIt)
+{
+    const Account first = savings(QStringLiteral("First"));
+    runSync(pages.actions().addAccount(first));
+    ASSERT_TRUE(runSync(pod::silentLogout(true)));
+
+    const Account offline = savings(QStringLiteral("Made while signed out"));
+    EXPECT_THROW(runSync(pages.actions().addAccount(offline)), PodSaveError);
+    EXPECT_TRUE(state.hasUnsavedChanges());
+    const QList<Account> local = state.accounts();
+
+    // The save fails again: the refresh says so, loads nothing and keeps the change.
+    try {
+        runSync(state.refreshFromPod());
+        ADD_FAILURE() << "the refresh reported success";
+    } catch (const std::runtime_error& e) {
+        const QString said = QString::fromUtf8(e.what());
+        EXPECT_TRUE(said.startsWith("Your latest changes are not in your Pod yet and could not be saved now: NotLoggedInException"))
+            << e.what();
+    }
+    EXPECT_EQ(state.accounts(), local);
+    EXPECT_TRUE(state.loadError().isEmpty()) << "a failed save is no failed load";
+
+    pod::testing::login(QStringLiteral("mallory"));
+    pod::setAppDirName(_app);
+    runSync(pod::KeyManager::setSecurityKey(kKey));
+    // Saved first, then loaded: the pod held nothing new, and now holds the change.
+    EXPECT_FALSE(runSync(state.refreshFromPod()));
+    EXPECT_EQ(state.accounts(), local);
+    EXPECT_EQ(stored(), local);
+    EXPECT_FALSE(state.hasUnsavedChanges());
+}
+
+} // namespace
+} // namespace tessary
