@@ -180,7 +180,10 @@ TEST(RegisterRules, TheCardHidesOnlyThePasswords)
     EXPECT_EQ(card->fieldHidden(), (QVariantList{false, true, true, false}));
 }
 
-class FormCardView : public QuickFixture {};
+class FormCardView : public QuickFixture {
+protected:
+    static void SetUpTestSuite() { QAccessible::setActive(true); }
+};
 
 TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
 {
@@ -201,12 +204,14 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
     ASSERT_TRUE(key && again && note && submit);
     EXPECT_TRUE(key->hasActiveFocus());
     for (QQuickItem* field : {key, again, note}) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field->property("field").value<QObject*>());
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), field == key ? "Key" : field == again ? "Again" : "Note");
+        EXPECT_EQ(accessible->state().passwordEdit, field != note);
     }
-    EXPECT_EQ(key->property("echoMode").toInt(), 2) << "hidden like a password";
-    EXPECT_EQ(note->property("echoMode").toInt(), 0);
+    const auto echoMode = [](QQuickItem* field) { return field->property("field").value<QObject*>()->property("echoMode").toInt(); };
+    EXPECT_EQ(echoMode(key), 2) << "hidden like a password";
+    EXPECT_EQ(echoMode(note), 0);
     EXPECT_FALSE(submit->isEnabled());
 
     typeText("abc");
@@ -222,8 +227,11 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
     EXPECT_EQ(seen.value("again"), "abc");
 
     // The eye shows the text; the form keeps its focus.
-    click(page, "eye_key");
-    EXPECT_EQ(key->property("echoMode").toInt(), 0);
+    QQuickItem* eye = findItem(key, "passwordEye");
+    ASSERT_NE(eye, nullptr);
+    const QPointF centre = eye->mapToScene(QPointF(eye->width() / 2, eye->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(echoMode(key), 0);
     EXPECT_TRUE(note->hasActiveFocus());
 
     card.clearTexts();

@@ -56,8 +56,8 @@ protected:
     QQuickItem* keyField() { return findItem(layer, QStringLiteral("field_security_key")); }
     QString keyError()
     {
-        QQuickItem* label = findItem(layer, QStringLiteral("error_security_key"));
-        return label ? label->property("text").toString() : QString();
+        QQuickItem* field = keyField();
+        return field ? field->property("errorText").toString() : QString();
     }
 
     QQuickItem* layer = nullptr;
