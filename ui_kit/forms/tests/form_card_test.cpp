@@ -2,6 +2,7 @@
 // keyboard path through the fields.
 #include "ui_kit/forms/create_account_popup.h"
 #include "ui_kit/forms/security_key_ui.h"
+#include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/tests/quick_fixture.h"
 
 #include <QAccessible>
@@ -237,4 +238,33 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
     card.clearTexts();
     EXPECT_EQ(key->property("text").toString(), "");
     EXPECT_FALSE(submit->isEnabled());
+}
+
+TEST(ChangeKeyRules, ANewKeyEqualToTheCurrentOneIsRefusedBeforeAnyPodAccess)
+{
+    const std::unique_ptr<SecurityKeyUI> card = makeChangeKeyCard(std::make_shared<bool>());
+    EXPECT_EQ(card->fieldLabels(), (QStringList{"Current Security Key", "New Security Key", "Repeat New Security Key"}));
+    EXPECT_EQ(card->fieldHidden(), (QVariantList{true, true, true}));
+    card->setText(0, "same");
+    card->setText(1, "same");
+    card->setText(2, "same");
+    EXPECT_FALSE(card->canSubmit());
+    EXPECT_EQ(card->errors().at(1), "New security key is identical to current security key.");
+    card->setText(2, "other");
+    card->setText(1, "other2");
+    EXPECT_EQ(card->errors().at(2), "New security keys do not match.");
+    card->setText(2, "other2");
+    EXPECT_TRUE(card->canSubmit());
+}
+
+TEST(KeyFileRows, NamedAfterTheHashLaterOnesWin)
+{
+    const QVariantList rows = keyFileRows("@prefix t: <http://x/terms#> .\n"
+                                          "<http://h/a> t:iv \"1\" ; t:salt \"2\" ; <http://y/noHash> \"z\" .\n"
+                                          "<http://h/b> t:iv \"3\" .\n");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toMap().value("name"), "iv");
+    EXPECT_EQ(rows.at(0).toMap().value("value"), "3");
+    EXPECT_EQ(rows.at(1).toMap().value("name"), "salt");
+    EXPECT_EQ(rows.at(1).toMap().value("value"), "2");
 }
