@@ -29,8 +29,7 @@ Pane {
         border.color: SolidTheme.outlineVariant
     }
 
-    ColumnLayout {
-        width: view.availableWidth
+    contentItem: ColumnLayout {
         spacing: 12
 
         Label {
@@ -63,11 +62,14 @@ Pane {
             color: SolidTheme.onSurface
             selectionColor: SolidTheme.primaryContainer
             selectedTextColor: SolidTheme.onPrimaryContainer
+            font.family: messageLabel.font.family
+            font.pixelSize: messageLabel.font.pixelSize
             font.weight: Font.Medium
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Label {
+            id: messageLabel
             objectName: "securityKeyCardMessage"
             Layout.fillWidth: true
             text: view.card ? view.card.message : ""

@@ -12,6 +12,10 @@ Item {
 
     property alias body: body
 
+    Material.foreground: SolidTheme.onSurface
+    Material.background: SolidTheme.surface
+    Material.accent: SolidTheme.primary
+
     InitialSetupScreenBody {
         id: body
         setupInfo: SolidAppFlow.setupInfo
@@ -81,30 +85,28 @@ Item {
                     color: "white"
                 }
             }
-            ColumnLayout {
+            Label {
                 Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "Welcome to the Solid"
-                    font.pixelSize: 20
-                }
-                Label {
-                    objectName: "setupWizardTitle"
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: body.wizardTitle
-                    font.pixelSize: 24
-                    font.weight: Font.Medium
-                    wrapMode: Text.Wrap
-                }
-                Label {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: body.forAppLine
-                    font.pixelSize: 18
-                }
+                horizontalAlignment: Text.AlignHCenter
+                text: "Welcome to the Solid"
+                font.pixelSize: 20
+            }
+            Label {
+                objectName: "setupWizardTitle"
+                Layout.fillWidth: true
+                Layout.topMargin: -12
+                horizontalAlignment: Text.AlignHCenter
+                text: body.wizardTitle
+                font.pixelSize: 24
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: -12
+                horizontalAlignment: Text.AlignHCenter
+                text: body.forAppLine
+                font.pixelSize: 18
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
@@ -122,6 +124,8 @@ Item {
                     activeFocusOnTab: false
                     color: SolidTheme.onSurface
                     selectionColor: SolidTheme.primaryContainer
+                    font.family: intro.font.family
+                    font.pixelSize: intro.font.pixelSize
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
