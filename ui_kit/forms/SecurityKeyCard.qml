@@ -32,6 +32,13 @@ Pane {
     contentItem: ColumnLayout {
         spacing: 12
 
+        SolidThemeButton {
+            objectName: "cardThemeButton"
+            Layout.leftMargin: -12
+            Layout.topMargin: -12
+            Layout.bottomMargin: -8
+            focusPolicy: Qt.NoFocus
+        }
         Label {
             objectName: "securityKeyCardTitle"
             Layout.fillWidth: true
