@@ -62,7 +62,7 @@ FocusScope {
 
         Accessible.name: root.accessibleName
         Accessible.description: root.hasError ? root.errorText : root.supportingText
-        Accessible.passwordEdit: root.password && !root.passwordShown
+        // The password state comes from the echo mode: set by hand, Qt 6.4 drops the field's name.
         Accessible.editable: !root.readOnly
 
         onAccepted: root.accepted()

@@ -14,9 +14,8 @@ Pane {
     property Item firstInput: null
 
     function focusFirstField() {
-        const first = fields.itemAt(0)
-        if (first)
-            first.focusField()
+        if (firstInput)
+            firstInput.forceActiveFocus()
     }
 
     implicitWidth: 480
@@ -30,10 +29,16 @@ Pane {
         border.color: SolidTheme.outlineVariant
     }
 
-    ColumnLayout {
-        width: view.availableWidth
+    contentItem: ColumnLayout {
         spacing: 12
 
+        SolidThemeButton {
+            objectName: "cardThemeButton"
+            Layout.leftMargin: -12
+            Layout.topMargin: -12
+            Layout.bottomMargin: -8
+            focusPolicy: Qt.NoFocus
+        }
         Label {
             objectName: "securityKeyCardTitle"
             Layout.fillWidth: true
@@ -64,11 +69,14 @@ Pane {
             color: SolidTheme.onSurface
             selectionColor: SolidTheme.primaryContainer
             selectedTextColor: SolidTheme.onPrimaryContainer
+            font.family: messageLabel.font.family
+            font.pixelSize: messageLabel.font.pixelSize
             font.weight: Font.Medium
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Label {
+            id: messageLabel
             objectName: "securityKeyCardMessage"
             Layout.fillWidth: true
             text: view.card ? view.card.message : ""
@@ -85,22 +93,24 @@ Pane {
             id: fields
             model: view.card ? view.card.fieldCount : 0
 
-            delegate: KeyField {
+            delegate: M3TextField {
                 id: entry
 
                 required property int index
 
                 Layout.fillWidth: true
-                fieldName: view.card.fieldKeys[index]
+                objectName: "field_" + view.card.fieldKeys[index]
                 label: view.card.fieldLabels[index]
-                hidden: view.card.fieldHidden[index]
+                password: view.card.fieldHidden[index]
+                inputMethodHints: password ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                                           : Qt.ImhNone
                 errorText: view.card.errors[index] || ""
-                input.enabled: !view.card.submitting
-                input.KeyNavigation.backtab: index === 0 ? submitButton : null
+                enabled: !view.card.submitting
+                field.KeyNavigation.backtab: index === 0 ? submitButton : null
                 onTextChanged: view.card.setText(index, text)
                 onAccepted: view.card.submit()
 
-                Component.onCompleted: if (index === 0) view.firstInput = input
+                Component.onCompleted: if (index === 0) view.firstInput = entry.field
                 Connections {
                     target: view.card
                     function onCleared() { entry.text = "" }
@@ -114,21 +124,19 @@ Pane {
             spacing: 8
 
             Item { Layout.fillWidth: true }
-            Button {
+            M3Button {
                 objectName: "cancelButton"
                 text: "Cancel"
-                flat: true
+                kind: "text"
                 enabled: view.card ? !view.card.submitting : false
-                Accessible.name: text
                 onClicked: view.card.cancel()
             }
-            Button {
+            M3Button {
                 id: submitButton
                 objectName: "submitButton"
                 text: "Submit"
-                highlighted: true
+                kind: "filled"
                 enabled: view.card ? view.card.canSubmit : false
-                Accessible.name: text
                 KeyNavigation.tab: view.firstInput
                 onClicked: view.card.submit()
 

@@ -12,6 +12,10 @@ Item {
 
     property alias body: body
 
+    Material.foreground: SolidTheme.onSurface
+    Material.background: SolidTheme.surface
+    Material.accent: SolidTheme.primary
+
     InitialSetupScreenBody {
         id: body
         setupInfo: SolidAppFlow.setupInfo
@@ -26,7 +30,7 @@ Item {
 
     Component.onCompleted: {
         body.start()
-        keyField.focusField()
+        keyField.forceActiveFocus()
     }
 
     Rectangle {
@@ -62,7 +66,7 @@ Item {
                 objectName: "setupBackButton"
                 iconName: "arrow_back"
                 Accessible.name: "Back"
-                KeyNavigation.tab: keyField.input
+                KeyNavigation.tab: keyField.field
                 onClicked: body.back()
                 MarkdownTip { text: "**Back**\n\nReturn to the login screen." }
             }
@@ -81,30 +85,28 @@ Item {
                     color: "white"
                 }
             }
-            ColumnLayout {
+            Label {
                 Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "Welcome to the Solid"
-                    font.pixelSize: 20
-                }
-                Label {
-                    objectName: "setupWizardTitle"
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: body.wizardTitle
-                    font.pixelSize: 24
-                    font.weight: Font.Medium
-                    wrapMode: Text.Wrap
-                }
-                Label {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: body.forAppLine
-                    font.pixelSize: 18
-                }
+                horizontalAlignment: Text.AlignHCenter
+                text: "Welcome to the Solid"
+                font.pixelSize: 20
+            }
+            Label {
+                objectName: "setupWizardTitle"
+                Layout.fillWidth: true
+                Layout.topMargin: -12
+                horizontalAlignment: Text.AlignHCenter
+                text: body.wizardTitle
+                font.pixelSize: 24
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: -12
+                horizontalAlignment: Text.AlignHCenter
+                text: body.forAppLine
+                font.pixelSize: 18
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
@@ -122,6 +124,8 @@ Item {
                     activeFocusOnTab: false
                     color: SolidTheme.onSurface
                     selectionColor: SolidTheme.primaryContainer
+                    font.family: intro.font.family
+                    font.pixelSize: intro.font.pixelSize
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -143,40 +147,43 @@ Item {
             }
 
             // The key form
-            KeyField {
+            M3TextField {
                 id: keyField
+                objectName: "field_setupKey"
                 Layout.fillWidth: true
-                fieldName: "setupKey"
                 label: body.form.keyLabel
-                tip: body.form.keyTip
+                password: true
+                inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 errorText: body.form.keyError
-                input.enabled: !body.busy
-                input.KeyNavigation.tab: body.form.showRetype ? retypeField.input : submitButton
+                enabled: !body.busy
+                field.KeyNavigation.tab: body.form.showRetype ? retypeField.field : submitButton
                 onTextChanged: body.form.setKey(text)
-                onAccepted: body.form.showRetype ? retypeField.focusField() : body.submit()
+                onAccepted: body.form.showRetype ? retypeField.forceActiveFocus() : body.submit()
+                MarkdownTip { text: body.form.keyTip }
             }
-            KeyField {
+            M3TextField {
                 id: retypeField
+                objectName: "field_setupRetype"
                 Layout.fillWidth: true
                 visible: body.form.showRetype
-                fieldName: "setupRetype"
                 label: body.form.retypeLabel
-                tip: body.form.retypeTip
+                password: true
+                inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 errorText: body.form.retypeError
-                input.enabled: !body.busy
-                input.KeyNavigation.tab: submitButton
+                enabled: !body.busy
+                field.KeyNavigation.tab: submitButton
                 onTextChanged: body.form.setRetype(text)
                 onAccepted: body.submit()
+                MarkdownTip { text: body.form.retypeTip }
             }
 
-            Button {
+            M3Button {
                 id: submitButton
                 objectName: "setupSubmitButton"
                 Layout.fillWidth: true
                 text: "Submit"
-                highlighted: true
+                kind: "filled"
                 enabled: !body.busy
-                Accessible.name: text
                 KeyNavigation.tab: resourcesButton
                 onClicked: body.submit()
                 MarkdownTip { text: body.submitTip }
@@ -184,22 +191,22 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                Button {
+                M3Button {
                     id: resourcesButton
                     objectName: "setupResourcesButton"
                     Layout.fillWidth: true
                     text: "Resources"
-                    Accessible.name: text
+                    kind: "tonal"
                     KeyNavigation.tab: logoutButton
                     onClicked: body.showResources(screen)
                     MarkdownTip { text: body.resourcesTip }
                 }
-                Button {
+                M3Button {
                     id: logoutButton
                     objectName: "setupLogoutButton"
                     Layout.fillWidth: true
                     text: "Logout"
-                    Accessible.name: text
+                    kind: "outlined"
                     enabled: !body.busy
                     KeyNavigation.tab: backButton
                     onClicked: body.logout(screen)

@@ -1,11 +1,11 @@
 #include "ui_kit/setup/initial_setup_screen_body.h"
 
-#include "pod/session/login_session.h"
 #include "pod/solid/api/app_resources.h"
 #include "pod/solid/utils/key_manager.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/pod_structure.h"
 #include "ui_kit/elements/dialogs.h"
+#include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/navigation/solid_app_flow.h"
 #include "ui_kit/navigation/solid_messages.h"
 #include "ui_kit/security_key/security_key_notifier.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace tessary::ui {
@@ -59,7 +60,7 @@ ResourceListing listResources(const QStringList& folders, const QStringList& fil
     return {base, relative};
 }
 
-QString displayAppName(const QString& packageName)
+QString podAppName(const QString& packageName)
 {
     if (packageName.isEmpty())
         return QStringLiteral("the App");
@@ -94,7 +95,7 @@ void InitialSetupScreenBody::setSetupInfo(const QVariantMap& info)
 
 void InitialSetupScreenBody::start()
 {
-    _appName = displayAppName(pod::getAppNameVersion().name);
+    _appName = podAppName(pod::getAppNameVersion().name);
     _ready = true;
     setWebId(pod::loggedInWebId().value_or(QString()));
 }
@@ -189,11 +190,11 @@ void InitialSetupScreenBody::logout(QQuickItem* context)
     runLogout(context);
 }
 
-QCoro::Task<void> InitialSetupScreenBody::runLogout(QPointer<QQuickItem>)
+QCoro::Task<void> InitialSetupScreenBody::runLogout(QPointer<QQuickItem> context)
 {
-    co_await pod::logoutPod();
-    SecurityKeyNotifier::instance().reset();
-    SolidAppFlow::instance().showLogin();
+    // The logout dialog goes back to the login screen once logged out.
+    const std::function<void()> resetKeyStatus = [] { SecurityKeyNotifier::instance().reset(); };
+    co_await logoutPopup(context, resetKeyStatus);
 }
 
 QCoro::Task<bool> InitialSetupScreenBody::resCreateFormSubmission()

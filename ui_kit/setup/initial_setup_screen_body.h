@@ -23,7 +23,7 @@ ResourceListing listResources(const QStringList& folders, const QStringList& fil
 
 // The package name as the screens write it: first letter upper-cased, a trailing "pod" as "Pod";
 // "the App" when there is none.
-QString displayAppName(const QString& packageName);
+QString podAppName(const QString& packageName);
 
 // The setup wizard after a login found the pod incomplete: asks for the security key (twice on
 // first setup), creates what is missing, then opens the app.

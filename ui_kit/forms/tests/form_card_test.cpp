@@ -2,6 +2,7 @@
 // keyboard path through the fields.
 #include "ui_kit/forms/create_account_popup.h"
 #include "ui_kit/forms/security_key_ui.h"
+#include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/tests/quick_fixture.h"
 
 #include <QAccessible>
@@ -180,7 +181,10 @@ TEST(RegisterRules, TheCardHidesOnlyThePasswords)
     EXPECT_EQ(card->fieldHidden(), (QVariantList{false, true, true, false}));
 }
 
-class FormCardView : public QuickFixture {};
+class FormCardView : public QuickFixture {
+protected:
+    static void SetUpTestSuite() { QAccessible::setActive(true); }
+};
 
 TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
 {
@@ -201,12 +205,14 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
     ASSERT_TRUE(key && again && note && submit);
     EXPECT_TRUE(key->hasActiveFocus());
     for (QQuickItem* field : {key, again, note}) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field->property("field").value<QObject*>());
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), field == key ? "Key" : field == again ? "Again" : "Note");
+        EXPECT_EQ(accessible->state().passwordEdit, field != note);
     }
-    EXPECT_EQ(key->property("echoMode").toInt(), 2) << "hidden like a password";
-    EXPECT_EQ(note->property("echoMode").toInt(), 0);
+    const auto echoMode = [](QQuickItem* field) { return field->property("field").value<QObject*>()->property("echoMode").toInt(); };
+    EXPECT_EQ(echoMode(key), 2) << "hidden like a password";
+    EXPECT_EQ(echoMode(note), 0);
     EXPECT_FALSE(submit->isEnabled());
 
     typeText("abc");
@@ -222,11 +228,43 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
     EXPECT_EQ(seen.value("again"), "abc");
 
     // The eye shows the text; the form keeps its focus.
-    click(page, "eye_key");
-    EXPECT_EQ(key->property("echoMode").toInt(), 0);
+    QQuickItem* eye = findItem(key, "passwordEye");
+    ASSERT_NE(eye, nullptr);
+    const QPointF centre = eye->mapToScene(QPointF(eye->width() / 2, eye->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(echoMode(key), 0);
     EXPECT_TRUE(note->hasActiveFocus());
 
     card.clearTexts();
     EXPECT_EQ(key->property("text").toString(), "");
     EXPECT_FALSE(submit->isEnabled());
+}
+
+TEST(ChangeKeyRules, ANewKeyEqualToTheCurrentOneIsRefusedBeforeAnyPodAccess)
+{
+    const std::unique_ptr<SecurityKeyUI> card = makeChangeKeyCard(std::make_shared<bool>());
+    EXPECT_EQ(card->fieldLabels(), (QStringList{"Current Security Key", "New Security Key", "Repeat New Security Key"}));
+    EXPECT_EQ(card->fieldHidden(), (QVariantList{true, true, true}));
+    card->setText(0, "same");
+    card->setText(1, "same");
+    card->setText(2, "same");
+    EXPECT_FALSE(card->canSubmit());
+    EXPECT_EQ(card->errors().at(1), "New security key is identical to current security key.");
+    card->setText(2, "other");
+    card->setText(1, "other2");
+    EXPECT_EQ(card->errors().at(2), "New security keys do not match.");
+    card->setText(2, "other2");
+    EXPECT_TRUE(card->canSubmit());
+}
+
+TEST(KeyFileRows, NamedAfterTheHashLaterOnesWin)
+{
+    const QVariantList rows = keyFileRows("@prefix t: <http://x/terms#> .\n"
+                                          "<http://h/a> t:iv \"1\" ; t:salt \"2\" ; <http://y/noHash> \"z\" .\n"
+                                          "<http://h/b> t:iv \"3\" .\n");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toMap().value("name"), "iv");
+    EXPECT_EQ(rows.at(0).toMap().value("value"), "3");
+    EXPECT_EQ(rows.at(1).toMap().value("name"), "salt");
+    EXPECT_EQ(rows.at(1).toMap().value("value"), "2");
 }

@@ -1,4 +1,4 @@
-// The post-login key prompt and the Register dialog against the real test pod server, the key kept
+// The post-login key prompt, the key manager and the Register dialog against the real test pod server, the key kept
 // in a real keyring; the prompt is driven through its layer in a window, by keyboard.
 #include "pod/solid/api/app_resources.h"
 #include "pod/solid/utils/key_manager.h"
@@ -7,6 +7,8 @@
 #include "platform/run_sync.h"
 #include "ui_kit/forms/create_account_popup.h"
 #include "ui_kit/navigation/solid_messages.h"
+#include "pod/solid/utils/pod_exceptions.h"
+#include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
 #include "ui_kit/tests/quick_fixture.h"
@@ -56,8 +58,8 @@ protected:
     QQuickItem* keyField() { return findItem(layer, QStringLiteral("field_security_key")); }
     QString keyError()
     {
-        QQuickItem* label = findItem(layer, QStringLiteral("error_security_key"));
-        return label ? label->property("text").toString() : QString();
+        QQuickItem* field = keyField();
+        return field ? field->property("errorText").toString() : QString();
     }
 
     QQuickItem* layer = nullptr;
@@ -185,6 +187,95 @@ TEST(RegisterOnServer, CreatesTheAccountAndRefusesTheSameEmailAgain)
     EXPECT_EQ(messages.at(1).at(0).toString(), "An account with that email already exists on this server.");
     EXPECT_EQ(messages.at(1).at(1).toInt(), 7000);
     EXPECT_EQ(messages.at(1).at(2).value<SolidMessages::Tone>(), SolidMessages::Tone::error);
+}
+
+} // namespace
+
+namespace {
+
+class KeyManagerDialog : public KeyPrompt {};
+
+// Cache refuses a wrong key and keeps a right one; Clear forgets it; the status and the manager's
+// callback follow what the key manager says.
+TEST_F(KeyManagerDialog, CachesTheRightKeyAndClearsIt)
+{
+    initialisedPodWithoutLocalKey();
+    SecurityKeyNotifier::instance().updateStatus(false);
+    QList<bool> told;
+    SolidSecurityKeyManager manager("Tessary Security Keys", nullptr, [&](bool saved) { told.append(saved); });
+    QSignalSpy closes(&manager, &SolidSecurityKeyManager::closeRequested);
+    runSync(manager.start());
+    EXPECT_TRUE(manager.ready());
+    EXPECT_FALSE(manager.isKeyCached());
+
+    EXPECT_FALSE(runSync(manager.cacheKey("wrong kim key 7")));
+    EXPECT_FALSE(manager.busy());
+    EXPECT_EQ(closes.count(), 0) << "a wrong key keeps the manager open";
+    EXPECT_FALSE(runSync(pod::KeyManager::hasSecurityKey()));
+
+    EXPECT_TRUE(runSync(manager.cacheKey(kKey)));
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_TRUE(SecurityKeyNotifier::instance().isKeySaved());
+    EXPECT_EQ(told, (QList<bool>{false, true}));
+
+    // Opened again: the held key is checked and offered for clearing.
+    SolidSecurityKeyManager again("Tessary Security Keys", nullptr, [&](bool saved) { told.append(saved); });
+    runSync(again.start());
+    EXPECT_TRUE(again.isKeyCached());
+    EXPECT_TRUE(runSync(again.clearKey()));
+    EXPECT_FALSE(SecurityKeyNotifier::instance().isKeySaved());
+    EXPECT_EQ(told, (QList<bool>{false, true, true, false}));
+    runSync(pod::KeyManager::clear(true));
+    EXPECT_FALSE(runSync(pod::KeyManager::hasSecurityKey())) << "gone from the secure store too";
+}
+
+TEST_F(KeyManagerDialog, ChangesTheKeyOnlyWithTheRightCurrentOne)
+{
+    initialisePod();
+    const QString newKey = "kim's replacement key 9";
+    pod::testing::registerSecret(newKey);
+    QSignalSpy messages(&SolidMessages::instance(), &SolidMessages::shown);
+    const auto attempt = [&](const QString& current) {
+        const auto changed = std::make_shared<bool>(false);
+        const std::unique_ptr<SecurityKeyUI> card = makeChangeKeyCard(changed);
+        card->setText(0, current);
+        card->setText(1, newKey);
+        card->setText(2, newKey);
+        runSync(card->submitTask());
+        return *changed;
+    };
+    EXPECT_FALSE(attempt("wrong kim key 7"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Incorrect current security key!");
+    EXPECT_EQ(messages.at(0).at(1).toInt(), 7000);
+
+    EXPECT_TRUE(attempt(kKey));
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.at(1).at(0).toString(), "Successfully changed the security key!");
+    EXPECT_EQ(messages.at(1).at(2).value<SolidMessages::Tone>(), SolidMessages::Tone::success);
+    runSync(pod::KeyManager::clear());
+    EXPECT_THROW(runSync(pod::KeyManager::setSecurityKey(kKey)), pod::SecurityKeyVerificationException);
+    EXPECT_NO_THROW(runSync(pod::KeyManager::setSecurityKey(newKey)));
+}
+
+TEST_F(KeyManagerDialog, TheDialogOffersWhatFitsTheStatus)
+{
+    initialisedPodWithoutLocalKey();
+    SecurityKeyNotifier::instance().updateStatus(false);
+    bool done = false;
+    QString error;
+    auto running = keepOutcome(openSecurityKeyManager(layer, "Tessary Security Keys"), done, error);
+    QObject* dialog = openPopup("securityKeyManagerDialog", std::chrono::seconds(20));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), "Tessary Security Keys");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* cache = findItem(window->contentItem(), "cacheKeyButton");
+        return cache && cache->isVisible();
+    }, std::chrono::seconds(20)));
+    EXPECT_FALSE(findItem(window->contentItem(), "clearKeyButton")->isVisible());
+    click(dialog, "closeManagerButton");
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 } // namespace

@@ -44,10 +44,10 @@ TEST(SetupResources, ListedBelowTheirCommonFolder)
 
 TEST(SetupTexts, AppNameAndWelcome)
 {
-    EXPECT_EQ(displayAppName(""), "the App");
-    EXPECT_EQ(displayAppName("tessary"), "Tessary");
-    EXPECT_EQ(displayAppName("keypod"), "KeyPod");
-    EXPECT_EQ(displayAppName("podcast"), "Podcast");
+    EXPECT_EQ(podAppName(""), "the App");
+    EXPECT_EQ(podAppName("tessary"), "Tessary");
+    EXPECT_EQ(podAppName("keypod"), "KeyPod");
+    EXPECT_EQ(podAppName("podcast"), "Podcast");
 
     InitialSetupScreenBody body;
     body.setWebId("http://localhost:3000/kim/profile/card#me");
