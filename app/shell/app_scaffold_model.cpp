@@ -1,6 +1,7 @@
 #include "app/shell/app_scaffold_model.h"
 
 #include "app/elements/pod_feedback.h"
+#include "app/screens/account_actions.h"
 #include "app/screens/accounts_screen_model.h"
 #include "app/screens/history_models.h"
 #include "app/screens/import_screen_model.h"
@@ -182,15 +183,28 @@ QCoro::Task<void> AppScaffoldModel::refreshPricesThenRecord()
         --self->_priceRefreshes;
 }
 
+namespace {
+
+// The price entries through the one save path (counted as a pending write, so closing the window
+// waits for it); a failure raises for the write-failure channel.
+QCoro::Task<std::optional<QString>> recordAndSave(AccountActions actions)
+{
+    co_await actions.recordPriceUpdates();
+    co_return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<void> AppScaffoldModel::recordPrices()
 {
     QPointer<AppProvider> state = _state;
     if (!state)
         co_return;
-    if (state->recordPriceUpdates() > 0) {
-        QCoro::Task<std::optional<QString>> save = state->saveToPod();
-        co_await ui::SolidWriteFailures::instance().watch(std::move(save), QStringLiteral("saving updated prices"));
-    }
+    // While the stored accounts could not be read the banner says so; nothing is recorded then.
+    if (!state->loadError().isEmpty())
+        co_return;
+    QCoro::Task<std::optional<QString>> recording = recordAndSave(AccountActions(state));
+    co_await ui::SolidWriteFailures::instance().watch(std::move(recording), QStringLiteral("saving updated prices"));
 }
 
 QCoro::Task<bool> AppScaffoldModel::refreshAll()
