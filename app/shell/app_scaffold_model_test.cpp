@@ -74,6 +74,7 @@ struct Script {
     std::optional<QString> webId = QStringLiteral("http://localhost:3000/alice/profile/card#me");
     bool keyAnswer = true;
     bool throwOnKey = false;
+    bool declinedAtLogin = false;
     int quotesFetched = 0;
     QStringList calls;
 
@@ -84,7 +85,7 @@ struct Script {
             calls << "webId";
             co_return std::optional<QString>(webId);
         };
-        ops.loginValid = [this]() -> QCoro::Task<bool> { co_return webId.has_value(); };
+        ops.keyDeclinedAtLogin = [this] { return declinedAtLogin; };
         ops.askForKey = [this]() -> QCoro::Task<bool> {
             calls << "askForKey";
             co_await QCoro::sleepFor(1ms);
@@ -202,11 +203,11 @@ TEST_F(AppScaffoldModelTest, StartUpWithoutWhatItNeedsReachesReadyWithoutLoading
     }
 }
 
-TEST_F(AppScaffoldModelTest, KeyAskedAtLoginIsNotAskedAgain)
+TEST_F(AppScaffoldModelTest, KeyPromptClosedAtLoginIsNotShownAgain)
 {
-    script.keyAnswer = false; // cancelled at the login
+    script.keyAnswer = false;
+    script.declinedAtLogin = true;
     AppScaffoldModel model(&state, script.operations());
-    model.setKeyAskedAtLogin(true);
 
     runInitKeys(model);
 
@@ -331,21 +332,4 @@ TEST_F(AppScaffoldModelTest, KeyThatBecomesHeldLaterLoadsTheAccounts)
     model.keyStatusChanged(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(store->loads, 1);
-}
-
-TEST_F(AppScaffoldModelTest, LoginStatusKeepsTheWebIdOnlyWhileTheLoginIsValid)
-{
-    AppScaffoldModel model(&state, script.operations());
-    EXPECT_FALSE(model.loginKnown());
-    bool done = false;
-    finish(model.readLoginStatus(), done);
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_TRUE(model.loginKnown());
-    EXPECT_EQ(model.webId(), *script.webId);
-
-    script.webId = std::nullopt;
-    done = false;
-    finish(model.readLoginStatus(), done);
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(model.webId(), QString());
 }
