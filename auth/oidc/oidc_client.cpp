@@ -19,6 +19,17 @@
 namespace tessary::auth {
 namespace {
 
+// No answer, or the server failing (5xx): the provider is out of reach, whatever the login.
+void throwIfUnreachable(const QUrl& url, const HttpResponse& response)
+{
+    if (response.status != 0 && response.status < 500)
+        return;
+    const QString server = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() + '/';
+    throw ProviderUnreachableException(server, response.status ? QStringLiteral("HTTP %1").arg(response.status)
+                                                               : response.networkError);
+}
+
+
 const QString tokensKey = QStringLiteral("oidc_tokens");
 
 // Answers the browser's return from the provider's logout page for a while; a new login takes the
@@ -130,6 +141,7 @@ QString OidcClient::issuer() const
 QCoro::Task<void> OidcClient::init()
 {
     const HttpResponse response = co_await sendRequest(authNetwork(), "GET", jsonRequest(_discoveryUrl));
+    throwIfUnreachable(_discoveryUrl, response);
     const QJsonObject discovery = jsonObject(response.body);
     if (response.status != 200 || discovery.value("issuer").toString().isEmpty()
         || discovery.value("authorization_endpoint").toString().isEmpty()
@@ -271,6 +283,8 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::refreshToken()
     try {
         const QJsonObject response = co_await requestToken(request);
         _user = co_await userFromTokenResponse(response, _user);
+    } catch (const ProviderUnreachableException&) {
+        throw; // an outage is not a refusal: the refresh token is still good
     } catch (const OidcException& e) {
         qWarning().noquote() << "OidcClient: token refresh failed:" << e.what();
         co_return std::nullopt;
@@ -301,6 +315,8 @@ QCoro::Task<QJsonObject> OidcClient::sendThroughHooks(TokenRequest request, size
     const QJsonObject json = jsonObject(response.body);
     if (response.status == 200)
         co_return json;
+    if (!json.contains("error"))
+        throwIfUnreachable(request.endpoint, response);
     if (json.contains("error")) {
         const QString error = json.value("error").toString();
         const QString description = json.value("error_description").toString();

@@ -169,7 +169,8 @@ TEST(ServerClockSync, AServerThatNeverAnswersIsGivenUpOnAndNothingBreaks)
     const QUrl url(QStringLiteral("http://localhost:%1/").arg(silent.serverPort()));
     run(ServerClock::syncWith(url));
     EXPECT_EQ(ServerClock::offset().count(), 0);
-    EXPECT_TRUE(log.contains("ServerClock: could not reach")) << log.lines().join("\n").toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ServerClock: could not reach %1 - no answer within 10 s").arg(url.toString())))
+        << log.lines().join("\n").toStdString();
     // The event loop goes on after the given-up request (the reply is cleaned up safely).
     run(ServerClock::syncWith(url));
     EXPECT_EQ(held.size(), 2) << "a failed sync is tried again";

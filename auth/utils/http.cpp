@@ -52,8 +52,11 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray
     response.headers = reply->rawHeaderPairs();
     if (reply->isOpen())
         response.body = reply->readAll();
+    // Nothing here aborts a request: a cancelled one ran out of its transfer time-out.
     if (response.status == 0)
-        response.networkError = reply->errorString();
+        response.networkError = reply->error() == QNetworkReply::OperationCanceledError
+            ? QStringLiteral("no answer within %1 s").arg(request.transferTimeout() / 1000)
+            : reply->errorString();
     co_return response;
 }
 
