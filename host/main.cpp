@@ -49,6 +49,8 @@ int main(int argc, char** argv)
     engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/tessary/qml")));
     engine.setInitialProperties({
         {QStringLiteral("appState"), QVariant::fromValue<QObject*>(&state)},
+        {QStringLiteral("loginTitle"), AppSettings::loginTitle()},
+        {QStringLiteral("homeLink"), QString::fromLatin1(AppSettings::homeLink)},
         {QStringLiteral("defaultServer"), AppSettings::defaultPodServer()},
         {QStringLiteral("oidcClientId"), AppSettings::oidcClientId()},
         {QStringLiteral("redirectUris"), AppSettings::redirectUris()},

@@ -12,13 +12,11 @@ Item {
 
     property QtObject appState: null
     property string defaultServer: ""
-    property bool keyAskedAtLogin: false
     property bool _begun: false
 
     AppScaffoldModel {
         id: shell
         state: root.appState
-        keyAskedAtLogin: root.keyAskedAtLogin
     }
 
     Connections {
@@ -44,7 +42,9 @@ Item {
         onActionTriggered: shell.refresh(scaffold)
         onKeyItemPressed: model.openKeyManager(scaffold, shell.keyManagerTitle)
         onLoginItemPressed: model.loginAction(scaffold)
-        Component.onCompleted: shell.refreshLoginStatus()
+        onLoginTilePressed: SolidAuthHandler.handleAuthAction(scaffold)
+        onThemeToggleRequested: SolidThemeNotifier.toggleTheme()
+        Component.onCompleted: SolidLoginStatusNotifier.refresh()
 
         Connections {
             target: scaffold.model
@@ -63,8 +63,17 @@ Item {
         Binding {
             target: scaffold.model
             property: "webId"
-            value: shell.webId
-            when: shell.loginKnown
+            value: SolidLoginStatusNotifier.webId
+        }
+        Binding {
+            target: scaffold.model
+            property: "themeMode"
+            value: SolidThemeNotifier.mode
+        }
+        Binding {
+            target: scaffold.model
+            property: "platformDark"
+            value: SolidThemeNotifier.platformDark
         }
         Binding {
             target: scaffold.model

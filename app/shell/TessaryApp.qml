@@ -15,34 +15,45 @@ ApplicationWindow {
     property string oidcClientId: ""
     property var redirectUris: []
     property string homeLink: ""
-    // The screen shown before the current one: arriving from the login flow means the key was
-    // just asked for.
-    property string _previousScreen: SolidAppFlow.screenName
+    property string loginTitle: ""
 
     visible: false
     width: 1280
     height: 800
     title: "Tessary - Monitor Your Accounts"
     color: SolidTheme.background
-    Material.theme: SolidTheme.dark ? Material.Dark : Material.Light
+    Material.theme: SolidThemeNotifier.dark ? Material.Dark : Material.Light
     Material.primary: SolidTheme.primary
     Material.accent: SolidTheme.primary
     Material.background: SolidTheme.background
     Material.foreground: SolidTheme.onSurface
 
-    Connections {
-        target: SolidAppFlow
-        function onScreenChanged() {
-            screens.arrivedFrom = window._previousScreen
-            window._previousScreen = SolidAppFlow.screenName
-        }
+    Binding {
+        target: SolidTheme
+        property: "dark"
+        value: SolidThemeNotifier.dark
     }
+    Component.onCompleted: SolidThemeNotifier.initialize()
 
     Item {
         id: screens
         objectName: "screens"
         anchors.fill: parent
-        property string arrivedFrom: ""
+
+        Loader {
+            anchors.fill: parent
+            active: SolidAppFlow.screenName === "login"
+            sourceComponent: SolidLogin {
+                title: window.loginTitle
+                logo: "qrc:/tessary/icons/tessary.svg"
+                image: "qrc:/Tessary/App/assets/app_image.svg"
+                appDirectory: "tessary"
+                defaultServer: window.defaultServer
+                oidcClientId: window.oidcClientId
+                redirectUris: window.redirectUris
+                homeLink: window.homeLink
+            }
+        }
 
         Loader {
             anchors.fill: parent
@@ -58,7 +69,6 @@ ApplicationWindow {
                     anchors.fill: parent
                     appState: window.appState
                     defaultServer: window.defaultServer
-                    keyAskedAtLogin: screens.arrivedFrom === "login"
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "app/shell/app_scaffold_model.h"
 
 #include "app/elements/pod_feedback.h"
+#include "app/screens/account_actions.h"
 #include "app/screens/accounts_screen_model.h"
 #include "app/screens/history_models.h"
 #include "app/screens/import_screen_model.h"
@@ -8,6 +9,7 @@
 #include "app/services/price_service.h"
 #include "auth/session/auth_session.h"
 #include "pod/solid/utils/key_manager.h"
+#include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
 #include "ui_kit/services/solid_write_failures.h"
 
@@ -21,7 +23,7 @@ AppScaffoldModel::Operations AppScaffoldModel::realOperations()
 {
     Operations ops;
     ops.webId = [] { return auth::getWebId(); };
-    ops.loginValid = [] { return auth::isUserLoggedIn(); };
+    ops.keyDeclinedAtLogin = [] { return ui::SolidLoginStatusNotifier::instance().takeKeyPromptDeclined(); };
     ops.askForKey = [] { return ui::getKeyFromUserIfRequired(); };
     ops.keyHeld = [] { return pod::KeyManager::hasSecurityKey(); };
     ops.loadRates = [] { return ExchangeService::init(); };
@@ -84,14 +86,6 @@ void AppScaffoldModel::setState(AppProvider* state)
     Q_EMIT phaseChanged();
 }
 
-void AppScaffoldModel::setKeyAskedAtLogin(bool asked)
-{
-    if (asked == _keyAskedAtLogin)
-        return;
-    _keyAskedAtLogin = asked;
-    Q_EMIT stateChanged();
-}
-
 QString AppScaffoldModel::phase() const
 {
     if (!_state)
@@ -135,9 +129,10 @@ QCoro::Task<void> AppScaffoldModel::initKeys()
     QPointer<AppScaffoldModel> self(this);
     QPointer<AppProvider> state = _state;
     const Operations ops = _ops;
-    const bool askedAtLogin = _keyAskedAtLogin;
     if (!state)
         co_return;
+    // A prompt the user closed during this login is not shown a second time.
+    const bool declinedAtLogin = ops.keyDeclinedAtLogin && ops.keyDeclinedAtLogin();
 
     loadCache(ops.loadRates);
     loadCache(ops.loadPrices);
@@ -146,7 +141,7 @@ QCoro::Task<void> AppScaffoldModel::initKeys()
         const std::optional<QString> webId = co_await ops.webId();
         if (webId && !webId->isEmpty() && self) {
             bool held = false;
-            if (askedAtLogin)
+            if (declinedAtLogin)
                 held = co_await ops.keyHeld();
             else
                 held = co_await ops.askForKey();
@@ -182,15 +177,28 @@ QCoro::Task<void> AppScaffoldModel::refreshPricesThenRecord()
         --self->_priceRefreshes;
 }
 
+namespace {
+
+// The price entries through the one save path (counted as a pending write, so closing the window
+// waits for it); a failure raises for the write-failure channel.
+QCoro::Task<std::optional<QString>> recordAndSave(AccountActions actions)
+{
+    co_await actions.recordPriceUpdates();
+    co_return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<void> AppScaffoldModel::recordPrices()
 {
     QPointer<AppProvider> state = _state;
     if (!state)
         co_return;
-    if (state->recordPriceUpdates() > 0) {
-        QCoro::Task<std::optional<QString>> save = state->saveToPod();
-        co_await ui::SolidWriteFailures::instance().watch(std::move(save), QStringLiteral("saving updated prices"));
-    }
+    // While the stored accounts could not be read the banner says so; nothing is recorded then.
+    if (!state->loadError().isEmpty())
+        co_return;
+    QCoro::Task<std::optional<QString>> recording = recordAndSave(AccountActions(state));
+    co_await ui::SolidWriteFailures::instance().watch(std::move(recording), QStringLiteral("saving updated prices"));
 }
 
 QCoro::Task<bool> AppScaffoldModel::refreshAll()
@@ -219,31 +227,6 @@ void AppScaffoldModel::refresh(QQuickItem* context)
             co_return false;
         co_return co_await self->refreshAll();
     });
-}
-
-void AppScaffoldModel::refreshLoginStatus()
-{
-    readLoginStatus();
-}
-
-QCoro::Task<void> AppScaffoldModel::readLoginStatus()
-{
-    QPointer<AppScaffoldModel> self(this);
-    const Operations ops = _ops;
-    QString webId;
-    try {
-        const std::optional<QString> stored = co_await ops.webId();
-        const bool valid = co_await ops.loginValid();
-        if (valid && stored)
-            webId = *stored;
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Error checking login status:" << e.what();
-    }
-    if (!self)
-        co_return;
-    self->_webId = webId;
-    self->_loginKnown = true;
-    Q_EMIT self->loginChanged();
 }
 
 void AppScaffoldModel::retryLoad()

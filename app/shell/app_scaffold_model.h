@@ -34,15 +34,10 @@ class AppScaffoldModel : public QObject {
     Q_PROPERTY(QString keyManagerTitle READ keyManagerTitle CONSTANT)
     Q_PROPERTY(bool keySaved READ keySaved NOTIFY keySavedChanged)
     Q_PROPERTY(bool keyKnown READ keyKnown NOTIFY keySavedChanged)
-    // True when the login flow has just asked for the key: the frame then does not ask again.
-    Q_PROPERTY(bool keyAskedAtLogin READ keyAskedAtLogin WRITE setKeyAskedAtLogin NOTIFY stateChanged)
     Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
     // The banner of a failed load (empty when none) and its action.
     Q_PROPERTY(QString loadError READ loadError NOTIFY phaseChanged)
     Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
-    // The WebID while the stored login is valid (empty otherwise), once read.
-    Q_PROPERTY(QString webId READ webId NOTIFY loginChanged)
-    Q_PROPERTY(bool loginKnown READ loginKnown NOTIFY loginChanged)
     Q_PROPERTY(tessary::AccountsScreenModel* accountsModel READ accountsModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::HistoryScreenModel* historyModel READ historyModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::ImportScreenModel* importModel READ importModel NOTIFY stateChanged)
@@ -51,7 +46,7 @@ public:
     // The outside operations the sequence calls; each defaults to the real one.
     struct Operations {
         std::function<QCoro::Task<std::optional<QString>>()> webId;     // the logged-in user's WebID
-        std::function<QCoro::Task<bool>()> loginValid;                   // the stored login is current
+        std::function<bool()> keyDeclinedAtLogin;                        // the login's prompt was closed
         std::function<QCoro::Task<bool>()> askForKey;                    // prompt when needed; true: key held
         std::function<QCoro::Task<bool>()> keyHeld;                      // whether a key is held, never asking
         std::function<QCoro::Task<void>()> loadRates;                    // cached rates, fetched when stale
@@ -74,8 +69,6 @@ public:
     static QString keyManagerTitle() { return QStringLiteral("Tessary Security Keys"); }
     bool keySaved() const { return _keySaved; }
     bool keyKnown() const { return _keyKnown; }
-    bool keyAskedAtLogin() const { return _keyAskedAtLogin; }
-    void setKeyAskedAtLogin(bool asked);
     QString phase() const;
     QString loadError() const { return _state ? _state->loadError() : QString(); }
     static QString retryLabel() { return QStringLiteral("Retry"); }
@@ -84,12 +77,6 @@ public:
     AccountsScreenModel* accountsModel() const { return _accounts; }
     HistoryScreenModel* historyModel() const { return _history; }
     ImportScreenModel* importModel() const { return _import; }
-
-    QString webId() const { return _webId; }
-    bool loginKnown() const { return _loginKnown; }
-    // Reads the login state: the WebID, kept only while the login is valid.
-    Q_INVOKABLE void refreshLoginStatus();
-    QCoro::Task<void> readLoginStatus();
 
     // Runs the start-up sequence once (the frame calls it after its first frame).
     Q_INVOKABLE void start();
@@ -111,7 +98,6 @@ Q_SIGNALS:
     void stateChanged();
     void keySavedChanged();
     void phaseChanged();
-    void loginChanged();
     // A cache finished loading: the pages redraw with the cached figures.
     void cachesLoaded();
 
@@ -129,10 +115,8 @@ private:
     ImportScreenModel* _import = nullptr;
     bool _keySaved = false;
     bool _keyKnown = false;
-    bool _keyAskedAtLogin = false;
     bool _started = false;
-    bool _loginKnown = false;
-    QString _webId;
+
     int _priceRefreshes = 0;
 };
 

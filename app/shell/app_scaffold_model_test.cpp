@@ -1,6 +1,7 @@
 #include "app/shell/app_scaffold_model.h"
 
 #include "app/services/price_service.h"
+#include "ui_kit/services/solid_pending_writes.h"
 #include "ui_kit/services/solid_write_failures.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ struct Script {
     std::optional<QString> webId = QStringLiteral("http://localhost:3000/alice/profile/card#me");
     bool keyAnswer = true;
     bool throwOnKey = false;
+    bool declinedAtLogin = false;
     int quotesFetched = 0;
     QStringList calls;
 
@@ -83,7 +85,7 @@ struct Script {
             calls << "webId";
             co_return std::optional<QString>(webId);
         };
-        ops.loginValid = [this]() -> QCoro::Task<bool> { co_return webId.has_value(); };
+        ops.keyDeclinedAtLogin = [this] { return declinedAtLogin; };
         ops.askForKey = [this]() -> QCoro::Task<bool> {
             calls << "askForKey";
             co_await QCoro::sleepFor(1ms);
@@ -201,11 +203,11 @@ TEST_F(AppScaffoldModelTest, StartUpWithoutWhatItNeedsReachesReadyWithoutLoading
     }
 }
 
-TEST_F(AppScaffoldModelTest, KeyAskedAtLoginIsNotAskedAgain)
+TEST_F(AppScaffoldModelTest, KeyPromptClosedAtLoginIsNotShownAgain)
 {
-    script.keyAnswer = false; // cancelled at the login
+    script.keyAnswer = false;
+    script.declinedAtLogin = true;
     AppScaffoldModel model(&state, script.operations());
-    model.setKeyAskedAtLogin(true);
 
     runInitKeys(model);
 
@@ -217,7 +219,7 @@ TEST_F(AppScaffoldModelTest, KeyAskedAtLoginIsNotAskedAgain)
     EXPECT_FALSE(model.keySaved());
 }
 
-TEST_F(AppScaffoldModelTest, FailedLoadReachesReadyAndRefusesTheSaveOfRecordedPrices)
+TEST_F(AppScaffoldModelTest, FailedLoadReachesReadyAndRecordsNoPrices)
 {
     store->stored = std::nullopt;
     PriceService::setQuote("CBA.AX", Quote{10.0, QStringLiteral("AUD"), DateTime::now()});
@@ -230,13 +232,14 @@ TEST_F(AppScaffoldModelTest, FailedLoadReachesReadyAndRefusesTheSaveOfRecordedPr
     EXPECT_EQ(phases, (QList<P>{P::unlocking, P::loading, P::ready}));
     EXPECT_FALSE(state.loadError().isEmpty());
 
-    // A price recorded now must not overwrite the unread document.
+    // Nothing is recorded, so nothing can overwrite the unread document; the banner says why.
     state.importAccounts({holding("Shares", "CBA.AX", 9.0)});
     bool done = false;
     finish(model.recordPrices(), done);
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_TRUE(store->saved.isEmpty());
-    EXPECT_TRUE(ui::SolidWriteFailures::instance().take().startsWith("Failed saving updated prices.\n\n"));
+    EXPECT_FALSE(ui::SolidWriteFailures::instance().hasWaiting());
+    EXPECT_EQ(state.accounts().first().currentPrice(), 9.0);
 }
 
 TEST_F(AppScaffoldModelTest, MovedPricesAreRecordedAndSavedAfterStartUp)
@@ -252,6 +255,7 @@ TEST_F(AppScaffoldModelTest, MovedPricesAreRecordedAndSavedAfterStartUp)
     ASSERT_EQ(store->saved.size(), 1);
     EXPECT_EQ(store->saved.first().first().currentPrice(), 10.0);
     EXPECT_FALSE(ui::SolidWriteFailures::instance().hasWaiting());
+    EXPECT_EQ(ui::SolidPendingWrites::instance().pending(), 0);
 }
 
 TEST_F(AppScaffoldModelTest, RecordPricesSavesOnlyWhenSomethingWasRecordedAndReportsAFailedSave)
@@ -271,8 +275,9 @@ TEST_F(AppScaffoldModelTest, RecordPricesSavesOnlyWhenSomethingWasRecordedAndRep
     ASSERT_TRUE(waitUntil([&] { return done; }));
 
     EXPECT_EQ(store->saved.size(), 1);
-    EXPECT_EQ(ui::SolidWriteFailures::instance().take(),
-              "Failed saving updated prices.\n\nAccessFailedException: HTTP 503");
+    const QString report = ui::SolidWriteFailures::instance().take();
+    EXPECT_TRUE(report.startsWith("Failed saving updated prices.\n\n")) << report.toStdString();
+    EXPECT_TRUE(report.endsWith("AccessFailedException: HTTP 503")) << report.toStdString();
     // The recorded entry stays in memory for the next save.
     EXPECT_EQ(state.accounts().first().currentPrice(), 11.0);
 }
@@ -327,21 +332,4 @@ TEST_F(AppScaffoldModelTest, KeyThatBecomesHeldLaterLoadsTheAccounts)
     model.keyStatusChanged(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(store->loads, 1);
-}
-
-TEST_F(AppScaffoldModelTest, LoginStatusKeepsTheWebIdOnlyWhileTheLoginIsValid)
-{
-    AppScaffoldModel model(&state, script.operations());
-    EXPECT_FALSE(model.loginKnown());
-    bool done = false;
-    finish(model.readLoginStatus(), done);
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_TRUE(model.loginKnown());
-    EXPECT_EQ(model.webId(), *script.webId);
-
-    script.webId = std::nullopt;
-    done = false;
-    finish(model.readLoginStatus(), done);
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(model.webId(), QString());
 }

@@ -1,19 +1,18 @@
 #include "app/shell/app_settings.h"
 
 #include "auth/models/solid_oidc_config.h"
-#include "platform/preferences_store.h"
+#include "ui_kit/login/login_settings.h"
 
 namespace tessary {
 
+QString AppSettings::loginTitle()
+{
+    return QString::fromUtf8(title).replace(QStringLiteral(" - "), QStringLiteral("\n"));
+}
+
 QString AppSettings::defaultPodServer()
 {
-    const QString fromEnvironment = qEnvironmentVariable(defaultServerVariable);
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const auto stored = platform::preferences()->getString(QString::fromLatin1(defaultServerKey));
-    if (stored && !stored->isEmpty())
-        return *stored;
-    return QString::fromLatin1(builtInServer);
+    return ui::defaultPodServer();
 }
 
 QString AppSettings::oidcClientId()

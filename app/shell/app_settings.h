@@ -7,10 +7,11 @@ namespace tessary {
 
 // Where the app looks for things that differ between machines; each has an environment override.
 struct AppSettings {
-    static constexpr const char* defaultServerKey = "defaultPodServer";
-    static constexpr const char* defaultServerVariable = "TESSARY_POD_SERVER";
-    static constexpr const char* builtInServer = "http://localhost:3000/";
+    static constexpr const char* title = "Tessary - Monitor Your Accounts";
+    static constexpr const char* homeLink = "https://tessary.app/";
 
+    // The login card's title: the app's title on two lines.
+    static QString loginTitle();
     // TESSARY_POD_SERVER, else the "defaultPodServer" preference, else the local pod server.
     static QString defaultPodServer();
     // The address of the app's client identifier document (empty when none is configured).

@@ -120,7 +120,7 @@ int main()
 
     QProcess program;
     program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     program.setStandardOutputFile(work.filePath(QStringLiteral("program.log")));
     const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
     program.start(QStringLiteral(TESSARY_PROGRAM));
@@ -128,9 +128,9 @@ int main()
     QElapsedTimer waited;
     waited.start();
     QMap<QString, Mark> marks;
-    while (waited.elapsed() < 90000 && program.state() != QProcess::NotRunning) {
+    while (waited.elapsed() < 180000 && program.state() != QProcess::NotRunning) {
         marks = readMarks(marksFile, startedAt);
-        if (marks.contains(QStringLiteral("saveDone")) || (marks.contains(QStringLiteral("accountsShown")) && waited.elapsed() > 60000))
+        if (marks.contains(QStringLiteral("saveDone")))
             break;
         QThread::msleep(20);
     }
@@ -162,5 +162,15 @@ int main()
     report("longest UI-thread stall during the portfolio save", saved.stallMs, 50, "ms",
            saveStarted.atMs >= 0 && saved.atMs >= 0);
     report("peak memory", double(peakKb) / 1024.0, 250, "MB", peakKb > 0);
+    if (shown.atMs < 0 || saved.atMs < 0) {
+        // What the program said, to see where it stopped.
+        QFile log(work.filePath(QStringLiteral("program.log")));
+        if (log.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = log.readAll().split('\n');
+            std::fprintf(stderr, "the program's last lines:\n");
+            for (qsizetype i = std::max<qsizetype>(0, lines.size() - 25); i < lines.size(); ++i)
+                std::fprintf(stderr, "  %s\n", lines[i].constData());
+        }
+    }
     return 0;
 }

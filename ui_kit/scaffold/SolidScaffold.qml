@@ -24,6 +24,7 @@ Item {
     signal themeToggleRequested()
     signal keyItemPressed()
     signal loginItemPressed()
+    signal loginTilePressed()
 
     SolidScaffoldModel {
         id: frame
@@ -423,7 +424,7 @@ Item {
                 text: frame.loginText
                 colour: frame.loggedIn ? SolidTheme.success : SolidTheme.error
                 tip: frame.loginTileTooltip
-                onClicked: { drawer.close(); scaffold.loginItemPressed() }
+                onClicked: { drawer.close(); scaffold.loginTilePressed() }
             }
             Item { Layout.fillHeight: true }
         }

@@ -3,13 +3,14 @@
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
-#include "pod/session/login_session.h"
-#include "ui_kit/navigation/solid_app_flow.h"
+#include "ui_kit/login_services/auth_handler.h"
+#include "ui_kit/login_services/login_status_notifier.h"
+#include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
 
 #include <QDebug>
-#include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
@@ -141,12 +142,12 @@ void SolidScaffoldModel::setDefaultServer(const QString& server)
 
 QString SolidScaffoldModel::serverUrl() const
 {
-    return loggedIn() ? serverOf(_webId) : _defaultServer;
+    return loggedIn() ? WebIdParts::serverOf(_webId) : _defaultServer;
 }
 
 QString SolidScaffoldModel::serverText() const
 {
-    return formatForDisplay(loggedIn() ? _webId : _defaultServer);
+    return WebIdParts::formatForDisplay(loggedIn() ? _webId : _defaultServer);
 }
 
 QString SolidScaffoldModel::serverTooltip() const
@@ -190,13 +191,14 @@ QString SolidScaffoldModel::menuTooltip() const
 
 QString SolidScaffoldModel::displayName() const
 {
-    const QString user = loggedIn() ? userNameOf(_webId) : QString();
+    const auto parts = loggedIn() ? WebIdParts::tryParse(_webId) : std::nullopt;
+    const QString user = parts ? parts->userName : QString();
     return user.isEmpty() ? QStringLiteral("Not logged in") : user;
 }
 
 QString SolidScaffoldModel::webIdDisplay() const
 {
-    return loggedIn() ? formatForDisplay(_webId) : QString();
+    return loggedIn() ? WebIdParts::formatForDisplay(_webId) : QString();
 }
 
 void SolidScaffoldModel::setKeyKnown(bool known)
@@ -289,8 +291,12 @@ QCoro::Task<void> SolidScaffoldModel::runKeyManager(QPointer<QQuickItem> context
 {
     Q_UNUSED(title)
     QPointer<SolidScaffoldModel> self(this);
-    if (!loggedIn() || !context)
+    if (!context)
         co_return;
+    if (!loggedIn()) {
+        co_await showLoginRequiredAndHandle(context);
+        co_return;
+    }
     const bool before = _keySaved;
     const bool held = co_await getKeyFromUserIfRequired();
     if (!self)
@@ -309,14 +315,13 @@ void SolidScaffoldModel::loginAction(QQuickItem* context)
 
 QCoro::Task<void> SolidScaffoldModel::runLoginAction(QPointer<QQuickItem> context)
 {
-    Q_UNUSED(context)
-    if (loggedIn()) {
-        const bool forgotten = co_await pod::logoutPod();
-        if (!forgotten)
-            qWarning().noquote() << "Logging out failed: the local login data could not be removed";
-        SecurityKeyNotifier::instance().reset();
-    }
-    SolidAppFlow::instance().showLogin();
+    if (loggedIn())
+        SolidAuthHandler::instance().handleLogout(context);
+    else
+        SolidAuthHandler::instance().handleLogin();
+    // The login state as it is once the dialog or the login page has had its say.
+    QTimer::singleShot(500, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
+    co_return;
 }
 
 QString SolidScaffoldModel::tipForDisplay(const QString& text)
@@ -329,41 +334,6 @@ QString SolidScaffoldModel::tipForDisplay(const QString& text)
         line.remove(0, start);
     }
     return lines.join(QLatin1Char('\n')).trimmed();
-}
-
-QString SolidScaffoldModel::userNameOf(const QString& webId)
-{
-    const QUrl url(webId, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return segments.size() >= 2 ? segments.first() : QString();
-}
-
-QString SolidScaffoldModel::formatForDisplay(const QString& webIdOrUrl)
-{
-    const QUrl url(webIdOrUrl, QUrl::StrictMode);
-    if (!webIdOrUrl.isEmpty() && url.isValid() && !url.host().isEmpty()) {
-        const QString user = userNameOf(webIdOrUrl);
-        return user.isEmpty() ? url.host() : url.host() + QLatin1Char('/') + user;
-    }
-    QString text = webIdOrUrl;
-    text.remove(QRegularExpression(QStringLiteral("^https?://")));
-    text.remove(QRegularExpression(QStringLiteral("/profile/card#me$")));
-    return text;
-}
-
-QString SolidScaffoldModel::serverOf(const QString& webId)
-{
-    const QUrl url(webId, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return webId;
-    const QString scheme = url.scheme().isEmpty() ? QStringLiteral("https") : url.scheme();
-    const int port = url.port(0);
-    QString server = scheme + QStringLiteral("://") + url.host();
-    if (port != 0 && port != 80 && port != 443)
-        server += QLatin1Char(':') + QString::number(port);
-    return server;
 }
 
 } // namespace tessary::ui

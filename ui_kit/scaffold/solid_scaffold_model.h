@@ -116,22 +116,17 @@ public:
 
     // Opens the server address in the browser.
     Q_INVOKABLE void openServer() const;
-    // The key item and tile: asks for the security key over `context` while logged in, then
-    // reports the key status.
+    // The key item and tile: asks for the security key over `context` while logged in (else the
+    // Login Required dialog), then reports the key status.
     Q_INVOKABLE void openKeyManager(QQuickItem* context, const QString& title);
     QCoro::Task<void> runKeyManager(QPointer<QQuickItem> context, QString title);
-    // The login item and tile: logs out when logged in, then (or else) shows the login screen.
+    // The login item: the logout dialog when logged in, else the login screen.
     Q_INVOKABLE void loginAction(QQuickItem* context);
     QCoro::Task<void> runLoginAction(QPointer<QQuickItem> context);
 
     // Help texts are kept as written and shown with every line's leading white space removed, so
     // Markdown does not take an indented line for code.
     static QString tipForDisplay(const QString& text);
-    // "host/user" of a WebID, or the address without its scheme and profile-card ending.
-    static QString formatForDisplay(const QString& webIdOrUrl);
-    // scheme://host[:port] of a WebID.
-    static QString serverOf(const QString& webId);
-    static QString userNameOf(const QString& webId);
 
 Q_SIGNALS:
     void layoutChanged();

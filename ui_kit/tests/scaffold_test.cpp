@@ -140,27 +140,6 @@ TEST(SolidScaffoldModel, ThemeButtonShowsWhatATapSelects)
     }
 }
 
-TEST(SolidScaffoldModel, WebIdsShowAsHostAndUser)
-{
-    struct Case {
-        const char* text;
-        const char* display;
-        const char* server;
-    };
-    const Case cases[] = {
-        {"https://pod.example/alice/profile/card#me", "pod.example/alice", "https://pod.example"},
-        {"http://localhost:3000/bob/profile/card#me", "localhost/bob", "http://localhost:3000"},
-        {"https://alice.pod.example/profile/card#me", "alice.pod.example/profile", "https://alice.pod.example"},
-        {"https://pod.example:443/", "pod.example", "https://pod.example"},
-        {"not a web id", "not a web id", "not a web id"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(SolidScaffoldModel::formatForDisplay(QString::fromLatin1(c.text)), c.display);
-        EXPECT_EQ(SolidScaffoldModel::serverOf(QString::fromLatin1(c.text)), c.server);
-    }
-}
-
 TEST(SolidScaffoldModel, TipsLoseTheirIndentSoMarkdownDoesNotTurnThemIntoCode)
 {
     EXPECT_EQ(SolidScaffoldModel::tipForDisplay("\n    **Title**\n\n    first line\n      second\n\n    "),
