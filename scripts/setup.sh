@@ -15,6 +15,7 @@ packages=(
   xvfb xauth imagemagick fonts-roboto-unhinted fonts-material-design-icons-iconfont
   at-spi2-core python3-pyatspi xdotool
   gnome-keyring dbus dbus-x11 libsecret-tools
+  chromium
   tzdata
 )
 # Node and npm may come from elsewhere than Debian; install Debian's only when absent.
@@ -33,13 +34,18 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The pod server used by the tests and the local default pod, pinned by the lock file.
-if [ -f "$here/testing/pod-server/package-lock.json" ]; then
-  cd "$here/testing/pod-server"
-  stamp=node_modules/.lock-stamp
-  if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
-    npm ci --no-audit --no-fund --loglevel=error
-    cp package-lock.json "$stamp"
+# The pod server used by the tests and the local default pod, and the browser driver of the login
+# tests, each pinned by its lock file.
+for dir in testing/pod-server testing/browser; do
+  if [ -f "$here/$dir/package-lock.json" ]; then
+    (
+      cd "$here/$dir"
+      stamp=node_modules/.lock-stamp
+      if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+        npm ci --no-audit --no-fund --loglevel=error
+        cp package-lock.json "$stamp"
+      fi
+    )
   fi
-fi
+done
 echo "setup: all present"

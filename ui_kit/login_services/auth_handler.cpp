@@ -9,6 +9,7 @@
 #include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/navigation/solid_app_flow.h"
 #include "ui_kit/navigation/solid_messages.h"
+#include "ui_kit/security_key/security_key_notifier.h"
 
 #include <QDebug>
 
@@ -66,6 +67,7 @@ QCoro::Task<void> SolidAuthHandler::authAction(QPointer<QQuickItem> context)
         }
         co_await pod::silentLogout(true);
         SolidLoginStatusNotifier::instance().markLoggedOut();
+        SecurityKeyNotifier::instance().reset();
         Q_EMIT loggedOut();
         handleLogin();
         co_return;
@@ -118,6 +120,7 @@ QCoro::Task<bool> logoutPopup(QPointer<QQuickItem> context, std::function<void()
         co_return false;
     }
     SolidLoginStatusNotifier::instance().markLoggedOut();
+    SecurityKeyNotifier::instance().reset();
     Q_EMIT SolidAuthHandler::instance().loggedOut();
     if (afterLogout)
         afterLogout();

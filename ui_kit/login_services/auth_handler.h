@@ -54,7 +54,7 @@ public:
 
 Q_SIGNALS:
     void configuredChanged();
-    // After every logout through the handler or the logout dialog: the key status starts over.
+    // After every logout through the handler or the logout dialog (the key status is reset by then).
     void loggedOut();
 
 private:

@@ -35,8 +35,11 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
-        bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        // The slot's argument type must be known by name before the bus looks the slot up.
+        qRegisterMetaType<QDBusVariant>();
+        if (!bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                         SLOT(onSettingChanged(QString,QString,QDBusVariant))))
+            qInfo().noquote() << "SolidThemeNotifier: cannot follow the desktop colour scheme";
         QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
         read << appearance << colorScheme;
         // Asked without waiting: the window opens light and turns dark when the answer comes.
@@ -98,7 +101,8 @@ SolidThemeNotifier* SolidThemeNotifier::create(QQmlEngine*, QJSEngine*)
 
 void SolidThemeNotifier::setColorSchemeSource(std::unique_ptr<ColorSchemeSource> source)
 {
-    const bool wasDark = dark();
+    // Without a source yet, none is asked for just to compare.
+    const bool wasDark = _source ? dark() : _mode == QLatin1String("dark");
     _source = std::move(source);
     connect(_source.get(), &ColorSchemeSource::changed, this, &SolidThemeNotifier::darkChanged);
     if (dark() != wasDark)

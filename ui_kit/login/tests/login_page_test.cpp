@@ -4,12 +4,17 @@
 #include "platform/preferences_store.h"
 #include "platform/secure_store.h"
 #include "ui_kit/login/solid_login_model.h"
+#include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/busy_dialog.h"
+#include "ui_kit/login_services/login_status_notifier.h"
+#include "ui_kit/navigation/solid_app_flow.h"
 #include "ui_kit/login_services/theme_notifier.h"
 #include "ui_kit/tests/quick_fixture.h"
+#include "ui_kit/tests/task_outcome.h"
 
 #include <QAccessible>
 #include <QQuickStyle>
+#include <QSignalSpy>
 
 using namespace tessary;
 using namespace tessary::ui;
@@ -138,4 +143,50 @@ TEST_F(LoginPage, TheBusyDialogsCancelClosesItAndRunsTheCancel)
     click(popup, "busyCancelButton");
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(waitUntil([&] { return openPopups() == 0; }));
+}
+
+TEST_F(LoginPage, TheLogoutDialogAsksThenLogsOutToTheLoginScreen)
+{
+    EXPECT_EQ(logoutQuestion("http://localhost:3000/liam/profile/card#me", "Tessary"), "Logout liam from localhost?");
+    EXPECT_EQ(logoutQuestion("", "Tessary"), "Logout from the remote Solid Server for Tessary?");
+
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        SolidAppFlow::instance().showApp();
+        QSignalSpy loggedOut(&SolidAuthHandler::instance(), &SolidAuthHandler::loggedOut);
+        std::optional<bool> result;
+        QString error;
+        auto running = keepOutcome(logoutPopup(page), result, error);
+        QObject* dialog = openPopup("confirmDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("title").toString(), "Confirm");
+        EXPECT_EQ(dialog->property("text").toString(),
+                  "Logout from the remote Solid Server for " + displayAppName() + "?");
+        click(dialog, confirm ? "confirmButton" : "cancelButton");
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result, confirm);
+        EXPECT_EQ(loggedOut.count(), confirm ? 1 : 0);
+        EXPECT_EQ(SolidAppFlow::instance().screen(), confirm ? SolidAppFlow::Screen::login : SolidAppFlow::Screen::app);
+    }
+}
+
+TEST_F(LoginPage, LoginRequiredLeadsToTheLoginScreenOnlyWhenChosen)
+{
+    for (const bool logIn : {false, true}) {
+        SCOPED_TRACE(logIn ? "Log In" : "Cancel");
+        SolidAppFlow::instance().showApp();
+        std::optional<bool> result;
+        QString error;
+        auto running = keepOutcome(showLoginRequiredAndHandle(page), result, error);
+        QObject* dialog = openPopup("confirmDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("title").toString(), "Login Required");
+        EXPECT_EQ(dialog->property("text").toString(), "Please log in to your Pod first before caching the security key.");
+        clickOutside();
+        EXPECT_FALSE(result.has_value()); // a click outside does not close it
+        click(dialog, logIn ? "confirmButton" : "cancelButton");
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result, logIn);
+        EXPECT_EQ(SolidAppFlow::instance().screen(), logIn ? SolidAppFlow::Screen::login : SolidAppFlow::Screen::app);
+    }
 }
