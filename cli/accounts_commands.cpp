@@ -17,17 +17,6 @@ namespace {
 constexpr const char* kUsage = "accounts export [FILE]\n"
                                "accounts import FILE";
 
-// The stored accounts; none on first use (no document yet). Any other failure raises, so that an
-// import never replaces a document it could not read.
-QList<Account> storedAccounts()
-{
-    try {
-        return platform::runSync(PodService::readAccounts());
-    } catch (const pod::ResourceNotExistException&) {
-        return {};
-    }
-}
-
 int exportAccounts(const QStringList& args)
 {
     if (args.size() > 1)
@@ -56,11 +45,19 @@ int importAccounts(const QStringList& args)
     const QByteArray bytes = file.readAll();
     return runPodCommand([&] {
         const QList<Account> incoming = decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
-        AppProvider provider(std::make_shared<PodService>());
-        provider.importAccounts(storedAccounts()); // the state as loaded: an empty provider takes them all
-        const int added = provider.importAccounts(incoming);
-        if (const std::optional<QString> error = platform::runSync(provider.saveToPod()))
-            return fail(*error);
+        // Made on the stored accounts, and made again on another writer's copy when one came first.
+        // A document that cannot be read is never written over.
+        int added = 0;
+        AccountsChange import = [&incoming, &added](const QList<Account>& stored) {
+            const AppProvider::Command command = [&incoming, &added](AppProvider& state) {
+                added = state.importAccounts(incoming);
+            };
+            return AppProvider::replayed(stored, {command});
+        };
+        PodService store;
+        const AccountsSave saved = platform::runSync(store.changeAccounts(std::move(import)));
+        if (saved.error)
+            return fail(*saved.error);
         writeOut(QStringLiteral("Imported %1 new account%2 (%3 skipped as duplicates).\n")
                      .arg(added)
                      .arg(added == 1 ? QString() : QStringLiteral("s"))
