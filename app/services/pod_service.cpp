@@ -198,32 +198,39 @@ QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(S
 
 QCoro::Task<AccountsSave> PodService::changeAccounts(AccountsChange change)
 {
+    co_return co_await caught(std::move(change), true);
+}
+
+QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
+{
     co_return co_await writeChange(std::move(change), true);
 }
 
-QCoro::Task<AccountsSave> PodService::writeChange(AccountsChange change, bool readStored)
+QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored)
 {
     using Tagged = pod::TaggedDocument<StoredAccounts>;
-    QList<Account> written;
+    std::function<bool(StoredAccounts&)> apply = [&change](StoredAccounts& stored) {
+        stored.accounts = change(stored.accounts);
+        return true;
+    };
+    std::function<QCoro::Task<Tagged>()> reread = [readStored] { return readStored ? readTaggedAccounts() : tagOnly(); };
+    std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
+        [](const StoredAccounts& stored, std::optional<QString> etag) {
+            return writeAccountsIfUnchanged(stored, std::move(etag));
+        };
+    std::function<void(int)> notice = [](int attempt) {
+        qDebug().noquote() << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1").arg(attempt);
+    };
+    Tagged result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
+    QList<Account> written = std::move(result.document.accounts);
+    co_return written;
+}
+
+QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored)
+{
     QString error;
     try {
-        std::function<bool(StoredAccounts&)> apply = [&change](StoredAccounts& stored) {
-            stored.accounts = change(stored.accounts);
-            return true;
-        };
-        std::function<QCoro::Task<Tagged>()> reread = [readStored] {
-            return readStored ? readTaggedAccounts() : tagOnly();
-        };
-        std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
-            [](const StoredAccounts& stored, std::optional<QString> etag) {
-                return writeAccountsIfUnchanged(stored, std::move(etag));
-            };
-        std::function<void(int)> notice = [](int attempt) {
-            qDebug().noquote() << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1")
-                                      .arg(attempt);
-        };
-        Tagged result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
-        written = std::move(result.document.accounts);
+        QList<Account> written = co_await writeChange(std::move(change), readStored);
         co_return AccountsSave{std::move(written), std::nullopt};
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -257,7 +264,7 @@ QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> acco
 {
     // What is stored now does not matter, only which copy it is: no read, just its tag.
     AccountsChange replace = [accounts](const QList<Account>&) { return accounts; };
-    const AccountsSave saved = co_await writeChange(std::move(replace), false);
+    const AccountsSave saved = co_await caught(std::move(replace), false);
     co_return saved.error;
 }
 

@@ -51,11 +51,15 @@ public:
     // make the change again on what it wrote, a few times at most.
     QCoro::Task<AccountsSave> changeAccounts(AccountsChange change) override;
 
+    // The same, raising the pod library's error or FormatError; the accounts as written.
+    static QCoro::Task<QList<Account>> changeStored(AccountsChange change);
+
 private:
     static QCoro::Task<pod::TaggedDocument<StoredAccounts>> tagOnly();
     // The change written conditionally; `readStored` false: the change does not look at the stored
     // accounts, so only their tag is read.
-    static QCoro::Task<AccountsSave> writeChange(AccountsChange change, bool readStored);
+    static QCoro::Task<QList<Account>> writeChange(AccountsChange change, bool readStored);
+    static QCoro::Task<AccountsSave> caught(AccountsChange change, bool readStored);
 };
 
 } // namespace tessary
