@@ -21,6 +21,9 @@ SolidAuthManager::SolidAuthManager(SolidOidcConfig config, std::shared_ptr<Solid
 
 QString SolidAuthManager::defaultServer()
 {
+    const QString fromEnvironment = qEnvironmentVariable("TESSARY_POD_SERVER").trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
     return platform::preferences()->getString(QStringLiteral("defaultPodServer")).value_or(QStringLiteral("http://localhost:3000/"));
 }
 

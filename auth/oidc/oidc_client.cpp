@@ -24,6 +24,28 @@ const QString tokensKey = QStringLiteral("oidc_tokens");
 // Answers the browser's return from the provider's logout page for a while; a new login takes the
 // port back at once.
 QPointer<LoopbackListener> postLogoutListener;
+// The listener of the login waiting for its redirect, so that a cancel can end the wait.
+QPointer<LoopbackListener> loginListener;
+
+// What the browser page says about a login that failed after its redirect arrived.
+QString failureInWords(const std::exception_ptr& failure)
+{
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OidcProtocolException& e) {
+        reason = e.errorDescription.isEmpty() ? QString::fromUtf8(e.what()) : e.errorDescription;
+        if (e.error == QLatin1String("access_denied") && e.errorDescription.isEmpty())
+            reason = QStringLiteral("The sign-in was refused.");
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    } catch (...) {
+        reason = QStringLiteral("An unexpected error occurred.");
+    }
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return QStringLiteral("Tessary could not complete the login: %1 You can close this window and try again.").arg(reason);
+}
 
 void listenForPostLogoutRedirect(const QUrl& address)
 {
@@ -147,9 +169,12 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     const QString verifier = QString::fromLatin1(base64Url(crypto::randomBytes(32)));
     const QString challenge = QString::fromLatin1(base64Url(crypto::sha256(verifier.toLatin1())));
 
-    // Listen before the browser can come back.
+    // Listen before the browser can come back; an earlier login still waiting gives way.
     delete postLogoutListener.data();
-    LoopbackListener listener(_settings.redirectUri);
+    if (loginListener)
+        loginListener->cancel();
+    LoopbackListener listener(_settings.redirectUri, state);
+    loginListener = &listener;
 
     QUrl authorization(_discovery.value("authorization_endpoint").toString());
     QUrlQuery query;
@@ -169,20 +194,48 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
 
     const std::optional<QUrlQuery> redirect = co_await listener.waitForRedirect(_settings.loginTimeout);
     if (!redirect) {
-        qWarning().noquote() << "OidcClient: no login redirect within"
-                             << std::chrono::duration_cast<std::chrono::seconds>(_settings.loginTimeout).count() << "s";
+        if (listener.isListening())
+            qWarning().noquote() << "OidcClient: no login redirect within"
+                                 << std::chrono::duration_cast<std::chrono::seconds>(_settings.loginTimeout).count() << "s";
+        else
+            qInfo().noquote() << "OidcClient: the login was cancelled";
         co_return std::nullopt;
     }
 
-    const auto param = [&](const char* name) { return redirect->queryItemValue(name, QUrl::FullyDecoded); };
-    if (param("state") != state)
-        throw OidcException(QStringLiteral("The login response does not belong to this login (state mismatch)."));
+    std::exception_ptr failure;
+    try {
+        co_await exchangeCode(*redirect, verifier);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        listener.finish(false, failureInWords(failure));
+        std::rethrow_exception(failure);
+    }
+    listener.finish(true, QStringLiteral("You are logged in. You can close this window and return to Tessary."));
+    co_return std::optional<OidcUser>(_user);
+}
+
+void OidcClient::cancelPendingLogin()
+{
+    if (loginListener)
+        loginListener->cancel();
+}
+
+QCoro::Task<void> OidcClient::removeStoredTokens(std::shared_ptr<platform::SecureStore> store)
+{
+    co_await store->remove(tokensKey);
+}
+
+QCoro::Task<void> OidcClient::exchangeCode(QUrlQuery redirect, QString verifier)
+{
+    const auto param = [&](const char* name) { return formValue(redirect, QLatin1String(name)); };
     // RFC 9207: the response names its issuer; a mix-up would hand our code to another provider.
     const bool issRequired = _discovery.value("authorization_response_iss_parameter_supported").toBool();
-    if ((issRequired || redirect->hasQueryItem("iss")) && param("iss") != issuer())
+    if ((issRequired || redirect.hasQueryItem("iss")) && param("iss") != issuer())
         throw OidcException(QStringLiteral("The login response comes from the issuer \"%1\", not from %2.")
                                 .arg(param("iss"), issuer()));
-    if (redirect->hasQueryItem("error"))
+    if (redirect.hasQueryItem("error"))
         throw OidcProtocolException(QStringLiteral("The provider refused the login: %1%2")
                                         .arg(param("error"),
                                              param("error_description").isEmpty() ? QString()
@@ -203,7 +256,6 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     const QJsonObject response = co_await requestToken(request);
     _user = co_await userFromTokenResponse(response, std::nullopt);
     co_await saveUser();
-    co_return std::optional<OidcUser>(_user);
 }
 
 QCoro::Task<std::optional<OidcUser>> OidcClient::refreshToken()
