@@ -2,13 +2,13 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
+#include "app/models/portfolio_checks.h"
 #include "app/models/portfolio_json.h"
 #include "app/services/app_provider.h"
 #include "app/services/pod_service.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "platform/run_sync.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace tessary::cli {
@@ -16,17 +16,6 @@ namespace {
 
 constexpr const char* kUsage = "accounts export [FILE]\n"
                                "accounts import FILE";
-
-// The stored accounts; none on first use (no document yet). Any other failure raises, so that an
-// import never replaces a document it could not read.
-QList<Account> storedAccounts()
-{
-    try {
-        return platform::runSync(PodService::readAccounts());
-    } catch (const pod::ResourceNotExistException&) {
-        return {};
-    }
-}
 
 int exportAccounts(const QStringList& args)
 {
@@ -39,8 +28,10 @@ int exportAccounts(const QStringList& args)
             writeOut(backup);
             return kExitOk;
         }
+        // The backup is the portfolio in plain text: for the owner's eyes only.
         QSaveFile file(args.first());
-        if (!file.open(QIODevice::WriteOnly) || file.write(backup) != backup.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(backup) != backup.size() || !file.commit())
             return fail(QStringLiteral("cannot write ") + args.first());
         return kExitOk;
     });
@@ -50,17 +41,24 @@ int importAccounts(const QStringList& args)
 {
     if (args.size() != 1)
         return usageError("accounts");
-    QFile file(args.first());
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read ") + args.first());
-    const QByteArray bytes = file.readAll();
+    const auto read = readInputFile(args.first());
+    if (const QString* error = std::get_if<QString>(&read))
+        return fail(*error);
+    const QByteArray& bytes = std::get<QByteArray>(read);
     return runPodCommand([&] {
         const QList<Account> incoming = decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
-        AppProvider provider(std::make_shared<PodService>());
-        provider.importAccounts(storedAccounts()); // the state as loaded: an empty provider takes them all
-        const int added = provider.importAccounts(incoming);
-        if (const std::optional<QString> error = platform::runSync(provider.saveToPod()))
-            return fail(*error);
+        if (const std::optional<QString> problem = portfolioProblem(incoming))
+            return fail(*problem);
+        // Made on the stored accounts, and made again on another writer's copy when one came first.
+        // A document that cannot be read is never written over.
+        int added = 0;
+        AccountsChange import = [&incoming, &added](const QList<Account>& stored) {
+            const AppProvider::Command command = [&incoming, &added](AppProvider& state) {
+                added = state.importAccounts(incoming);
+            };
+            return AppProvider::replayed(stored, {command});
+        };
+        platform::runSync(PodService::changeStored(std::move(import)));
         writeOut(QStringLiteral("Imported %1 new account%2 (%3 skipped as duplicates).\n")
                      .arg(added)
                      .arg(added == 1 ? QString() : QStringLiteral("s"))

@@ -99,7 +99,7 @@ QCoro::Task<int> reportingFailures(QCoro::Task<int> task)
         const int code = co_await std::move(task);
         co_return code;
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = errorText(e);
     }
     co_return fail(message);
 }

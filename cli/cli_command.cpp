@@ -1,5 +1,11 @@
 #include "cli/cli_command.h"
 
+#include "auth/models/solid_auth_exceptions.h"
+#include "pod/solid/utils/pod_exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -60,6 +66,41 @@ int usageError(const char* group)
         }
     }
     return kExitUsage;
+}
+
+std::variant<QByteArray, QString> readInputFile(const QString& path)
+{
+    const auto refused = [&path](const QString& why) { return QStringLiteral("cannot read %1: %2").arg(path, why); };
+    const QFileInfo info(path);
+    if (info.exists() && info.isDir())
+        return refused(QStringLiteral("it is a folder, not a file"));
+    if (info.exists() && !info.isFile())
+        return refused(QStringLiteral("it is not a regular file"));
+    if (info.exists() && info.size() > kMaxInputBytes)
+        return refused(QStringLiteral("it is larger than 1 GiB"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(file.errorString());
+    // One byte over the limit tells a file that grew since it was looked at.
+    QByteArray bytes = file.read(kMaxInputBytes + 1);
+    if (file.error() != QFile::NoError)
+        return refused(file.errorString());
+    if (bytes.size() > kMaxInputBytes)
+        return refused(QStringLiteral("it is larger than 1 GiB"));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* typed = dynamic_cast<const pod::PodException*>(&error))
+        return typed->message();
+    if (const auto* discovery = dynamic_cast<const auth::SolidAuthDiscoveryException*>(&error))
+        return QStringLiteral("the login server of %1 could not be found: %2").arg(discovery->webId, discovery->message);
+    if (const auto* token = dynamic_cast<const auth::SolidAuthTokenException*>(&error))
+        return token->message;
+    return QString::fromUtf8(error.what());
 }
 
 QString readStdinLine()

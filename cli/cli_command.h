@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <variant>
 #include <vector>
 
 namespace tessary::cli {
@@ -34,6 +36,15 @@ void writeErr(const QString& text);
 int fail(const QString& message);
 // The usage text of one group on stderr; returns kExitUsage.
 int usageError(const char* group);
+
+// Input files are read whole; anything larger is refused rather than read without end.
+inline constexpr qint64 kMaxInputBytes = qint64(1) << 30;
+// The bytes of an input file without a leading UTF-8 byte-order mark, or why it cannot be read:
+// missing, not a regular file (a folder, a device), larger than kMaxInputBytes.
+std::variant<QByteArray, QString> readInputFile(const QString& path);
+
+// An error as the user reads it: the typed errors' own message, without their class name.
+QString errorText(const std::exception& error);
 
 // One line from stdin without its line end (secrets: never echoed, never logged).
 QString readStdinLine();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace tessary::cli;
 
@@ -20,6 +21,14 @@ int printUsage()
     return kExitUsage;
 }
 
+// Without --verbose the libraries' notices (keychain, key manager, requests) stay out of the
+// terminal: a command's own output and its "error: …" line are what the user reads.
+void quietNotices(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -28,7 +37,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("tessary"));
     QCoreApplication::setOrganizationName(QStringLiteral("tessary"));
 
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    if (args.removeAll(QStringLiteral("--verbose")) == 0)
+        qInstallMessageHandler(quietNotices);
     if (args.size() < 2)
         return printUsage();
     for (const Command& c : commands())

@@ -30,7 +30,7 @@ int runPodCommand(F&& body)
         restorePodLogin();
         return body();
     } catch (const std::exception& error) {
-        return fail(QString::fromUtf8(error.what()));
+        return fail(errorText(error));
     }
 }
 

@@ -3,12 +3,11 @@
 
 #include "app/models/format_error.h"
 #include "app/models/json_writer.h"
+#include "app/models/portfolio_checks.h"
 #include "app/models/portfolio_json.h"
 #include "app/services/exchange_service.h"
 #include "app/services/money_format.h"
 #include "app/services/portfolio_service.h"
-
-#include <QFile>
 
 #include <nlohmann/json.hpp>
 
@@ -19,30 +18,17 @@ constexpr const char* kUsage =
     "portfolio check FILE\n"
     "portfolio summary FILE [--now YYYY-MM-DDTHH:MM:SS] [--rates RATES.json]";
 
-struct ReadResult {
-    std::optional<QByteArray> bytes;
-    QString error;
-};
-
-ReadResult readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
-        return {std::nullopt, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    return {std::move(bytes), {}};
-}
-
 // The file's accounts, each replayed from its history; an error text when the file does not read.
 std::variant<QList<Account>, QString> loadReplayed(const QString& path)
 {
-    const ReadResult read = readFile(path);
-    if (!read.bytes)
-        return read.error;
+    const auto read = readInputFile(path);
+    if (const QString* error = std::get_if<QString>(&read))
+        return *error;
+    const QByteArray& bytes = std::get<QByteArray>(read);
     try {
-        QList<Account> accounts = decodePortfolio(std::string_view(read.bytes->constData(), size_t(read.bytes->size())));
+        QList<Account> accounts = decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
+        if (const std::optional<QString> problem = portfolioProblem(accounts))
+            return *problem;
         for (Account& a : accounts)
             a = a.rebuilt(a.events());
         return accounts;
@@ -53,11 +39,11 @@ std::variant<QList<Account>, QString> loadReplayed(const QString& path)
 
 std::optional<QString> loadRates(const QString& path)
 {
-    const ReadResult read = readFile(path);
-    if (!read.bytes)
-        return read.error;
-    const auto json = nlohmann::json::parse(read.bytes->constData(), read.bytes->constData() + read.bytes->size(),
-                                            nullptr, false);
+    const auto read = readInputFile(path);
+    if (const QString* error = std::get_if<QString>(&read))
+        return *error;
+    const QByteArray& bytes = std::get<QByteArray>(read);
+    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return QStringLiteral("%1: not a JSON object of rates").arg(path);
     RateTable table;

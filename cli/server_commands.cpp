@@ -40,14 +40,14 @@ std::optional<Options> parse(const QStringList& args, bool allowPod)
     return o;
 }
 
-// The error's own text form ("TypeName: message" for the typed ones); never a password.
+// The error in words, never a password.
 template <class F>
 int runGuarded(F&& body)
 {
     try {
         return body();
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return fail(errorText(e));
     }
 }
 

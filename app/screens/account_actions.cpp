@@ -4,6 +4,8 @@
 #include "app/services/pod_save_error.h"
 #include "ui_kit/services/solid_pending_writes.h"
 
+#include <memory>
+
 namespace tessary {
 
 AccountActions::AccountActions(AppProvider* state)
@@ -32,61 +34,66 @@ QCoro::Task<void> AccountActions::save(QPointer<AppProvider> state)
 QCoro::Task<void> AccountActions::recordEntries(QString accountId, QList<AccountEvent> entries)
 {
     QPointer<AppProvider> state(&savable());
-    for (const AccountEvent& entry : entries)
-        state->recordEvent(accountId, entry);
+    state->apply([accountId, entries](AppProvider& s) {
+        for (const AccountEvent& entry : entries)
+            s.recordEvent(accountId, entry);
+    });
     co_await save(state);
 }
 
 QCoro::Task<void> AccountActions::updateEntry(QString accountId, AccountEvent entry)
 {
     QPointer<AppProvider> state(&savable());
-    state->updateEvent(accountId, entry);
+    state->apply([accountId, entry](AppProvider& s) { s.updateEvent(accountId, entry); });
     co_await save(state);
 }
 
 QCoro::Task<void> AccountActions::deleteEntry(QString accountId, QString entryId)
 {
     QPointer<AppProvider> state(&savable());
-    state->deleteEvent(accountId, entryId);
+    state->apply([accountId, entryId](AppProvider& s) { s.deleteEvent(accountId, entryId); });
     co_await save(state);
 }
 
 QCoro::Task<void> AccountActions::addAccount(Account account)
 {
     QPointer<AppProvider> state(&savable());
-    state->addAccount(account);
+    state->apply([account](AppProvider& s) { s.addAccount(account); });
     co_await save(state);
 }
 
 QCoro::Task<void> AccountActions::updateAccount(Account account)
 {
     QPointer<AppProvider> state(&savable());
-    state->updateAccount(account);
+    state->apply([account](AppProvider& s) { s.updateAccount(account); });
     co_await save(state);
 }
 
 QCoro::Task<void> AccountActions::deleteAccount(QString accountId)
 {
     QPointer<AppProvider> state(&savable());
-    state->deleteAccount(accountId);
+    state->apply([accountId](AppProvider& s) { s.deleteAccount(accountId); });
     co_await save(state);
 }
 
 QCoro::Task<int> AccountActions::importAccounts(QList<Account> accounts)
 {
     QPointer<AppProvider> state(&savable());
-    const int added = state->importAccounts(accounts);
+    // The count of the last run: a save that met another writer's copy made the import again on it.
+    const auto added = std::make_shared<int>(0);
+    state->apply([accounts, added](AppProvider& s) { *added = s.importAccounts(accounts); });
     co_await save(state);
-    co_return added;
+    co_return *added;
 }
 
 QCoro::Task<int> AccountActions::recordPriceUpdates()
 {
     QPointer<AppProvider> state(&savable());
-    const int recorded = state->recordPriceUpdates();
-    if (recorded > 0)
+    const auto recorded = std::make_shared<int>(0);
+    state->apply([recorded](AppProvider& s) { *recorded = s.recordPriceUpdates(); });
+    if (*recorded > 0)
         co_await save(state);
-    co_return recorded;
+    co_return *recorded;
 }
 
 } // namespace tessary

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace tessary {
@@ -23,6 +24,15 @@ struct AccountsLoad {
     static AccountsLoad failed(QString reason) { return {{}, false, std::move(reason)}; }
 };
 
+// A change to the whole portfolio, made again on a fresh copy when someone else wrote first.
+using AccountsChange = std::function<QList<Account>(const QList<Account>&)>;
+
+// What a change left in the store: the accounts as written, or the error's text.
+struct AccountsSave {
+    QList<Account> accounts;
+    std::optional<QString> error;
+};
+
 // Where the application state keeps the whole portfolio between runs. Neither operation throws.
 class AccountsStore {
 public:
@@ -31,6 +41,9 @@ public:
     virtual QCoro::Task<AccountsLoad> loadAccounts() = 0;
     // Absent on success, otherwise the error's text.
     virtual QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) = 0;
+    // Applies `change` to the stored accounts and writes the result. This one loads, changes and
+    // saves, which suits a store with one writer; a shared store makes it conditional.
+    virtual QCoro::Task<AccountsSave> changeAccounts(AccountsChange change);
 };
 
 } // namespace tessary

@@ -195,6 +195,28 @@ int AppProvider::recordPriceUpdates()
     return recorded;
 }
 
+void AppProvider::apply(Command command)
+{
+    const bool onlyCommands = m_commandRevision == m_revision;
+    const quint64 before = m_revision;
+    command(*this);
+    if (m_revision == before)
+        return; // it changed nothing here; nothing to make again elsewhere
+    m_unsaved.append(std::move(command));
+    if (onlyCommands)
+        m_commandRevision = m_revision;
+}
+
+QList<Account> AppProvider::replayed(QList<Account> accounts, const QList<Command>& commands, const Clock& clock)
+{
+    AppProvider scratch;
+    scratch.m_accounts = std::move(accounts);
+    scratch.m_clock = clock;
+    for (const Command& command : commands)
+        command(scratch);
+    return scratch.m_accounts;
+}
+
 void AppProvider::setStartupPhase(StartupPhase phase)
 {
     m_startupPhase = phase;
@@ -245,6 +267,8 @@ QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
                 m_accounts = std::move(loaded.accounts);
             ++m_revision;
             m_savedRevision = m_revision;
+            m_commandRevision = m_revision;
+            m_unsaved.clear();
         }
     }
     m_isLoading = false;
@@ -259,17 +283,47 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
         co_return std::optional<QString>(m_loadError);
     }
     QPointer<AppProvider> self(this);
-    const quint64 revision = m_revision;
-    std::optional<QString> error = QStringLiteral("no accounts store");
-    if (m_store)
-        error = co_await m_store->saveAccounts(m_accounts);
+    pod::AsyncFifoLock::Guard turn = co_await m_saving.acquire();
     if (!self)
-        co_return error;
-    if (!error)
-        m_savedRevision = std::max(m_savedRevision, revision);
-    else
+        co_return QStringLiteral("the application is closing");
+    if (!m_loadError.isEmpty()) {
         emit changed();
-    co_return error;
+        co_return std::optional<QString>(m_loadError);
+    }
+    const quint64 revision = m_revision;
+    const qsizetype commands = m_unsaved.size();
+    const bool replay = commands > 0 && m_commandRevision == m_revision;
+    AccountsSave saved{m_accounts, QStringLiteral("no accounts store")};
+    if (m_store && replay) {
+        const QList<Command> unsaved = m_unsaved;
+        const Clock clock = m_clock;
+        AccountsChange change = [unsaved, clock](const QList<Account>& stored) {
+            return replayed(stored, unsaved, clock);
+        };
+        saved = co_await m_store->changeAccounts(std::move(change));
+    } else if (m_store) {
+        saved.error = co_await m_store->saveAccounts(m_accounts);
+    }
+    if (!self)
+        co_return saved.error;
+    if (saved.error) {
+        emit changed();
+        co_return saved.error;
+    }
+    m_unsaved.remove(0, commands);
+    if (m_revision == revision) {
+        // Memory is now what the pod holds, other writers' changes included.
+        const bool others = replay && signature(saved.accounts) != signature(m_accounts);
+        if (replay)
+            m_accounts = std::move(saved.accounts);
+        m_commandRevision = m_revision;
+        m_savedRevision = m_revision;
+        if (others)
+            emit changed();
+    } else {
+        m_savedRevision = std::max(m_savedRevision, revision);
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> AppProvider::refreshFromPod()

@@ -3,6 +3,7 @@
 #include "app/models/account.h"
 #include "app/services/accounts_store.h"
 #include "app/services/service_http.h"
+#include "pod/solid/utils/async_fifo_lock.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,10 @@ struct HistoryItem {
 // saving is the caller's next step. Operations by account id act on every account with that id
 // (an import may bring two) and change nothing, apart from notifying, when there is none.
 //
+// A user's change goes in as a command (`apply`): it changes memory at once and is kept until
+// saved, so that a save that finds the pod changed by someone else makes it again on their copy.
+// Saves run one at a time.
+//
 // A load that fails for any reason but a missing document sets `loadError`; until a load
 // succeeds every save is refused, so what the pod holds is never written over unread.
 class AppProvider : public QObject {
@@ -39,6 +45,8 @@ class AppProvider : public QObject {
 public:
     enum class StartupPhase { idle, unlocking, loading, ready };
     Q_ENUM(StartupPhase)
+
+    using Command = std::function<void(AppProvider&)>;
 
     explicit AppProvider(std::shared_ptr<AccountsStore> store = nullptr, QObject* parent = nullptr);
 
@@ -69,12 +77,19 @@ public:
     int recordPriceUpdates();
     void setStartupPhase(StartupPhase phase);
 
+    // Runs the command on memory and keeps it for the next save.
+    void apply(Command command);
+    // The accounts as the commands, run in order, leave `accounts`.
+    static QList<Account> replayed(QList<Account> accounts, const QList<Command>& commands, const Clock& clock = {});
+
     // Through the accounts store; without one a load keeps the accounts and a save fails.
     // A change not yet in the pod is saved again first; when that fails the change is kept and
     // nothing is loaded. Absent when memory now matches the pod (or there is no document yet),
     // else what went wrong. Never raises.
     QCoro::Task<std::optional<QString>> loadFromPod();
     // Absent on success, else the error's text; refused (nothing written) while `loadError` is set.
+    // When memory changed only by commands, they are made again on the stored accounts and memory
+    // becomes what was written; otherwise memory replaces the stored accounts.
     QCoro::Task<std::optional<QString>> saveToPod();
     // True when the load brought accounts that differ from those held before; raises with the
     // text of loadFromPod when it did not bring the pod's accounts.
@@ -104,6 +119,11 @@ private:
     // Every change counts up; the pod is known to hold the list as of m_savedRevision.
     quint64 m_revision = 0;
     quint64 m_savedRevision = 0;
+    // The commands not yet saved, in order; m_commandRevision is the revision they account for
+    // (behind m_revision once memory changed otherwise).
+    QList<Command> m_unsaved;
+    quint64 m_commandRevision = 0;
+    pod::AsyncFifoLock m_saving;
 };
 
 using StartupPhase = AppProvider::StartupPhase;

@@ -398,6 +398,37 @@ TEST(AppProviderLoad, AChangeMadeWhileTheLoadRunsIsKeptAndTheRefreshSaysSo)
     EXPECT_FALSE(state.hasUnsavedChanges());
 }
 
+TEST(AppProviderSave, CommandsAreMadeAgainOnWhatAnotherWriterStoredOtherChangesReplaceIt)
+{
+    testing::ensureApplication();
+    auto store = std::make_shared<GatedStore>();
+    store->open = true;
+    store->stored = {savings(QStringLiteral("Loaded"))};
+    AppProvider state(store);
+    ASSERT_FALSE(platform::runSync(state.loadFromPod()));
+
+    // Another machine adds an account after this one loaded; two commands here, the first
+    // unsaved when the second comes: the save makes both again on the other machine's copy.
+    store->stored.append(savings(QStringLiteral("From elsewhere")));
+    const QString loadedId = state.accounts().first().id();
+    state.apply([](AppProvider& s) { s.addAccount(savings(QStringLiteral("Added here"))); });
+    state.apply([loadedId](AppProvider& s) { s.deleteAccount(loadedId); });
+    const std::optional<QString> error = platform::runSync(state.saveToPod());
+    ASSERT_FALSE(error) << error->toStdString();
+    const QStringList both{"Added here", "From elsewhere"};
+    EXPECT_EQ(names(store->stored), both);
+    EXPECT_EQ(names(state.accounts()), both) << "memory shows what was written";
+    EXPECT_FALSE(state.hasUnsavedChanges());
+
+    // A change made without a command cannot be made again: memory replaces what is stored.
+    store->stored.append(savings(QStringLiteral("Later elsewhere")));
+    state.apply([](AppProvider& s) { s.addAccount(savings(QStringLiteral("By command"))); });
+    state.addAccount(savings(QStringLiteral("Directly")));
+    ASSERT_FALSE(platform::runSync(state.saveToPod()));
+    EXPECT_EQ(names(store->stored), (QStringList{"Directly", "By command", "Added here", "From elsewhere"}));
+
+}
+
 TEST(AppProviderLoad, LoadErrorTextEndsTheReasonWithAFullStop)
 {
     EXPECT_EQ(AppProvider::loadErrorText("HTTP 503 from the pod server"),

@@ -3,7 +3,15 @@
 #include "app/models/format_error.h"
 #include "app/models/portfolio_json.h"
 #include "pod/solid/api/app_resources.h"
+#include "pod/solid/api/pod_http_client.h"
+#include "pod/solid/api/pod_requests.h"
+#include "pod/solid/api/pod_responses.h"
+#include "pod/solid/utils/acl_documents.h"
+#include "pod/solid/utils/encryption.h"
+#include "pod/solid/utils/off_loop.h"
 #include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/pod_paths.h"
+#include "pod/solid/utils/pod_structure.h"
 
 #include <QDebug>
 
@@ -24,6 +32,48 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && isSpace(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+QString documentUrl()
+{
+    return pod::generateResourceUrlFromPath(pod::PathType::relativeToData, PodService::kResourceName);
+}
+
+QCoro::Task<pod::PodResponse> sendRequest(QByteArray method, QString url,
+                                          QList<std::pair<QByteArray, QByteArray>> headers, QByteArray body = {})
+{
+    pod::PodRequest request{std::move(method), QUrl(url), std::move(headers), std::move(body)};
+    co_return co_await pod::PodHttpClient::instance().send(std::move(request));
+}
+
+struct Probe {
+    bool exists = false;
+    std::optional<QString> etag;
+};
+
+QCoro::Task<Probe> probe(QString url)
+{
+    QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Cache-Control", "no-cache"}};
+    const pod::PodResponse response = co_await sendRequest("HEAD", url, std::move(headers));
+    if (response.status == 404)
+        co_return Probe{false, std::nullopt};
+    if (response.status == 401)
+        throw pod::NotLoggedInException(QStringLiteral("The pod did not accept the login for ") + url);
+    if (response.status == 403)
+        throw pod::AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
+    if (response.status < 200 || response.status >= 300)
+        throw std::runtime_error(QStringLiteral("The pod answered %1 for %2").arg(response.status).arg(url).toStdString());
+    co_return Probe{true, pod::strongEtag(response.header("etag"))};
+}
+
+constexpr int kMaxTagReads = 5;
+
+// Reads go through the library, which checks the login itself; the tag probes come first.
+void requireLogin()
+{
+    pod::useLoginWebId();
+    if (!pod::loggedInWebId())
+        throw pod::NotLoggedInException(QStringLiteral("User must be logged in to write to POD"));
 }
 
 } // namespace
@@ -88,6 +138,107 @@ QCoro::Task<QList<Account>> PodService::readAccounts()
     co_return accountsFromDocument(text.toStdString());
 }
 
+QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTaggedAccounts()
+{
+    // The tag before and after the read: when both agree, nobody wrote in between, so the text read
+    // is the copy that tag names. The read itself goes through the library, which decrypts.
+    requireLogin();
+    const QString url = documentUrl();
+    for (int attempt = 1;; ++attempt) {
+        const Probe before = co_await probe(url);
+        if (!before.exists)
+            co_return pod::TaggedDocument<StoredAccounts>{std::nullopt, StoredAccounts{{}, false}};
+        QList<Account> accounts = co_await readAccounts();
+        const Probe after = co_await probe(url);
+        if (after.exists && after.etag == before.etag)
+            co_return pod::TaggedDocument<StoredAccounts>{before.etag, StoredAccounts{std::move(accounts), true}};
+        if (attempt >= kMaxTagReads)
+            throw std::runtime_error("The accounts in your Pod kept changing while they were being read; "
+                                     "please try again.");
+    }
+}
+
+QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly()
+{
+    requireLogin();
+    const Probe stored = co_await probe(documentUrl());
+    co_return pod::TaggedDocument<StoredAccounts>{stored.etag, StoredAccounts{{}, stored.exists}};
+}
+
+QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(StoredAccounts accounts,
+                                                                              std::optional<QString> etag)
+{
+    const QString url = documentUrl();
+    pod::checkWriteAllowed(kResourceName, url, true);
+    const QByteArray key = co_await pod::configureEncKey(url);
+    const QString text = QString::fromStdString(buildTtl(accounts.accounts));
+    const auto encrypt = [text, url, key]() { return pod::getEncTTLStrWithRandomIV(text, url, key); };
+    const QString body = co_await pod::offLoop(encrypt);
+
+    QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Content-Type", "text/turtle"}};
+    if (etag)
+        headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
+    else if (!accounts.exists)
+        headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
+    const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body.toUtf8());
+    if (pod::checkPutIfMatchResponse(url, response.status, response.body))
+        co_return pod::ConditionalWriteOutcome{true, std::nullopt};
+
+    if (!accounts.exists) {
+        // A new document gets the owner-only access rules, as every resource the app creates.
+        const QString aclUrl = pod::getResAclFile(url);
+        const Probe acl = co_await probe(aclUrl);
+        if (!acl.exists) {
+            const QString rules = pod::genAclTurtle(url);
+            co_await pod::createResource(aclUrl, rules);
+        }
+    }
+    co_return pod::ConditionalWriteOutcome{false, pod::strongEtag(response.header("etag"))};
+}
+
+QCoro::Task<AccountsSave> PodService::changeAccounts(AccountsChange change)
+{
+    co_return co_await caught(std::move(change), true);
+}
+
+QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
+{
+    co_return co_await writeChange(std::move(change), true);
+}
+
+QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored)
+{
+    using Tagged = pod::TaggedDocument<StoredAccounts>;
+    std::function<bool(StoredAccounts&)> apply = [&change](StoredAccounts& stored) {
+        stored.accounts = change(stored.accounts);
+        return true;
+    };
+    std::function<QCoro::Task<Tagged>()> reread = [readStored] { return readStored ? readTaggedAccounts() : tagOnly(); };
+    std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
+        [](const StoredAccounts& stored, std::optional<QString> etag) {
+            return writeAccountsIfUnchanged(stored, std::move(etag));
+        };
+    std::function<void(int)> notice = [](int attempt) {
+        qDebug().noquote() << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1").arg(attempt);
+    };
+    Tagged result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
+    QList<Account> written = std::move(result.document.accounts);
+    co_return written;
+}
+
+QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored)
+{
+    QString error;
+    try {
+        QList<Account> written = co_await writeChange(std::move(change), readStored);
+        co_return AccountsSave{std::move(written), std::nullopt};
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qDebug().noquote() << "[PodService] saveAccounts error: " + error;
+    co_return AccountsSave{{}, error};
+}
+
 QCoro::Task<AccountsLoad> PodService::loadAccounts()
 {
     QString error;
@@ -111,18 +262,10 @@ QCoro::Task<AccountsLoad> PodService::loadAccounts()
 
 QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> accounts)
 {
-    QString error;
-    try {
-        const QString text = QString::fromStdString(buildTtl(accounts));
-        pod::WriteOptions options;
-        options.overwrite = true;
-        co_await pod::writePod(kResourceName, text, options);
-        co_return std::nullopt;
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    qDebug().noquote() << "[PodService] saveAccounts error: " + error;
-    co_return error;
+    // What is stored now does not matter, only which copy it is: no read, just its tag.
+    AccountsChange replace = [accounts](const QList<Account>&) { return accounts; };
+    const AccountsSave saved = co_await caught(std::move(replace), false);
+    co_return saved.error;
 }
 
 } // namespace tessary

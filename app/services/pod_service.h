@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/accounts_store.h"
+#include "pod/solid/utils/change_if_unchanged.h"
 
 #include <QList>
 #include <QString>
@@ -31,9 +32,34 @@ public:
     // The stored accounts, raising the pod library's error or FormatError.
     static QCoro::Task<QList<Account>> readAccounts();
 
+    struct StoredAccounts {
+        QList<Account> accounts;
+        bool exists = false; // false: no document yet, the write creates it
+    };
+    // The stored accounts with the entity tag of the very copy they were read from.
+    static QCoro::Task<pod::TaggedDocument<StoredAccounts>> readTaggedAccounts();
+    // Writes the document only if the pod still holds the copy tagged `etag` (only if there is
+    // none yet, when `accounts.exists` is false); a conflict is reported, not raised.
+    static QCoro::Task<pod::ConditionalWriteOutcome> writeAccountsIfUnchanged(StoredAccounts accounts,
+                                                                             std::optional<QString> etag);
+
     // Catches at the boundary: one log line for a failure.
     QCoro::Task<AccountsLoad> loadAccounts() override;
+    // Replaces whatever the pod holds by `accounts`.
     QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override;
+    // Read with its tag, change, write if unchanged; when another writer came first, read again and
+    // make the change again on what it wrote, a few times at most.
+    QCoro::Task<AccountsSave> changeAccounts(AccountsChange change) override;
+
+    // The same, raising the pod library's error or FormatError; the accounts as written.
+    static QCoro::Task<QList<Account>> changeStored(AccountsChange change);
+
+private:
+    static QCoro::Task<pod::TaggedDocument<StoredAccounts>> tagOnly();
+    // The change written conditionally; `readStored` false: the change does not look at the stored
+    // accounts, so only their tag is read.
+    static QCoro::Task<QList<Account>> writeChange(AccountsChange change, bool readStored);
+    static QCoro::Task<AccountsSave> caught(AccountsChange change, bool readStored);
 };
 
 } // namespace tessary

@@ -13,6 +13,7 @@
 #include "platform/run_sync.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,8 @@ TEST_F(AccountsDocument, ExportBeforeAnyDocumentFailsAndWritesNoFile)
     const QString out = dir.filePath(QStringLiteral("backup.json"));
     const CliResult r = runCli({"accounts", "export", out});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("error: ResourceNotExistException: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("error: http")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(" does not exist\n")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -78,7 +80,12 @@ TEST_F(AccountsDocument, ImportSaveLoadAndExportRoundTrip)
 
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("backup.json"));
-    ASSERT_EQ(runCli({"accounts", "export", out}).exitCode, 0);
+    const CliResult exportRun = runCli({"accounts", "export", out});
+    ASSERT_EQ(exportRun.exitCode, 0);
+    EXPECT_TRUE(exportRun.err.isEmpty()) << "notices only with --verbose: " << exportRun.err.toStdString();
+    // The backup is plain text: nobody but its owner may read it.
+    EXPECT_EQ(QFileInfo(out).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
     const QByteArray exported = readAll(out);
     EXPECT_EQ(exported, QByteArray::fromStdString(encodePortfolio(loaded, PortfolioLayout::backup) + "\n"));
     EXPECT_EQ(decodePortfolio(std::string_view(exported.constData(), size_t(exported.size()))), loaded);
@@ -90,12 +97,14 @@ TEST_F(AccountsDocument, ImportSaveLoadAndExportRoundTrip)
 TEST_F(AccountsDocument, AFaultyImportSavesNothing)
 {
     const QByteArray before = runSync(pod::readPod(QStringLiteral("accounts.ttl"))).toUtf8();
-    for (const char* name : {"bad_entry.json", "not_json.json", "object.json"}) {
+    for (const char* name : {"bad_entry.json", "not_json.json", "object.json", "duplicate_ids.json"}) {
         const CliResult r = runCli({"accounts", "import", testdataPath(QString::fromLatin1(name))});
         EXPECT_EQ(r.exitCode, 1) << name;
         EXPECT_TRUE(r.err.contains("error: ")) << name;
     }
     EXPECT_EQ(runSync(pod::readPod(QStringLiteral("accounts.ttl"))).toUtf8(), before);
+    const CliResult twice = runCli({"accounts", "import", testdataPath(QStringLiteral("duplicate_ids.json"))});
+    EXPECT_EQ(twice.err, QByteArray("error: account at index 2 has the id \"twice\" of the account at index 0\n"));
 }
 
 TEST_F(AccountsDocument, DocumentFormsThatLoad)

@@ -112,7 +112,7 @@ TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
     const CliResult result = runCli({"login", "--server", podServer().baseUrl + "nobody/profile/card#me", "--no-browser"}, {}, env);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
-    EXPECT_TRUE(result.err.trimmed().split('\n').last().startsWith("error: SolidAuthDiscoveryException(")) << result.err.constData();
+    EXPECT_TRUE(result.err.trimmed().split('\n').last().startsWith("error: the login server of ")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("Failed to fetch WebID profile: HTTP 401"));
     EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
 

@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tessary::cli::testing {
@@ -32,6 +35,32 @@ CliResult runCli(const QStringList& args, const QByteArray& stdinText, const QPr
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+QList<CliResult> runCliTogether(const QList<QStringList>& runs, int timeoutMs)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(TESSARY_CLI_PATH), args);
+    }
+    QList<CliResult> results;
+    for (size_t i = 0; i < processes.size(); ++i) {
+        QProcess& process = *processes[i];
+        process.closeWriteChannel();
+        CliResult result;
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "tessary-cli did not finish in time: " << runs[qsizetype(i)].join(QLatin1Char(' ')).toStdString();
+        } else if (process.exitStatus() == QProcess::NormalExit) {
+            result.exitCode = process.exitCode();
+        }
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        results.append(result);
+    }
+    return results;
 }
 
 QString testdataPath(const QString& name)

@@ -50,7 +50,7 @@ TEST_F(PodCli, InitCreatesTheAppFoldersAndLaterChecksTheKey)
 
     const CliResult wrongInit = runCli({"pod", "init"}, "not the key\n");
     EXPECT_EQ(wrongInit.exitCode, 1);
-    EXPECT_TRUE(wrongInit.err.endsWith("error: SecurityKeyVerificationException: Unable to verify the security key!\n"))
+    EXPECT_TRUE(wrongInit.err.endsWith("error: Unable to verify the security key!\n"))
         << wrongInit.err.toStdString();
 
     const CliResult check = runCli({"key", "check"}, kKey + "\n");
@@ -58,7 +58,7 @@ TEST_F(PodCli, InitCreatesTheAppFoldersAndLaterChecksTheKey)
     EXPECT_EQ(check.out, QByteArray("ok\n"));
     const CliResult wrong = runCli({"key", "check"}, "not the key\n");
     EXPECT_EQ(wrong.exitCode, 1);
-    EXPECT_TRUE(wrong.err.contains("error: SecurityKeyVerificationException")) << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.contains("error: Unable to verify the security key!")) << wrong.err.toStdString();
     for (const CliResult& r : {again, wrongInit, check, wrong})
         expectNoKey(r);
 }

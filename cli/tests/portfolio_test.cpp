@@ -1,6 +1,8 @@
 #include "cli/tests/cli_runner.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,73 @@ TEST(PortfolioCheck, UnreadableFileAndWrongUsage)
         EXPECT_EQ(u.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(u.err.startsWith("usage:")) << args.join(' ').toStdString();
         EXPECT_TRUE(u.out.isEmpty());
+    }
+}
+
+TEST(PortfolioCheck, InputsThatAreNotOrdinaryFilesAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.json");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize((qint64(1) << 30) + 1)); // sparse: nothing is written
+    }
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("/dev/zero"), QStringLiteral("it is not a regular file")},
+        {dir.path(), QStringLiteral("it is a folder, not a file")},
+        {huge, QStringLiteral("it is larger than 1 GiB")},
+    };
+    for (const auto& [path, why] : cases) {
+        for (const QStringList& command : {QStringList{"portfolio", "check"}, QStringList{"portfolio", "summary"},
+                                           QStringList{"accounts", "import"}}) {
+            const CliResult r = runCli(command + QStringList{path});
+            EXPECT_EQ(r.exitCode, 1) << path.toStdString();
+            EXPECT_EQ(QString::fromUtf8(r.err), "error: cannot read " + path + ": " + why + "\n");
+            EXPECT_TRUE(r.out.isEmpty());
+        }
+    }
+}
+
+TEST(PortfolioCheck, AByteOrderMarkIsSkipped)
+{
+    QTemporaryDir dir;
+    const QString marked = dir.filePath("marked.json");
+    QFile file(marked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" + contents("unordered.json"));
+    file.close();
+    const CliResult r = runCli({"portfolio", "check", marked});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, contents("unordered.expected.json"));
+}
+
+TEST(PortfolioCheck, RepeatedIdsAndSumsBeyondNumbersAreRefused)
+{
+    const QByteArray account = R"({"id":"%1","name":"N","type":"savings","currency":"AUD","events":[%2]})";
+    const QByteArray huge = R"({"id":"e%1","date":"2025-01-0%1T00:00:00","type":"deposit","amount":1.5e308})";
+    const auto file = [&](const QByteArrayList& accounts) { return "[" + accounts.join(',') + "]"; };
+    const std::pair<QByteArray, QString> cases[] = {
+        {file({QByteArray(account).replace("%1", "a").replace("%2", ""),
+               QByteArray(account).replace("%1", "b").replace("%2", ""),
+               QByteArray(account).replace("%1", "a").replace("%2", "")}),
+         QStringLiteral("error: account at index 2 has the id \"a\" of the account at index 0\n")},
+        {file({QByteArray(account).replace("%1", "a").replace("%2", ""),
+               QByteArray(account).replace("%1", "b").replace(
+                   "%2", QByteArray(huge).replace("%1", "1") + "," + QByteArray(huge).replace("%1", "2"))}),
+         QStringLiteral("error: account at index 1: its entries add up to more than a number can hold\n")},
+    };
+    QTemporaryDir dir;
+    for (const auto& [text, error] : cases) {
+        const QString path = dir.filePath("case.json");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+        out.close();
+        const CliResult r = runCli({"portfolio", "check", path});
+        EXPECT_EQ(r.exitCode, 1) << text.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.err), error);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
 }
 

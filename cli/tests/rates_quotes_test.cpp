@@ -77,7 +77,8 @@ protected:
         env.insert(QStringLiteral("TESSARY_CONFIG_DIR"), config.path());
         env.insert(QStringLiteral("TESSARY_EXCHANGE_RATES_URL"), services.ratesUrl());
         env.insert(QStringLiteral("TESSARY_SHARE_PRICES_URL"), services.quotesUrl());
-        return runCli(args, {}, env);
+        // The services' log lines show what they did; the terminal shows them with --verbose only.
+        return runCli(QStringList{QStringLiteral("--verbose")} + args, {}, env);
     }
     static ordered_json parsed(const CliResult& result)
     {

@@ -59,7 +59,7 @@ TEST(ServerAccounts, RegisterWithPodThenChangePasswordInAnotherCase)
     // The old password no longer logs in; the new one does.
     const CliResult stale = changePassword(base(), email, "first-secret-1", "third-secret-3");
     EXPECT_EQ(stale.exitCode, 1);
-    EXPECT_EQ(stale.err.toStdString(), "error: CssWrongCredentialsException: The email or current password is incorrect\n");
+    EXPECT_EQ(stale.err.toStdString(), "error: The email or current password is incorrect\n");
     EXPECT_EQ(changePassword(base(), email.toUpper(), "second-secret-2", "third-secret-3").exitCode, 0);
 }
 
@@ -78,7 +78,7 @@ TEST(ServerAccounts, SameEmailTwiceIsRefused)
     ASSERT_EQ(registerAccount(base(), email, "twice-1").exitCode, 0);
     const CliResult again = registerAccount(base(), email, "twice-2");
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(again.err.toStdString(), QStringLiteral("error: CssEmailAlreadyRegisteredException: An account with email \"%1\" is "
+    EXPECT_EQ(again.err.toStdString(), QStringLiteral("error: An account with email \"%1\" is "
                                         "already registered on %2\n")
                              .arg(email, base())
                              .toStdString());
@@ -90,7 +90,7 @@ TEST(ServerAccounts, ServersWithoutTheApi)
     const QString noApi = base() + QStringLiteral("clientapp/public/no-api/");
     const CliResult missing = registerAccount(noApi, freshEmail(), "x-secret");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err.toStdString(), QStringLiteral("error: CssAccountApiNotSupportedException: The server does not expose the "
+    EXPECT_EQ(missing.err.toStdString(), QStringLiteral("error: The server does not expose the "
                                           "CSS account API (HTTP 404 for %1.account/)\n")
                                .arg(noApi)
                                .toStdString());
@@ -102,12 +102,13 @@ TEST(ServerAccounts, ServersWithoutTheApi)
     probe.close();
     const CliResult unreachable = changePassword(closed, freshEmail(), "a-secret", "b-secret");
     EXPECT_EQ(unreachable.exitCode, 1);
-    // The cause goes to the log first; the error is the last line.
-    EXPECT_TRUE(unreachable.err.endsWith(QStringLiteral("\nerror: CssAccountApiNotSupportedException: Could not reach "
-                                                        "the account API at %1.account/\n")
-                                             .arg(closed)
-                                             .toUtf8()))
-        << unreachable.err.toStdString();
+    // One line in words; the cause is a notice, shown with --verbose.
+    EXPECT_EQ(QString::fromUtf8(unreachable.err),
+              QStringLiteral("error: Could not reach the account API at %1.account/\n").arg(closed));
+    const CliResult verbose = runCli({"--verbose", "server", "change-password", "--server", closed, "--email", freshEmail()},
+                                     "a-secret\nb-secret\n");
+    EXPECT_TRUE(verbose.err.endsWith(unreachable.err)) << verbose.err.toStdString();
+    EXPECT_GT(verbose.err.count('\n'), 1) << "the cause comes first";
 }
 
 TEST(ServerAccounts, UsageAndMissingPasswords)
