@@ -46,6 +46,7 @@ class Run:
         self.services = services
         urls = dict(services.stdout.readline().split() for _ in range(2))
         env = dict(os.environ)
+        self._register_browser(env)
         env.update({
             "TESSARY_CONFIG_DIR": os.path.join(self.work, "config"),
             "TESSARY_POD_SERVER": self.base,
@@ -59,6 +60,23 @@ class Run:
             "QT_QPA_PLATFORM": "xcb",
         })
         return env
+
+    def _register_browser(self, env):
+        """Makes the stand-in the desktop's default web browser in this run's own home, so the
+        program's URL launcher reaches it the way it reaches a user's browser (xdg-open)."""
+        data = env.get("XDG_DATA_HOME") or os.path.join(env["HOME"], ".local", "share")
+        config = env.get("XDG_CONFIG_HOME") or os.path.join(env["HOME"], ".config")
+        os.makedirs(os.path.join(data, "applications"), exist_ok=True)
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(data, "applications", "tessary-e2e-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                    f"Exec={self.args.browser} %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n")
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n"
+                    "x-scheme-handler/http=tessary-e2e-browser.desktop\n"
+                    "x-scheme-handler/https=tessary-e2e-browser.desktop\n"
+                    "text/html=tessary-e2e-browser.desktop\n")
 
     # --- the program ----------------------------------------------------------------------------
 
@@ -134,13 +152,13 @@ class Run:
         self.accounts_screen()
         self.shot("accounts-empty")
         a.press("Add account")
-        a.type_into("Account name", "E2E Savings")
+        a.type_into("Account name *", "E2E Savings")
         a.type_into("Opening balance", "1000")
         self.shot("account-new")
         a.press("Save")
         a.wait(name="E2E Savings", timeout=60)
         a.press("Record")
-        a.type_into("Amount", "12.5")
+        a.type_into("Base interest", "12.5")
         self.shot("record")
         a.press("Save")
         a.wait(contains="1,012.50", timeout=60)
