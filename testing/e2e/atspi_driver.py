@@ -67,7 +67,8 @@ class App:
                 continue
             if name is not None and acc_name != name:
                 continue
-            if contains is not None and contains not in acc_name:
+            # Field errors reach a screen reader as the field's description.
+            if contains is not None and contains not in acc_name and contains not in (acc.description or ""):
                 continue
             if role is not None and acc_role != role:
                 continue

@@ -36,7 +36,7 @@ class Run:
         self.pod_name = f"e2e{tag}"
         self.key = "key-" + secrets.token_hex(8)
         self.proc = None
-        self.step = 0
+        self.step = 50 if args.scenario == "no-secret-service" else 0
         self.services = None
         self.env = self._environment()
 
@@ -208,16 +208,11 @@ class Run:
         self.shot("accounts-after-key")
 
     def without_secret_service(self):
-        """The same program in a session bus without any Secret Service: a dialog, not a crash."""
-        address = subprocess.run(
-            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], capture_output=True, text=True, check=True).stdout.strip()
-        env = dict(self.env)
-        env["AT_SPI_BUS_ADDRESS"] = address
-        env["TESSARY_CONFIG_DIR"] = os.path.join(self.work, "config-no-keyring")
-        self.start(env=dict(env, DBUS_SESSION_BUS_ADDRESS="disabled:"), name="app-no-keyring")
+        """Run in a session bus of its own that has no Secret Service: a dialog, not a crash."""
+        self.start(name="app-no-keyring")
         a = self.app
-        if a.find_all(contains="Cannot access secure storage") == []:
+        a.wait(name="Login", role="push button", timeout=60)
+        if not a.find_all(contains="secure storage"):
             a.press("Login")
         a.wait(contains="secure storage", timeout=60)
         self.shot("no-secret-service")
@@ -228,6 +223,9 @@ class Run:
 
     def run(self):
         try:
+            if self.args.scenario == "no-secret-service":
+                self.without_secret_service()
+                return
             self.start()
             self.register()
             self.login_to_setup()
@@ -238,7 +236,6 @@ class Run:
             self.logout()
             self.login_with_key()
             self.close()
-            self.without_secret_service()
         finally:
             if self.proc and self.proc.poll() is None:
                 self.proc.kill()
@@ -251,8 +248,10 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("work", "app", "cli", "browser", "fake-services", "pod-server-info", "shots"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--scenario", choices=("main", "no-secret-service"), default="main")
     args = parser.parse_args()
-    shutil.rmtree(args.shots, ignore_errors=True)
+    if args.scenario == "main":
+        shutil.rmtree(args.shots, ignore_errors=True)
     try:
         Run(args).run()
     except drv.DriverError as e:
