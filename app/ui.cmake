@@ -4,14 +4,17 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Qml Quick QuickControls2)
 
 file(GLOB app_ui_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/pages/edit_fields/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/elements/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/pages/edit_fields/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/elements/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp)
 list(FILTER app_ui_sources EXCLUDE REGEX "_test\\.cpp$")
 file(GLOB app_ui_headers CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.h ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/pages/edit_fields/*.h ${CMAKE_CURRENT_SOURCE_DIR}/elements/*.h)
+  ${CMAKE_CURRENT_SOURCE_DIR}/pages/edit_fields/*.h ${CMAKE_CURRENT_SOURCE_DIR}/elements/*.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.h)
 file(GLOB app_qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.qml ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.qml
-  ${CMAKE_CURRENT_SOURCE_DIR}/pages/edit_fields/*.qml ${CMAKE_CURRENT_SOURCE_DIR}/elements/*.qml)
+  ${CMAKE_CURRENT_SOURCE_DIR}/pages/edit_fields/*.qml ${CMAKE_CURRENT_SOURCE_DIR}/elements/*.qml
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.qml)
 
 qt_add_library(App SHARED)
 qt_add_qml_module(App
@@ -20,16 +23,17 @@ qt_add_qml_module(App
   OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/Tessary/App
   SOURCES ${app_ui_sources} ${app_ui_headers}
   QML_FILES ${app_qml_files}
+  RESOURCES assets/app_image.svg
 )
 target_include_directories(App PUBLIC ${PROJECT_SOURCE_DIR})
 # The generated type registrations include the headers by file name.
-target_include_directories(App PRIVATE screens pages pages/edit_fields elements)
+target_include_directories(App PRIVATE screens pages pages/edit_fields elements shell)
 target_link_libraries(App PUBLIC AppCore TessaryUiKit Qt6::Quick Qt6::QuickControls2)
 tessary_warnings(App)
 
 file(GLOB app_viewmodel_tests CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/screens/*_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/elements/*_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/elements/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/shell/*_test.cpp)
 list(FILTER app_viewmodel_tests EXCLUDE REGEX "_server_test\\.cpp$")
 if(app_viewmodel_tests)
   tessary_test(app_viewmodel_tests SOURCES ${app_viewmodel_tests}

@@ -3,6 +3,7 @@
 #include "auth/dpop/dpop_key_manager.h"
 #include "auth/models/solid_auth_exceptions.h"
 #include "auth/oidc/oidc_client.h"
+#include "auth/oidc/oidc_errors.h"
 #include "auth/oidc/solid_oidc_manager_factory.h"
 #include "auth/utils/web_id_utils.h"
 #include "platform/preferences_store.h"
@@ -21,6 +22,9 @@ SolidAuthManager::SolidAuthManager(SolidOidcConfig config, std::shared_ptr<Solid
 
 QString SolidAuthManager::defaultServer()
 {
+    const QString fromEnvironment = qEnvironmentVariable("TESSARY_POD_SERVER").trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
     return platform::preferences()->getString(QStringLiteral("defaultPodServer")).value_or(QStringLiteral("http://localhost:3000/"));
 }
 
@@ -140,6 +144,10 @@ QCoro::Task<std::optional<SolidAuthData>> SolidAuthManager::tryRestoreSession()
             co_return data;
         }
         qInfo().noquote() << "SolidAuthManager: the stored session has no usable tokens";
+    } catch (const ProviderUnreachableException& e) {
+        // An outage is not a logout: the stored session stays for when the server is back.
+        qWarning().noquote() << "SolidAuthManager: restoring the session failed:" << e.what();
+        throw;
     } catch (const std::exception& e) {
         qWarning().noquote() << "SolidAuthManager: restoring the session failed:" << e.what();
     }

@@ -22,7 +22,8 @@ public:
     explicit SolidAuthManager(SolidOidcConfig config,
                               std::shared_ptr<SolidAuthSessionStore> sessionStore = std::make_shared<SolidAuthSessionStore>());
 
-    // The default pod server's address: the preference "defaultPodServer", else the local pod.
+    // The default pod server's address: TESSARY_POD_SERVER, else the preference "defaultPodServer",
+    // else the local pod.
     static QString defaultServer();
 
     // Starts the slow steps early: issuer lookup, clock synchronisation, key generation.

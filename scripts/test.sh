@@ -11,4 +11,10 @@ status=0
 ctest --preset dev -j "$jobs" "$@" || status=$?
 # No secret may reach a log line, in any test; the run's full log shows what every test printed.
 bash scripts/check-log-secrets.sh build/dev/Testing/Temporary/LastTest.log || status=1
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer (the fuzz corpora
+# included): any report fails its test.
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" || status=$?
+bash scripts/check-log-secrets.sh build/asan/Testing/Temporary/LastTest.log || status=1
 exit "$status"

@@ -68,7 +68,7 @@ Dialog {
                 label: page.model.valueLabel
                 prefix: page.model.valuePrefix
                 text: page.model.valueText
-                showError: page.model.showErrors && page.model.valueInvalid
+                showError: page.model.valueMessage !== ""
                 onEdited: (text) => page.model.valueText = text
             }
             EventAmountField {
@@ -77,7 +77,7 @@ Dialog {
                 visible: page.model.isCreated
                 label: "Rate % p.a."
                 text: page.model.rateText
-                showError: page.model.showErrors && page.model.rateInvalid
+                showError: page.model.rateMessage !== ""
                 onEdited: (text) => page.model.rateText = text
             }
             EventDateRow {
@@ -108,7 +108,7 @@ Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.priceTip
             text: page.model.priceText
-            showError: page.model.showErrors && page.model.priceInvalid
+            showError: page.model.priceMessage !== ""
             onEdited: (text) => page.model.priceText = text
         }
 
@@ -120,7 +120,7 @@ Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.bonusTip
             text: page.model.bonusText
-            showError: page.model.showErrors && page.model.bonusInvalid
+            showError: page.model.bonusMessage !== ""
             onEdited: (text) => page.model.bonusText = text
         }
 
@@ -167,6 +167,7 @@ Dialog {
             text: "Save"
             highlighted: true
             enabled: page.model.hasChanges && page.model.valid
+            Accessible.description: page.model.saveBlockedReason
             onClicked: mixin.requestSave()
         }
     }

@@ -69,7 +69,7 @@ Dialog {
                 label: page.model.valueLabel
                 prefix: page.model.valuePrefix
                 text: page.model.valueText
-                showError: page.model.showErrors && page.model.valueInvalid
+                showError: page.model.valueMessage !== ""
                 onEdited: (text) => page.model.valueText = text
             }
             EventDateRow {
@@ -90,7 +90,7 @@ Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.priceTip
             text: page.model.priceText
-            showError: page.model.showErrors && page.model.priceInvalid
+            showError: page.model.priceMessage !== ""
             onEdited: (text) => page.model.priceText = text
         }
 
@@ -102,7 +102,7 @@ Dialog {
             prefix: page.model.moneyPrefix
             help: page.model.bonusTip
             text: page.model.bonusText
-            showError: page.model.showErrors && page.model.bonusInvalid
+            showError: page.model.bonusMessage !== ""
             onEdited: (text) => page.model.bonusText = text
         }
 
@@ -114,7 +114,7 @@ Dialog {
             prefix: page.model.balancePrefix
             help: page.model.balanceTip
             text: page.model.balanceText
-            showError: page.model.showErrors && page.model.balanceInvalid
+            showError: page.model.balanceMessage !== ""
             onEdited: (text) => page.model.balanceText = text
             onStateChanged: page.model.balanceFieldChanged()
         }
@@ -140,6 +140,7 @@ Dialog {
             text: "Save"
             highlighted: true
             enabled: page.model.valid
+            Accessible.description: page.model.saveBlockedReason
             onClicked: mixin.requestSave()
         }
     }

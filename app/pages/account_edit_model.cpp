@@ -1,5 +1,6 @@
 #include "app/pages/account_edit_model.h"
 
+#include "app/pages/tip.h"
 #include "app/services/money_format.h"
 #include "ui_kit/services/solid_write_failures.h"
 
@@ -78,16 +79,18 @@ QStringList AccountEditModel::typeLabels() const
 
 QString AccountEditModel::currencyTip() const
 {
-    return QStringLiteral("\n**Currency**\n\nThe currency this account is held in. Balances and interest display\nin "
-                          "this currency and are normalised to AUD wherever accounts are\nshown together, using the "
-                          "ECB daily reference rates.\n\n");
+    return tip(QStringLiteral("Currency"),
+               QStringLiteral("The currency this account is held in. Balances and interest display\n"
+                              "in this currency and are normalised to AUD wherever accounts are\n"
+                              "shown together, using the ECB daily reference rates."));
 }
 
 QString AccountEditModel::symbolTip() const
 {
-    return QStringLiteral("\n**Ticker symbol**\n\nThe market symbol used to look up the share price, for example\n"
-                          "`MSFT` for Microsoft or `CBA.AX` for an ASX listing. Set the currency\nabove to the one "
-                          "the shares trade in.\n\n");
+    return tip(QStringLiteral("Ticker symbol"),
+               QStringLiteral("The market symbol used to look up the share price, for example\n"
+                              "`MSFT` for Microsoft or `CBA.AX` for an ASX listing. Set the currency\n"
+                              "above to the one the shares trade in."));
 }
 
 void AccountEditModel::setText(QString& field, const QString& text)
@@ -162,29 +165,39 @@ QString AccountEditModel::balanceLabel() const
 QString AccountEditModel::balanceTip() const
 {
     if (isNew())
-        return QStringLiteral("\n**Opening balance**\n\nThe opening balance of the account — for a superannuation "
-                              "fund, the\nbalance on your latest statement — recorded as the first history\nentry.\n\n");
-    return QStringLiteral("\n**Balance**\n\nThe current balance changes only through recorded events so the\nhistory "
-                          "stays complete. Use the Record button on the account to\nupdate it.\n\n");
+        return tip(QStringLiteral("Opening balance"),
+                   QStringLiteral("The opening balance of the account — for a superannuation fund, the\n"
+                                  "balance on your latest statement — recorded as the first history\n"
+                                  "entry."));
+    return tip(QStringLiteral("Balance"),
+               QStringLiteral("The current balance changes only through recorded events so the\n"
+                              "history stays complete. Use the Record button on the account to\n"
+                              "update it."));
 }
 
 QString AccountEditModel::priceTip() const
 {
     if (isNew())
-        return QStringLiteral("\n**Opening price**\n\nThe share price to start from, recorded as part of the opening "
-                              "entry.\nIt values the holding until a market price is fetched, so it is worth\nsetting "
-                              "when working offline.\n\n");
-    return QStringLiteral("\n**Share price**\n\nThe price the holding is currently marked at. It changes through\n"
-                          "recorded Price Update entries — once a day when the fetched price has\nmoved, or by hand "
-                          "from the Record button — so the history keeps the\nprice series.\n\n");
+        return tip(QStringLiteral("Opening price"),
+                   QStringLiteral("The share price to start from, recorded as part of the opening entry.\n"
+                                  "It values the holding until a market price is fetched, so it is worth\n"
+                                  "setting when working offline."));
+    return tip(QStringLiteral("Share price"),
+               QStringLiteral("The price the holding is currently marked at. It changes through\n"
+                              "recorded Price Update entries — once a day when the fetched price has\n"
+                              "moved, or by hand from the Record button — so the history keeps the\n"
+                              "price series."));
 }
 
 QString AccountEditModel::rateTip() const
 {
     if (isNew())
-        return QStringLiteral("\n**Interest rate**\n\nThe current interest rate of the account (% per annum).\n\n");
-    return QStringLiteral("\n**Interest rate**\n\nThe rate changes only through recorded events so the history "
-                          "stays\ncomplete. Use the Record button on the account to record a rate\nchange.\n\n");
+        return tip(QStringLiteral("Interest rate"),
+                   QStringLiteral("The current interest rate of the account (% per annum)."));
+    return tip(QStringLiteral("Interest rate"),
+               QStringLiteral("The rate changes only through recorded events so the history stays\n"
+                              "complete. Use the Record button on the account to record a rate\n"
+                              "change."));
 }
 
 bool AccountEditModel::isEdited() const

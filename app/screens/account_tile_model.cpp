@@ -1,5 +1,6 @@
 #include "app/screens/account_tile_model.h"
 
+#include "app/pages/tip.h"
 #include "app/services/exchange_service.h"
 #include "app/services/money_format.h"
 #include "app/services/portfolio_service.h"
@@ -93,8 +94,8 @@ QString AccountTileModel::changeTone() const
 QString AccountTileModel::changeTip() const
 {
     const bool shares = _account.type() == AccountType::shares;
-    return QStringLiteral("\n**Change since 1 July**\n\nThe movement in value across the current financial year, "
-                          "comparing\n") +
+    return tip(QStringLiteral("Change since 1 July"),
+               QStringLiteral("The movement in value across the current financial year, comparing\n") +
            (shares ? QStringLiteral("the units held then, valued at the price recorded at the time, against the "
                                     "units held now at the latest price")
                    : QStringLiteral("the balance at the start of the financial year against the balance now")) +
@@ -103,8 +104,7 @@ QString AccountTileModel::changeTip() const
                           "real change with an\nunknown currency movement.") +
            (_change ? QString()
                     : QStringLiteral("\n\nShown as — because there is not enough recorded history to value both ends "
-                                     "of the comparison yet.")) +
-           QStringLiteral("\n\n");
+                                     "of the comparison yet.")));
 }
 
 QString AccountTileModel::monthlyLabel() const
@@ -120,12 +120,12 @@ QString AccountTileModel::monthlyText() const
 QString AccountTileModel::monthlyTip() const
 {
     const bool offset = _account.type() == AccountType::offset;
-    return QStringLiteral("\n**") + monthlyLabel() + QStringLiteral("**\n\nWhat the current balance would ") +
+    return tip(monthlyLabel(), QStringLiteral("What the current balance would ") +
            (offset ? QStringLiteral("save") : QStringLiteral("earn")) + QStringLiteral(" in\na month at ") +
            _account.rateStr() +
            QStringLiteral(", as a twelfth of the annual rate. An\nestimate only: it takes no account of compounding, "
                           "of fees, of any\nconditions attached to a bonus rate, or of the balance changing during\n"
-                          "the month.\n\n");
+                          "the month."));
 }
 
 QString AccountTileModel::audText() const
@@ -144,16 +144,16 @@ QString AccountTileModel::audTip() const
             rateClause = QStringLiteral(": A$1 = ") + currencySymbol(_account.currency()) + formatFixed(*rate, 4);
     }
     if (_account.type() != AccountType::shares)
-        return QStringLiteral("\n**Normalised to AUD**\n\nThe balance converted to AUD at the ECB daily reference "
-                              "rate\n(") +
+        return tip(QStringLiteral("Normalised to AUD"),
+                   QStringLiteral("The balance converted to AUD at the ECB daily reference rate\n(") +
                ratesHost() + QStringLiteral(")") + rateClause +
-               QStringLiteral(". Shown as — when no rate has been fetched\nyet.\n\n");
+                       QStringLiteral(". Shown as — when no rate has been fetched\nyet."));
     const auto price = PortfolioService::priceFor(_account);
-    return QStringLiteral("\n**Market value in AUD**\n\nThe units held valued at ") +
+    return tip(QStringLiteral("Market value in AUD"), QStringLiteral("The units held valued at ") +
            (price ? QStringLiteral("the latest price of ") + formatCurrencyAmount(_account.currency(), *price)
                   : QStringLiteral("the latest price")) +
            QStringLiteral(", converted to AUD at the ECB daily\nreference rate (") + ratesHost() + QStringLiteral(")") +
-           rateClause + QStringLiteral(". Shown as — until a price\nand rate have been fetched.\n\n");
+           rateClause + QStringLiteral(". Shown as — until a price\nand rate have been fetched."));
 }
 
 QString AccountTileModel::secondLine() const
@@ -171,21 +171,25 @@ QString AccountTileModel::fyText() const { return QStringLiteral("FY ") + _accou
 
 QString AccountTileModel::fyTip() const
 {
-    return QStringLiteral("\n**Income this FY**\n\nTotal earned since 1 July (the current financial year) — interest\n"
-                          "including any bonus interest, dividends for a shareholding, or\ninvestment earnings for a "
-                          "superannuation fund.\n\n");
+    return tip(QStringLiteral("Income this FY"),
+               QStringLiteral("Total earned since 1 July (the current financial year) — interest\n"
+                              "including any bonus interest, dividends for a shareholding, or\n"
+                              "investment earnings for a superannuation fund."));
 }
 
 QString AccountTileModel::recordTip() const
 {
-    return QStringLiteral("\n**Record**\n\nRecord interest credited, a deposit, an interest rate change, or a\nbalance "
-                          "update for this account. Each is kept as a dated history\nentry.\n\n");
+    return tip(QStringLiteral("Record"),
+               QStringLiteral("Record interest credited, a deposit, an interest rate change, or a\n"
+                              "balance update for this account. Each is kept as a dated history\n"
+                              "entry."));
 }
 
 QString AccountTileModel::deleteTip() const
 {
-    return QStringLiteral("\n**Delete**\n\nDelete this account and its entire history. Consider marking the\naccount "
-                          "as Closed instead to keep its history.\n\n");
+    return tip(QStringLiteral("Delete"),
+               QStringLiteral("Delete this account and its entire history. Consider marking the\n"
+                              "account as Closed instead to keep its history."));
 }
 
 } // namespace tessary

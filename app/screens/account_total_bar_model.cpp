@@ -1,5 +1,6 @@
 #include "app/screens/account_total_bar_model.h"
 
+#include "app/pages/tip.h"
 #include "app/services/exchange_service.h"
 #include "app/services/money_format.h"
 #include "app/services/portfolio_service.h"
@@ -64,20 +65,22 @@ QString AccountTotals::totalText() const { return QStringLiteral("Total  ") + do
 QString AccountTotals::tip() const
 {
     if (!foreign)
-        return QStringLiteral("\n**Totals**\n\nTotals across the listed accounts. Interest FY is the income earned\n"
-                              "since 1 July, and Monthly is the estimated monthly income at the\ncurrent rates — "
-                              "offset accounts are left out of it, since their figure\nis loan interest saved rather "
-                              "than income earned.\n\n");
+        return tessary::tip(QStringLiteral("Totals"),
+                            QStringLiteral("Totals across the listed accounts. Interest FY is the income earned\n"
+                                           "since 1 July, and Monthly is the estimated monthly income at the\n"
+                                           "current rates — offset accounts are left out of it, since their figure\n"
+                                           "is loan interest saved rather than income earned."));
     const auto date = ExchangeService::ratesDate();
-    return QStringLiteral("\n**Totals**\n\nTotals across the listed accounts, normalised to AUD at the ECB daily\n"
-                          "reference rates (") +
+    return tessary::tip(QStringLiteral("Totals"),
+                        QStringLiteral("Totals across the listed accounts, normalised to AUD at the ECB daily\n"
+                                       "reference rates (") +
            QUrl(ExchangeService::baseUrl()).host() + QStringLiteral(")") +
            (date ? QStringLiteral(" of ") + date->toQDateTime().date().toString(Qt::ISODate) : QString()) +
            QStringLiteral(". ") +
            (awaiting >= 1 ? QStringLiteral("Accounts awaiting rates are excluded from the totals. ") : QString()) +
            QStringLiteral("Interest FY is the\nincome earned since 1 July, and Monthly is the estimated monthly\n"
                           "income at the current rates — offset accounts are left out of it,\nsince their figure is "
-                          "loan interest saved rather than income earned.\n\n");
+                          "loan interest saved rather than income earned."));
 }
 
 } // namespace tessary

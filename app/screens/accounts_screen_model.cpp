@@ -1,6 +1,7 @@
 #include "app/screens/accounts_screen_model.h"
 
 #include "app/elements/pod_feedback.h"
+#include "app/pages/tip.h"
 #include "app/screens/account_tile_model.h"
 #include "app/screens/history_models.h"
 #include "ui_kit/elements/dialogs.h"
@@ -96,10 +97,11 @@ QString AccountsScreenModel::phaseName(StartupPhase phase)
 
 QString AccountsScreenModel::searchTip() const
 {
-    return QStringLiteral("\n**Search tips**\n\n- Plain text — searches name, institution, type and note\n- Tap an "
-                          "account for its transaction log, where entries can be\n  edited and the account's details "
-                          "changed\n- Use the Record button on an account to record interest, deposits,\n  rate "
-                          "changes and balance updates\n\n");
+    return tip(QStringLiteral("Search tips"),
+               QStringLiteral("- Plain text — searches name, institution, type and note\n"
+                              "- Tap an account for its transaction log, where entries can be\n"
+                              "  edited and the account's details changed\n- Use the Record button on an account to record inte"
+                              "rest, deposits,\n  rate changes and balance updates"));
 }
 
 QString AccountsScreenModel::addTip() const { return QStringLiteral("**Add account**\n\nAdd a new bank account."); }

@@ -3,6 +3,7 @@
 #include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
+#include "app/pages/tip.h"
 #include "app/screens/accounts_screen_model.h"
 #include "app/screens/event_tile_model.h"
 #include "app/services/exchange_service.h"
@@ -108,14 +109,16 @@ void AccountHistoryModel::rebuild()
 
 QString AccountHistoryModel::recordTip() const
 {
-    return QStringLiteral("\n**Record**\n\nRecord interest credited, a deposit, an interest rate change, or a\nbalance "
-                          "update for this account.\n\n");
+    return tip(QStringLiteral("Record"),
+               QStringLiteral("Record interest credited, a deposit, an interest rate change, or a\n"
+                              "balance update for this account."));
 }
 
 QString AccountHistoryModel::editTip() const
 {
-    return QStringLiteral("\n**Edit account**\n\nEdit the account's details — name, institution, type, number and\n"
-                          "note.\n\n");
+    return tip(QStringLiteral("Edit account"),
+               QStringLiteral("Edit the account's details — name, institution, type, number and\n"
+                              "note."));
 }
 
 HistoryScreenModel::HistoryScreenModel(AppProvider* state, QObject* parent)
@@ -179,10 +182,11 @@ QString HistoryScreenModel::phase() const
 
 QString HistoryScreenModel::helpTip() const
 {
-    return QStringLiteral("\n**History**\n\nEvery recorded change, most recent first: interest and deposits\ncredited, "
-                          "rate changes (with the old rate), balance updates (with the\nold balance), and account "
-                          "openings. Tap an entry to edit or delete\nit. Search matches account name, change type and "
-                          "notes.\n\n");
+    return tip(QStringLiteral("History"),
+               QStringLiteral("Every recorded change, most recent first: interest and deposits\n"
+                              "credited, rate changes (with the old rate), balance updates (with the\n"
+                              "old balance), and account openings. Tap an entry to edit or delete\n"
+                              "it. Search matches account name, change type and notes."));
 }
 
 } // namespace tessary

@@ -1,6 +1,10 @@
 #include "app/services/app_provider.h"
 #include "app/services/price_service.h"
+#include "app/services/service_test_support.h"
+#include "platform/run_sync.h"
 
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -318,6 +322,76 @@ TEST_F(AppProviderTest, SignatureIgnoresOrderButNotContent)
     EXPECT_NE(AppProvider::signature({a, b}),
               AppProvider::signature({a, b.copyWith(AccountChanges{.note = QStringLiteral("x")})}));
     EXPECT_NE(AppProvider::signature({a, b}), AppProvider::signature({a, b.applyEvent(entry(K::buy, at(2025, 6, 2), 1))}));
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+// A pod double whose load waits until released, so a change can be made while it runs.
+class GatedStore : public AccountsStore {
+public:
+    QList<Account> stored;
+    bool open = false;
+    int saves = 0;
+
+    QCoro::Task<AccountsLoad> loadAccounts() override
+    {
+        while (!open)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return AccountsLoad::of(stored);
+    }
+    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
+    {
+        ++saves;
+        stored = accounts;
+        co_return std::nullopt;
+    }
+};
+
+TEST(AppProviderLoad, AChangeMadeWhileTheLoadRunsIsKeptAndTheRefreshSaysSo)
+{
+    testing::ensureApplication();
+    auto store = std::make_shared<GatedStore>();
+    store->stored = {savings(QStringLiteral("In the pod"))};
+    AppProvider state(store);
+    std::optional<QString> failure;
+    bool done = false;
+    // The lambda outlives its coroutine: the frame refers to it.
+    const auto body = [&]() -> QCoro::Task<void> {
+        failure = co_await state.loadFromPod();
+        done = true;
+    };
+    auto loading = body();
+    state.addAccount(savings(QStringLiteral("Typed meanwhile")));
+    store->open = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(failure);
+    EXPECT_EQ(names(state.accounts()), QStringList{"Typed meanwhile"});
+    EXPECT_TRUE(state.hasUnsavedChanges());
+    EXPECT_TRUE(state.loadError().isEmpty()) << "the load itself worked";
+
+    // The next refresh saves the kept change first; the pod then answers it back: nothing new.
+    EXPECT_FALSE(platform::runSync(state.refreshFromPod()));
+    EXPECT_EQ(store->saves, 1);
+    EXPECT_EQ(names(store->stored), QStringList{"Typed meanwhile"});
+    EXPECT_EQ(names(state.accounts()), QStringList{"Typed meanwhile"});
+    EXPECT_FALSE(state.hasUnsavedChanges());
+}
+
+TEST(AppProviderLoad, LoadErrorTextEndsTheReasonWithAFullStop)
+{
+    EXPECT_EQ(AppProvider::loadErrorText("HTTP 503 from the pod server"),
+              "Your accounts could not be loaded from your Pod: HTTP 503 from the pod server. Changes are not saved "
+              "until they load.");
+    EXPECT_EQ(AppProvider::loadErrorText("The key is wrong."),
+              "Your accounts could not be loaded from your Pod: The key is wrong. Changes are not saved until they load.");
 }
 
 } // namespace

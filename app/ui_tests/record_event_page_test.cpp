@@ -102,10 +102,13 @@ TEST_F(RecordEventPageTest, SaveStaysDisabledWhileANumberDoesNotRead)
     open();
     auto* save = item("saveButton");
     EXPECT_FALSE(save->isEnabled()) << "no value yet";
+    EXPECT_FALSE(item("valueFieldError")->isVisible()) << "nothing typed, nothing said yet";
     type("valueFieldInput", "1x");
     EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(item("valueFieldError")->isVisible()) << "Number shows while typing";
     QTest::keyClick(window.get(), Qt::Key_Backspace);
     EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(item("valueFieldError")->isVisible());
     type("bonusFieldInput", "abc");
     EXPECT_FALSE(save->isEnabled());
 }

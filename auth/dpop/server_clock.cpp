@@ -22,13 +22,15 @@ QCoro::Task<void> ServerClock::syncWith(QUrl url)
     if (lastSync && lastSync->secsTo(QDateTime::currentDateTimeUtc()) < resyncAfterSeconds)
         co_return;
 
-    // A connection of its own, closed when this returns, so the timing is not skewed by reuse.
-    QNetworkAccessManager network;
+    // The manager must outlive its replies: Qt signals a timed-out reply's end from inside its
+    // abort and goes on using it, so a manager owned by this frame (destroyed as the frame ends)
+    // could take the reply with it. The connection is closed after the answer all the same.
+    static QNetworkAccessManager* network = new QNetworkAccessManager();
     QNetworkRequest request(url);
     request.setTransferTimeout(10000);
     request.setRawHeader("Connection", "close");
     const QDateTime t0 = QDateTime::currentDateTimeUtc();
-    const HttpResponse response = co_await sendRequest(network, "HEAD", request);
+    const HttpResponse response = co_await sendRequest(*network, "HEAD", request);
     const QDateTime t1 = QDateTime::currentDateTimeUtc();
 
     if (response.status == 0) {

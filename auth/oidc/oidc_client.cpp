@@ -19,11 +19,44 @@
 namespace tessary::auth {
 namespace {
 
+// No answer, or the server failing (5xx): the provider is out of reach, whatever the login.
+void throwIfUnreachable(const QUrl& url, const HttpResponse& response)
+{
+    if (response.status != 0 && response.status < 500)
+        return;
+    const QString server = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() + '/';
+    throw ProviderUnreachableException(server, response.status ? QStringLiteral("HTTP %1").arg(response.status)
+                                                               : response.networkError);
+}
+
+
 const QString tokensKey = QStringLiteral("oidc_tokens");
 
 // Answers the browser's return from the provider's logout page for a while; a new login takes the
 // port back at once.
 QPointer<LoopbackListener> postLogoutListener;
+// The listener of the login waiting for its redirect, so that a cancel can end the wait.
+QPointer<LoopbackListener> loginListener;
+
+// What the browser page says about a login that failed after its redirect arrived.
+QString failureInWords(const std::exception_ptr& failure)
+{
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OidcProtocolException& e) {
+        reason = e.errorDescription.isEmpty() ? QString::fromUtf8(e.what()) : e.errorDescription;
+        if (e.error == QLatin1String("access_denied") && e.errorDescription.isEmpty())
+            reason = QStringLiteral("The sign-in was refused.");
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    } catch (...) {
+        reason = QStringLiteral("An unexpected error occurred.");
+    }
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return QStringLiteral("Tessary could not complete the login: %1 You can close this window and try again.").arg(reason);
+}
 
 void listenForPostLogoutRedirect(const QUrl& address)
 {
@@ -108,6 +141,7 @@ QString OidcClient::issuer() const
 QCoro::Task<void> OidcClient::init()
 {
     const HttpResponse response = co_await sendRequest(authNetwork(), "GET", jsonRequest(_discoveryUrl));
+    throwIfUnreachable(_discoveryUrl, response);
     const QJsonObject discovery = jsonObject(response.body);
     if (response.status != 200 || discovery.value("issuer").toString().isEmpty()
         || discovery.value("authorization_endpoint").toString().isEmpty()
@@ -147,9 +181,12 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     const QString verifier = QString::fromLatin1(base64Url(crypto::randomBytes(32)));
     const QString challenge = QString::fromLatin1(base64Url(crypto::sha256(verifier.toLatin1())));
 
-    // Listen before the browser can come back.
+    // Listen before the browser can come back; an earlier login still waiting gives way.
     delete postLogoutListener.data();
-    LoopbackListener listener(_settings.redirectUri);
+    if (loginListener)
+        loginListener->cancel();
+    LoopbackListener listener(_settings.redirectUri, state);
+    loginListener = &listener;
 
     QUrl authorization(_discovery.value("authorization_endpoint").toString());
     QUrlQuery query;
@@ -169,20 +206,48 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
 
     const std::optional<QUrlQuery> redirect = co_await listener.waitForRedirect(_settings.loginTimeout);
     if (!redirect) {
-        qWarning().noquote() << "OidcClient: no login redirect within"
-                             << std::chrono::duration_cast<std::chrono::seconds>(_settings.loginTimeout).count() << "s";
+        if (listener.isListening())
+            qWarning().noquote() << "OidcClient: no login redirect within"
+                                 << std::chrono::duration_cast<std::chrono::seconds>(_settings.loginTimeout).count() << "s";
+        else
+            qInfo().noquote() << "OidcClient: the login was cancelled";
         co_return std::nullopt;
     }
 
-    const auto param = [&](const char* name) { return redirect->queryItemValue(name, QUrl::FullyDecoded); };
-    if (param("state") != state)
-        throw OidcException(QStringLiteral("The login response does not belong to this login (state mismatch)."));
+    std::exception_ptr failure;
+    try {
+        co_await exchangeCode(*redirect, verifier);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        listener.finish(false, failureInWords(failure));
+        std::rethrow_exception(failure);
+    }
+    listener.finish(true, QStringLiteral("You are logged in. You can close this window and return to Tessary."));
+    co_return std::optional<OidcUser>(_user);
+}
+
+void OidcClient::cancelPendingLogin()
+{
+    if (loginListener)
+        loginListener->cancel();
+}
+
+QCoro::Task<void> OidcClient::removeStoredTokens(std::shared_ptr<platform::SecureStore> store)
+{
+    co_await store->remove(tokensKey);
+}
+
+QCoro::Task<void> OidcClient::exchangeCode(QUrlQuery redirect, QString verifier)
+{
+    const auto param = [&](const char* name) { return formValue(redirect, QLatin1String(name)); };
     // RFC 9207: the response names its issuer; a mix-up would hand our code to another provider.
     const bool issRequired = _discovery.value("authorization_response_iss_parameter_supported").toBool();
-    if ((issRequired || redirect->hasQueryItem("iss")) && param("iss") != issuer())
+    if ((issRequired || redirect.hasQueryItem("iss")) && param("iss") != issuer())
         throw OidcException(QStringLiteral("The login response comes from the issuer \"%1\", not from %2.")
                                 .arg(param("iss"), issuer()));
-    if (redirect->hasQueryItem("error"))
+    if (redirect.hasQueryItem("error"))
         throw OidcProtocolException(QStringLiteral("The provider refused the login: %1%2")
                                         .arg(param("error"),
                                              param("error_description").isEmpty() ? QString()
@@ -203,7 +268,6 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     const QJsonObject response = co_await requestToken(request);
     _user = co_await userFromTokenResponse(response, std::nullopt);
     co_await saveUser();
-    co_return std::optional<OidcUser>(_user);
 }
 
 QCoro::Task<std::optional<OidcUser>> OidcClient::refreshToken()
@@ -219,6 +283,8 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::refreshToken()
     try {
         const QJsonObject response = co_await requestToken(request);
         _user = co_await userFromTokenResponse(response, _user);
+    } catch (const ProviderUnreachableException&) {
+        throw; // an outage is not a refusal: the refresh token is still good
     } catch (const OidcException& e) {
         qWarning().noquote() << "OidcClient: token refresh failed:" << e.what();
         co_return std::nullopt;
@@ -249,6 +315,8 @@ QCoro::Task<QJsonObject> OidcClient::sendThroughHooks(TokenRequest request, size
     const QJsonObject json = jsonObject(response.body);
     if (response.status == 200)
         co_return json;
+    if (!json.contains("error"))
+        throwIfUnreachable(request.endpoint, response);
     if (json.contains("error")) {
         const QString error = json.value("error").toString();
         const QString description = json.value("error_description").toString();

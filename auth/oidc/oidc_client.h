@@ -79,6 +79,10 @@ public:
     // throws OidcException / OidcProtocolException for every other failure. Stores nothing unless
     // it succeeds.
     QCoro::Task<std::optional<OidcUser>> loginAuthorizationCodeFlow();
+    // Ends the wait of the login in progress at once (it then gives nothing) and frees its port.
+    static void cancelPendingLogin();
+    // The tokens a client keeps in `store` (the client's own namespace), without a client.
+    static QCoro::Task<void> removeStoredTokens(std::shared_ptr<platform::SecureStore> store);
     // Nothing when there is no refresh token or the provider refuses it.
     QCoro::Task<std::optional<OidcUser>> refreshToken();
     // Revokes the refresh token, sends the browser to the end-session address and forgets the user.
@@ -87,6 +91,8 @@ public:
     QCoro::Task<void> forgetUser();
 
 private:
+    // Checks the redirect, exchanges its code and keeps the user.
+    QCoro::Task<void> exchangeCode(QUrlQuery redirect, QString verifier);
     QCoro::Task<QJsonObject> requestToken(TokenRequest request);
     QCoro::Task<QJsonObject> sendThroughHooks(TokenRequest request, size_t hookIndex);
     QCoro::Task<OidcUser> userFromTokenResponse(QJsonObject response, std::optional<OidcUser> previous);

@@ -13,6 +13,16 @@ public:
     explicit OidcException(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The provider could not be reached (no answer, a network failure, a time-out, a server error):
+// says nothing about the login, which is kept for when the server is back.
+class ProviderUnreachableException : public OidcException {
+public:
+    ProviderUnreachableException(const QString& server, const QString& error)
+        : OidcException(QStringLiteral("Cannot reach the pod server at %1: %2").arg(server, error))
+    {
+    }
+};
+
 // The provider answered with an OAuth error ("invalid_grant", "access_denied", …).
 class OidcProtocolException : public OidcException {
 public:

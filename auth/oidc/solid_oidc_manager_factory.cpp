@@ -53,7 +53,7 @@ QStringList effectiveScopes(const QStringList& scopes)
 {
     if (scopes.contains(QLatin1String("webid")))
         return scopes;
-    qWarning().noquote() << "webid scope missing from config — adding it automatically (required by Solid-OIDC spec).";
+    qWarning().noquote() << "webid scope missing from config — adding it automatically (required by Solid-OIDC).";
     return scopes + QStringList{QStringLiteral("webid")};
 }
 

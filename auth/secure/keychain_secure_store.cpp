@@ -1,5 +1,7 @@
 #include "auth/secure/keychain_secure_store.h"
 
+#include "auth/secure/keyring_errors.h"
+
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -22,9 +24,11 @@ std::unique_ptr<JobType, LaterDeleter> makeJob(const QString& service, const QSt
 
 [[noreturn]] void raise(const char* operation, const QString& key, const QKeychain::Job& job)
 {
-    throw platform::SecureStoreError(QStringLiteral("secure store %1 of \"%2\" failed (%3): %4")
+    const QString marker = keyringFailureMarker(classifyKeyringFailure(int(job.error()), job.errorString()));
+    throw platform::SecureStoreError(QStringLiteral("secure store %1 of \"%2\" failed (%3%4): %5")
                                          .arg(QLatin1String(operation), key)
                                          .arg(int(job.error()))
+                                         .arg(marker.isEmpty() ? QString() : ", " + marker)
                                          .arg(job.errorString())
                                          .toStdString());
 }

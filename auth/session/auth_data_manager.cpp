@@ -2,6 +2,7 @@
 
 #include "auth/secure/secure_storage.h"
 #include "auth/oidc/oidc_client.h"
+#include "auth/oidc/oidc_errors.h"
 #include "auth/solid_auth_manager.h"
 #include "platform/single_flight.h"
 
@@ -89,6 +90,8 @@ QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::restore()
         state().webId = data->webId;
         authStateNotifier().setValue(true);
         co_return data;
+    } catch (const ProviderUnreachableException&) {
+        throw; // the login is kept; the caller says the server cannot be reached
     } catch (const std::exception& e) {
         qWarning().noquote() << "AuthDataManager: restoring the login failed:" << e.what();
         co_return std::nullopt;
@@ -98,16 +101,25 @@ QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::restore()
 QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::refresh()
 {
     const std::shared_ptr<SolidAuthManager> manager = state().manager;
+    std::optional<SolidAuthData> data;
+    std::exception_ptr outage;
     try {
-        std::optional<SolidAuthData> data = manager->currentAuthData();
+        data = manager->currentAuthData();
         if (data && state().clock().addSecs(120) <= data->expiresAt)
             co_return data;
         std::optional<SolidAuthData> refreshed = co_await manager->refreshToken();
         co_return refreshed ? refreshed : data;
+    } catch (const ProviderUnreachableException& e) {
+        qWarning().noquote() << "AuthDataManager: refreshing the login failed:" << e.what();
+        outage = std::current_exception();
     } catch (const std::exception& e) {
         qWarning().noquote() << "AuthDataManager: refreshing the login failed:" << e.what();
         co_return std::nullopt;
     }
+    // The token may still have some time left; once it has run out, the outage is the answer.
+    if (data && state().clock() < data->expiresAt)
+        co_return data;
+    std::rethrow_exception(outage);
 }
 
 QCoro::Task<void> AuthDataManager::saveAuthData(SolidAuthData data, std::shared_ptr<SolidAuthManager> manager,

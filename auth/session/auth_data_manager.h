@@ -28,7 +28,9 @@ private:
 };
 
 // The process-wide login: the current manager, restored from the secure store after a restart
-// and refreshed before its access token runs out. Restore and refresh are single-flight.
+// and refreshed before its access token runs out. Restore and refresh are single-flight. When the
+// server cannot be reached, loadAuthData raises ProviderUnreachableException ("Cannot reach the pod
+// server at …: …") and the stored login stays; only a refused refresh token ends it.
 class AuthDataManager {
 public:
     static QCoro::Task<std::optional<SolidAuthData>> loadAuthData();

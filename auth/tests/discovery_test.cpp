@@ -66,7 +66,7 @@ TEST(ScopesAndPrompt, WebIdIsAddedAndOfflineAccessAsksForConsent)
     LogCapture log;
     EXPECT_EQ(SolidOidcManagerFactory::effectiveScopes({"openid", "offline_access"}),
               QStringList({"openid", "offline_access", "webid"}));
-    EXPECT_TRUE(log.contains("webid scope missing from config — adding it automatically (required by Solid-OIDC spec)."));
+    EXPECT_TRUE(log.contains("webid scope missing from config — adding it automatically (required by Solid-OIDC)."));
     const int warnings = log.lines().size();
     EXPECT_EQ(SolidOidcManagerFactory::effectiveScopes(SolidOidcConfig::defaultScopes()), SolidOidcConfig::defaultScopes());
     EXPECT_EQ(log.lines().size(), warnings);

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +154,24 @@ TEST(ServerClockSync, FailuresKeepTheOffsetAndRetry)
     EXPECT_NEAR(double(ServerClock::offset().count()), -30000.0, 1500.0);
     run(ServerClock::syncWith(QUrl("http://localhost:1/"))); // within 600 s: not even tried
     EXPECT_NEAR(double(ServerClock::offset().count()), -30000.0, 1500.0);
+}
+
+TEST(ServerClockSync, AServerThatNeverAnswersIsGivenUpOnAndNothingBreaks)
+{
+    // Accepts the connection and reads the request, but never answers: the time-out ends the wait.
+    tessary::auth::testing::ensureApp();
+    ServerClock::reset();
+    LogCapture log;
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
+    const QUrl url(QStringLiteral("http://localhost:%1/").arg(silent.serverPort()));
+    run(ServerClock::syncWith(url));
+    EXPECT_EQ(ServerClock::offset().count(), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("ServerClock: could not reach %1 - no answer within 10 s").arg(url.toString())))
+        << log.lines().join("\n").toStdString();
+    // The event loop goes on after the given-up request (the reply is cleaned up safely).
+    run(ServerClock::syncWith(url));
+    EXPECT_EQ(held.size(), 2) << "a failed sync is tried again";
 }

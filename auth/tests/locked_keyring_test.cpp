@@ -1,5 +1,6 @@
 // No Secret Service is reachable here (the session bus address points nowhere): the real keychain
 // store fails the way a locked or missing keyring does.
+#include "auth/secure/keyring_errors.h"
 #include "auth/secure/secure_storage.h"
 #include "auth/session/auth_session.h"
 #include "auth/tests/auth_test_support.h"
@@ -20,6 +21,11 @@ TEST(LockedKeyring, ProbeLogsAndLoginCheckRaises)
     EXPECT_FALSE(log.contains("keychain using the"));
 
     EXPECT_THROW(run(isUserLoggedIn()), platform::SecureStoreError);
+    try {
+        run(isUserLoggedIn());
+    } catch (const platform::SecureStoreError& e) {
+        EXPECT_EQ(keyringFailureOf(QString::fromUtf8(e.what())), KeyringFailure::noSecretService) << e.what();
+    }
     EXPECT_THROW(run(writeToSecureStorage("_ormond_data", "{}")), platform::SecureStoreError);
     EXPECT_THROW(run(deleteFromSecureStorage("_ormond_data")), platform::SecureStoreError);
 }

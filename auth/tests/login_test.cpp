@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -294,7 +295,9 @@ TEST_F(LoginTest, FailedLoginsSayWhyAndStoreNothing)
          "Failed to fetch WebID profile: HTTP 404"},
         {"code refused", bob.webId, {{}, {}, replaceParam("code", "not-a-code"), true}, std::chrono::seconds(300),
          "The code exchange at " + podServer().baseUrl + ".oidc/token failed: invalid_grant"},
-        {"wrong state", bob.webId, {{}, {}, replaceParam("state", "forged"), true}, std::chrono::seconds(300), "state mismatch"},
+        // A redirect of another login is turned away; this one waits on for its own until it gives up.
+        {"wrong state", bob.webId, {{}, {}, replaceParam("state", "forged"), true}, std::chrono::milliseconds(3000),
+         "Login cancelled or failed."},
         {"wrong issuer", bob.webId, {{}, {}, replaceParam("iss", "http://localhost:1/"), true}, std::chrono::seconds(300),
          "comes from the issuer \"http://localhost:1/\""},
         {"user never returns", bob.webId, {{}, {}, {}, false}, std::chrono::milliseconds(1500), "Login cancelled or failed."},
@@ -317,6 +320,34 @@ TEST_F(LoginTest, FailedLoginsSayWhyAndStoreNothing)
             EXPECT_TRUE(log.contains("Token endpoint rejected the code exchange: invalid_grant"));
         }
     }
+}
+
+TEST_F(LoginTest, CancelEndsTheBrowserWaitAndFreesThePort)
+{
+    // The user presses Cancel while the browser shows the provider's page.
+    struct CancellingBrowser : platform::UrlLauncher {
+        bool openUrl(const QUrl&) override
+        {
+            QTimer::singleShot(std::chrono::milliseconds(200), [] { OidcClient::cancelPendingLogin(); });
+            return true;
+        }
+    };
+    platform::PlatformServices::provide<platform::UrlLauncher>(std::make_shared<CancellingBrowser>());
+    SolidAuthManager manager(config());
+    bool cancelled = false;
+    try {
+        run(manager.authenticate(podServer().account("bob").webId));
+    } catch (const SolidAuthTokenException& e) {
+        cancelled = QString::fromUtf8(e.what()).contains("Login cancelled or failed.");
+    }
+    EXPECT_TRUE(cancelled);
+    QTcpServer next;
+    EXPECT_TRUE(next.listen(QHostAddress::LocalHost, 4400)) << next.errorString().toStdString();
+    next.close();
+    expectNothingStored();
+    // The next login works.
+    useAgent(podServer().account("bob"));
+    EXPECT_EQ(run(manager.authenticate(podServer().account("bob").webId)).webId, podServer().account("bob").webId);
 }
 
 TEST_F(LoginTest, LoopbackPortInUseFailsBeforeTheBrowserOpens)

@@ -43,14 +43,20 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray
 {
     if (request.transferTimeout() == 0)
         request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(network.sendCustomRequest(request, verb, body));
+    // HEAD through head(): as a custom verb Qt waits for a body that never comes.
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(verb == "HEAD" ? network.head(request)
+                                                                      : network.sendCustomRequest(request, verb, body));
     co_await reply.get();
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
+    if (reply->isOpen())
+        response.body = reply->readAll();
+    // Nothing here aborts a request: a cancelled one ran out of its transfer time-out.
     if (response.status == 0)
-        response.networkError = reply->errorString();
+        response.networkError = reply->error() == QNetworkReply::OperationCanceledError
+            ? QStringLiteral("no answer within %1 s").arg(request.transferTimeout() / 1000)
+            : reply->errorString();
     co_return response;
 }
 

@@ -1,3 +1,4 @@
+#include "auth/session/solid_auth_session_store.h"
 #include "cli/tests/cli_runner.h"
 #include "testing/login_agent/login_agent.h"
 #include "testing/pod-server/pod_server_fixture.h"
@@ -6,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,19 +58,14 @@ QString completeLogin(LoginAgent& agent, const QUrl& url)
 
 } // namespace
 
-TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
+// Logs `account` in through tessary-cli in a process of its own, the login agent playing the browser.
+void loginThroughTheCli(const QProcessEnvironment& env, const tessary::testing::PodAccount& account)
 {
-    app();
-    QTemporaryDir config;
-    const QProcessEnvironment env = cliEnvironment(config);
-    const auto& dave = podServer().account("dave");
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
-
     QProcess login;
     QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
     full.insert(env);
     login.setProcessEnvironment(full);
-    login.start(TESSARY_CLI_PATH, {"login", "--server", dave.webId, "--no-browser"});
+    login.start(TESSARY_CLI_PATH, {"login", "--server", account.webId, "--no-browser"});
     ASSERT_TRUE(login.waitForStarted());
     QByteArray firstLine;
     while (!firstLine.contains('\n') && login.waitForReadyRead(30000))
@@ -77,15 +74,25 @@ TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
     ASSERT_EQ(authorization.toString(QUrl::RemoveQuery), podServer().baseUrl + ".oidc/auth")
         << login.readAllStandardError().constData();
 
-    LoginAgent agent({dave.email, dave.password, {}, true});
+    LoginAgent agent({account.email, account.password, {}, true});
     EXPECT_EQ(completeLogin(agent, authorization), "");
     ASSERT_TRUE(login.waitForFinished(60000));
     const QByteArray out = firstLine + login.readAllStandardOutput();
     const QByteArray err = login.readAllStandardError();
     EXPECT_EQ(login.exitCode(), 0) << err.constData();
-    EXPECT_EQ(out.trimmed().split('\n').last(), dave.webId.toUtf8());
+    EXPECT_EQ(out.trimmed().split('\n').last(), account.webId.toUtf8());
     EXPECT_FALSE(err.contains("eyJ")) << err.constData(); // no JWT in the log
-    EXPECT_FALSE(err.contains(dave.password.toUtf8()));
+    EXPECT_FALSE(err.contains(account.password.toUtf8()));
+}
+
+TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
+{
+    app();
+    QTemporaryDir config;
+    const QProcessEnvironment env = cliEnvironment(config);
+    const auto& dave = podServer().account("dave");
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
+    loginThroughTheCli(env, dave);
 
     // A new process, no browser: the login comes back from the keyring.
     EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}}));
@@ -114,4 +121,34 @@ TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
     const CliResult unconfigured = runCli({"login", "--no-browser"}, {}, noClient);
     EXPECT_EQ(unconfigured.exitCode, 1);
     EXPECT_TRUE(unconfigured.err.startsWith("error: no client identifier")) << unconfigured.err.constData();
+}
+
+TEST(CliAuth, AServerThatNeverAnswersEndsStatusWithAClearErrorAndKeepsTheLogin)
+{
+    app();
+    QTemporaryDir config;
+    const QProcessEnvironment env = cliEnvironment(config);
+    const auto& dave = podServer().account("dave");
+    loginThroughTheCli(env, dave);
+
+    // The issuer on a port that takes connections and never answers (nothing here accepts them:
+    // the system's backlog completes the connections, so the requests simply wait).
+    QTcpServer hanging;
+    ASSERT_TRUE(hanging.listen(QHostAddress::LocalHost, 0));
+    const QString hangingServer = QStringLiteral("http://localhost:%1/").arg(hanging.serverPort());
+    const std::shared_ptr<tessary::platform::SecureStore> store = tessary::auth::createSolidTokenStore();
+    const std::optional<QString> issuer =
+        QCoro::waitFor(store->read(tessary::auth::SolidAuthSessionStore::issuerKey));
+    ASSERT_TRUE(issuer);
+    QCoro::waitFor(store->write(tessary::auth::SolidAuthSessionStore::issuerKey, hangingServer));
+    const CliResult hung = runCli({"status"}, {}, env, 120000);
+    QCoro::waitFor(store->write(tessary::auth::SolidAuthSessionStore::issuerKey, *issuer));
+    EXPECT_EQ(hung.exitCode, 1) << "no crash: " << hung.err.constData();
+    EXPECT_EQ(hung.err.trimmed().split('\n').last(),
+              ("error: Cannot reach the pod server at " + hangingServer + ": no answer within 30 s").toUtf8())
+        << hung.err.constData();
+
+    // The outage took nothing away: with the server back, the same login is there.
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}}));
+    EXPECT_EQ(runCli({"logout", "--no-browser"}, {}, env).exitCode, 0);
 }

@@ -1,5 +1,6 @@
 #include "pod/session/login_session.h"
 
+#include "auth/oidc/oidc_errors.h"
 #include "auth/secure/secure_storage.h"
 #include "auth/session/auth_data_manager.h"
 #include "auth/session/auth_session.h"
@@ -150,15 +151,21 @@ QCoro::Task<void> prewarmSolidAuthenticate(QString oidcClientId, QStringList red
 QCoro::Task<std::optional<LoginResult>> tryRestoreSession()
 {
     std::exception_ptr failure;
+    bool outage = false;
     try {
         const std::optional<auth::SolidAuthData> data = co_await auth::AuthDataManager::loadAuthData();
         if (!data)
             co_return std::nullopt;
         co_return co_await withProfile(*data);
+    } catch (const auth::ProviderUnreachableException&) {
+        failure = std::current_exception();
+        outage = true;
     } catch (...) {
         failure = std::current_exception();
     }
     qWarning().noquote() << "tryRestoreSession failed: " + messageOf(failure);
+    if (outage)
+        std::rethrow_exception(failure); // not "no login": the caller says the server cannot be reached
     co_return std::nullopt;
 }
 

@@ -24,6 +24,8 @@ QCoro::Task<std::optional<LoginResult>> solidAuthenticate(QString server, QStrin
 QCoro::Task<void> prewarmSolidAuthenticate(QString oidcClientId, QStringList redirectUris);
 // A custom-scheme address when there is one, else the first; throws std::invalid_argument for none.
 QString pickRedirectUri(const QStringList& redirectUris);
+// The stored login with its profile, or nothing when none can be restored. Raises
+// auth::ProviderUnreachableException when the server cannot be reached: the login is kept.
 QCoro::Task<std::optional<LoginResult>> tryRestoreSession();
 
 // Provider end-session, then every cache and the pod client dropped; false when the local login

@@ -66,7 +66,48 @@ TEST_F(AppResources, EncryptedWriteAndReadRoundTrip)
     QString altered = fields->encData;
     altered[4] = altered[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     runSync(createResource(url, QString(stored).replace(fields->encData, altered)));
-    EXPECT_THROW(runSync(readPod(QStringLiteral("accounts.ttl"))), std::exception);
+    EXPECT_THROW(runSync(readPod(QStringLiteral("accounts.ttl"))), ResourceNotDecryptableException);
+}
+
+TEST_F(AppResources, AKeptEncryptedResourceNeverComesBackAsRawText)
+{
+    initFreshPod();
+    const QString content = QStringLiteral("{\"accounts\": []}");
+    runSync(writePod(QStringLiteral("accounts.ttl"), content));
+    const QString url = getFileUrl(getDataDirPath() + QStringLiteral("/accounts.ttl"));
+    const QString stored = text(url);
+    const QString elsewhere = url + QStringLiteral("-moved");
+    ASSERT_TRUE(stored.contains(QStringLiteral("<") + url + QStringLiteral(">")));
+
+    enum class Outcome { damaged, notEncrypted, read };
+    const struct {
+        const char* label;
+        QString document;
+        Outcome outcome;
+    } cases[] = {
+        {"torn", stored.left(stored.size() / 2), Outcome::damaged},
+        {"empty", QString(), Outcome::damaged},
+        {"garbage", QStringLiteral("\x01\x02 not turtle at all {{"), Outcome::damaged},
+        {"plain Turtle", QStringLiteral("<#a> <#b> \"planted\"."), Outcome::notEncrypted},
+        {"subject changed, IV and ciphertext intact", QString(stored).replace(url, elsewhere), Outcome::read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        runSync(createResource(url, c.document));
+        for (const bool freshProcess : {false, true}) {
+            if (freshProcess)
+                runSync(KeyManager::clear(true));
+            switch (c.outcome) {
+            case Outcome::damaged:
+                EXPECT_THROW(runSync(readPod(QStringLiteral("accounts.ttl"))), ResourceDamagedException);
+                break;
+            case Outcome::notEncrypted:
+                EXPECT_THROW(runSync(readPod(QStringLiteral("accounts.ttl"))), ResourceNotEncryptedException);
+                break;
+            case Outcome::read: EXPECT_EQ(runSync(readPod(QStringLiteral("accounts.ttl"))), content); break;
+            }
+        }
+    }
 }
 
 TEST_F(AppResources, OverwriteRulesAndTheAccessControlResourceMadeOnce)

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <utility>
+
 CuttingRelay::CuttingRelay(quint16 serverPort) : _serverPort(serverPort)
 {
     _listener.listen(QHostAddress::LocalHost, 0);
@@ -27,6 +29,15 @@ void CuttingRelay::accept()
                 ++_cut;
                 client->abort();
                 client->deleteLater();
+            });
+            continue;
+        }
+        if (_toHold > 0) {
+            --_toHold;
+            connect(client, &QTcpSocket::readyRead, client, [this, client, counted = false]() mutable {
+                client->readAll();
+                if (!std::exchange(counted, true))
+                    ++_held;
             });
             continue;
         }

@@ -19,7 +19,11 @@
 #include "crypto/rsa.h"
 #include "platform/run_sync.h"
 
+#include "auth/session/auth_session.h"
+
 #include <QProcess>
+#include <QTcpServer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,39 @@ protected:
     }
 
     QString text(const QString& url) { return QString::fromUtf8(runSync(getResource(url))); }
+
+    // The files of an older pod, built from its rules: hex-digest keys, no salt, no version; one
+    // data resource "notes.ttl". Gives the private key's PEM.
+    QString makeVersionOnePod()
+    {
+        const QByteArray legacyMaster = genLegacyMasterKey(kKey);
+        const crypto::RsaKeyPair pair = crypto::generateRsaKeyPair(2048);
+        testing::registerSecret(QString::fromLatin1(pair.privatePem).section(QLatin1Char('\n'), 1, 1)); // a line of the key body
+        const QString encKeysUrl = getFileUrl(getEncKeyPath());
+        const QByteArray prvIv = genRandIV();
+        const QString encKeys =
+            QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:encKey \"%3\";\n solidTerms:prvKey \"%4\";\n "
+                           "solidTerms:iv \"%5\".\n")
+                .arg(vocab::kSolidTerms, encKeysUrl, genLegacyVerificationKey(kKey),
+                     encryptPrivateKey(QString::fromLatin1(pair.privatePem), legacyMaster, prvIv),
+                     QString::fromLatin1(prvIv.toBase64()));
+        const QString dataPath = getDataDirPath() + QStringLiteral("/notes.ttl");
+        const QByteArray dataKey = genRandIndividualKey();
+        testing::registerSecret(QString::fromLatin1(dataKey.toBase64()));
+        QList<std::pair<QString, QByteArray>> keys;
+        keys.append({dataPath, dataKey});
+        const IndKeyRecords records = newIndividualRecords(keys, true, legacyMaster);
+        runSync(createResource(encKeysUrl, encKeys));
+        runSync(createResource(getFileUrl(getIndKeyPath()), indKeysFileTurtle(getFileUrl(getIndKeyPath()), records)));
+        runSync(createResource(getFileUrl(dataPath),
+                               getEncTTLStrWithRandomIV(QStringLiteral("kept through the migration"), getFileUrl(dataPath), dataKey)));
+        return QString::fromLatin1(pair.privatePem);
+    }
+
+    static qsizetype migrations()
+    {
+        return testing::logLines().filter(QStringLiteral("KeyManager => migrating POD keys to version 2")).size();
+    }
     QString keyFiles() { return text(getFileUrl(getEncKeyPath())) + text(getFileUrl(getIndKeyPath())); }
 
     QString _app;
@@ -57,30 +94,9 @@ protected:
 
 TEST_F(KeyHierarchy, VersionOnePodIsMigratedOnSetAndStaysReadable)
 {
-    // The files of an older pod, built from its rules: hex-digest keys, no salt, no version.
-    const QByteArray legacyMaster = genLegacyMasterKey(kKey);
-    const crypto::RsaKeyPair pair = crypto::generateRsaKeyPair(2048);
-    testing::registerSecret(QString::fromLatin1(pair.privatePem).section(QLatin1Char('\n'), 1, 1)); // a line of the key body
-    const QString encKeysUrl = getFileUrl(getEncKeyPath());
-    const QByteArray prvIv = genRandIV();
-    const QString encKeys =
-        QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:encKey \"%3\";\n solidTerms:prvKey \"%4\";\n "
-                       "solidTerms:iv \"%5\".\n")
-            .arg(vocab::kSolidTerms, encKeysUrl, genLegacyVerificationKey(kKey),
-                 encryptPrivateKey(QString::fromLatin1(pair.privatePem), legacyMaster, prvIv),
-                 QString::fromLatin1(prvIv.toBase64()));
-    const QString dataPath = getDataDirPath() + QStringLiteral("/notes.ttl");
-    const QByteArray dataKey = genRandIndividualKey();
-    testing::registerSecret(QString::fromLatin1(dataKey.toBase64()));
-    QList<std::pair<QString, QByteArray>> keys;
-    keys.append({dataPath, dataKey});
-    const IndKeyRecords records = newIndividualRecords(keys, true, legacyMaster);
-    runSync(createResource(encKeysUrl, encKeys));
-    runSync(createResource(getFileUrl(getIndKeyPath()), indKeysFileTurtle(getFileUrl(getIndKeyPath()), records)));
-    runSync(createResource(getFileUrl(dataPath),
-                           getEncTTLStrWithRandomIV(QStringLiteral("kept through the migration"), getFileUrl(dataPath), dataKey)));
-
+    const QString privatePem = makeVersionOnePod();
     runSync(KeyManager::setSecurityKey(kKey));
+    const QString encKeysUrl = getFileUrl(getEncKeyPath());
     const EncKeysFile migrated = parseEncKeysFile(text(encKeysUrl), encKeysUrl);
     EXPECT_EQ(migrated.keyVersion, 2);
     ASSERT_TRUE(migrated.salt);
@@ -89,8 +105,50 @@ TEST_F(KeyHierarchy, VersionOnePodIsMigratedOnSetAndStaysReadable)
     // A new process: the migrated files verify the key and open the private key and the data.
     runSync(KeyManager::clear());
     runSync(KeyManager::setSecurityKey(kKey));
-    EXPECT_EQ(runSync(KeyManager::getPrivateKey()), QString::fromLatin1(pair.privatePem));
+    EXPECT_EQ(runSync(KeyManager::getPrivateKey()), privatePem);
     EXPECT_EQ(runSync(readPod(QStringLiteral("notes.ttl"))), QStringLiteral("kept through the migration"));
+}
+
+TEST_F(KeyHierarchy, TwoFirstOperationsAtOnceOnAVersionOnePodRunOneMigration)
+{
+    // The start-up load and a price save, both before the master key is known.
+    makeVersionOnePod();
+    runSync(KeyStorage::writeSecurityKey(kKey));
+    const qsizetype before = migrations();
+    QCoro::Task<QString> load = readPod(QStringLiteral("notes.ttl"));
+    QCoro::Task<QByteArray> save = KeyManager::getMasterKey();
+    EXPECT_EQ(runSync(std::move(load)), QStringLiteral("kept through the migration"));
+    const QByteArray master = runSync(std::move(save));
+    EXPECT_EQ(migrations() - before, 1);
+    EXPECT_EQ(runSync(KeyManager::getMasterKey()), master);
+
+    // What the one migration wrote opens everything in a new process.
+    runSync(KeyManager::clear());
+    runSync(KeyManager::setSecurityKey(kKey));
+    EXPECT_EQ(runSync(KeyManager::getMasterKey()), master);
+    EXPECT_EQ(runSync(readPod(QStringLiteral("notes.ttl"))), QStringLiteral("kept through the migration"));
+}
+
+TEST_F(KeyHierarchy, AnUnreachablePodLeavesTheStoredKeyInPlace)
+{
+    initFreshPod(kKey);
+    runSync(KeyManager::clear(true));
+    ASSERT_TRUE(runSync(KeyStorage::readSecurityKey()) == std::optional<QString>(kKey));
+    // The pod's addresses on a port where nothing listens: every request fails to connect.
+    const QString webId = runSync(auth::getWebId()).value();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString deadWebId =
+        QString(webId).replace(QStringLiteral(":%1/").arg(QUrl(webId).port()), QStringLiteral(":%1/").arg(closed.serverPort()));
+    closed.close();
+    setWebIdSource([deadWebId] { return std::optional<QString>(deadWebId); });
+    const bool known = runSync(KeyManager::hasSecurityKey());
+    setWebIdSource(&loggedInWebId);
+    EXPECT_FALSE(known);
+    EXPECT_TRUE(runSync(KeyStorage::readSecurityKey()) == std::optional<QString>(kKey)) << "an outage is not a wrong key";
+
+    // Reachable again: the same stored key is used.
+    EXPECT_TRUE(runSync(KeyManager::hasSecurityKey()));
 }
 
 TEST_F(KeyHierarchy, WrongKeysChangeNothingAndAStoredWrongKeyIsForgotten)

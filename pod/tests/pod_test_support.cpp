@@ -155,6 +155,12 @@ QString useFreshAppDir(const QString& label)
     return name;
 }
 
+QStringList logLines()
+{
+    QMutexLocker lock(&logMutex);
+    return loggedLines();
+}
+
 void registerSecret(const QString& secret)
 {
     if (!secret.isEmpty())

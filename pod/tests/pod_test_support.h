@@ -25,6 +25,9 @@ QString useFreshAppDir(const QString& label);
 // Pod requests signed since the login (every request is signed just before it is sent).
 quint64 podRequestCount();
 
+// Every line this process has logged so far.
+QStringList logLines();
+
 // Values that must never appear in a log line; checked against every line the process logged.
 void registerSecret(const QString& secret);
 

@@ -1,6 +1,8 @@
 // Login session operations: the redirect choice, a login that is already there, and the two
 // logouts, each of which must leave no cache and no open pod client behind.
+#include "auth/session/auth_data_manager.h"
 #include "auth/session/auth_session.h"
+#include "auth/session/solid_auth_session_store.h"
 #include "pod/session/login_session.h"
 #include "pod/solid/api/app_resources.h"
 #include "pod/solid/api/pod_http_client.h"
@@ -8,10 +10,13 @@
 #include "pod/solid/utils/key_storage.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_structure.h"
+#include "pod/tests/error_of.h"
 #include "pod/tests/pod_test_support.h"
 #include "platform/platform_services.h"
 #include "platform/run_sync.h"
 #include "testing/login_agent/login_agent.h"
+
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +106,31 @@ TEST_F(Session, LogoutEmptiesEveryCacheAndForgetsTheKey)
     EXPECT_TRUE(runSync(logoutPod()));
     expectLoggedOutAndEmpty();
     EXPECT_FALSE(runSync(KeyStorage::readSecurityKey()));
+}
+
+TEST_F(Session, AnOutageWhileRestoringKeepsTheLoginAndSaysSo)
+{
+    const QString webId = testing::login(QStringLiteral("heidi"));
+    // The next process finds its issuer on a port where nothing listens.
+    const std::shared_ptr<platform::SecureStore> store = auth::createSolidTokenStore();
+    const std::optional<QString> issuer = runSync(store->read(auth::SolidAuthSessionStore::issuerKey));
+    ASSERT_TRUE(issuer);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString deadServer = QStringLiteral("http://localhost:%1/").arg(closed.serverPort());
+    closed.close();
+    runSync(store->write(auth::SolidAuthSessionStore::issuerKey, deadServer));
+    auth::AuthDataManager::resetInMemoryState();
+    const std::string error = testing::errorOf([] { runSync(tryRestoreSession()); });
+    runSync(store->write(auth::SolidAuthSessionStore::issuerKey, *issuer));
+    EXPECT_EQ(error.rfind("Cannot reach the pod server at " + deadServer.toStdString() + ": ", 0), 0u) << error;
+
+    // Nothing was forgotten: with the server back, the same login comes back without a browser.
+    auth::AuthDataManager::resetInMemoryState();
+    const std::optional<LoginResult> restored = runSync(tryRestoreSession());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->webId, webId);
+    EXPECT_TRUE(_browser->openedUrls().isEmpty());
 }
 
 TEST_F(Session, AnEmptyClientIdFailsBeforeAnyRequest)

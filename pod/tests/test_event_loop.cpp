@@ -1,6 +1,7 @@
 #include "pod/tests/test_event_loop.h"
 
 #include "platform/platform_services.h"
+#include "platform/preferences_store.h"
 #include "platform/secure_store.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,9 @@ void ensureTestApp()
     // These binaries test the pod, not the keyring: secrets stay in memory.
     if (!tessary::platform::PlatformServices::has<tessary::platform::SecureStore>())
         tessary::platform::PlatformServices::provide<tessary::platform::SecureStore>(tessary::platform::makeMemorySecureStore());
+    if (!tessary::platform::PlatformServices::has<tessary::platform::PreferencesStore>())
+        tessary::platform::PlatformServices::provide<tessary::platform::PreferencesStore>(
+            tessary::platform::makeMemoryPreferencesStore());
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
         capturedLog().append(message);
     });

@@ -5,8 +5,8 @@
 #include <QCoroTask>
 #include <QStringList>
 
-// The Qt application of a pod test binary, made on first use with an in-memory secure store; from
-// then on every log line is kept.
+// The Qt application of a pod test binary, made on first use with an in-memory secure store and
+// preferences; from then on every log line is kept.
 void ensureTestApp();
 QStringList& capturedLog();
 

@@ -63,6 +63,7 @@ QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogC
         properties.insert(QStringLiteral("iconColor"), content.iconColor);
     properties.insert(QStringLiteral("maxWidth"), content.maxWidth);
     properties.insert(QStringLiteral("dismissible"), content.dismissible);
+    properties.insert(QStringLiteral("buttonLabel"), content.buttonLabel);
     co_await showDialog(context, QStringLiteral("MessageDialog"), properties);
 }
 

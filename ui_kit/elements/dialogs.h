@@ -39,6 +39,7 @@ struct MessageDialogContent {
     QColor iconColor;
     int maxWidth = 560;
     bool dismissible = true;
+    QString buttonLabel = QStringLiteral("OK");
 };
 QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogContent content);
 

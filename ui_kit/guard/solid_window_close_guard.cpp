@@ -75,7 +75,9 @@ QCoro::Task<void> SolidWindowCloseGuard::onWindowClose()
 
 bool SolidWindowCloseGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _window && event->type() == QEvent::Close && !_letClose) {
+    // The event type first: events reach the filter while the window is being destroyed, and reading
+    // the QPointer<QQuickWindow> then casts an object that is no longer a QQuickWindow.
+    if (event->type() == QEvent::Close && watched == _window && !_letClose) {
         event->ignore();
         // Out of the close event: the window cannot be closed again from inside its own close.
         QMetaObject::invokeMethod(this, [this] { onWindowClose(); }, Qt::QueuedConnection);

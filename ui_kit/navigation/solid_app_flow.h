@@ -17,6 +17,8 @@ class SolidAppFlow : public QObject {
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     // For the setup screen: what the structure test found missing, as given to showSetup.
     Q_PROPERTY(QVariantMap setupInfo READ setupInfo NOTIFY screenChanged)
+    // The screen by name ("login", "setup", "app"): QML cannot read enum values in lower case.
+    Q_PROPERTY(QString screenName READ screenName NOTIFY screenChanged)
 
 public:
     enum class Screen { login, setup, app };
@@ -27,6 +29,7 @@ public:
 
     Screen screen() const { return _screen; }
     QVariantMap setupInfo() const { return _setupInfo; }
+    QString screenName() const;
 
     Q_INVOKABLE void showLogin();
     Q_INVOKABLE void showSetup(const QVariantMap& info);

@@ -21,6 +21,10 @@ Item {
         closer.restart()
     }
 
+    function hide() {
+        popup.close()
+    }
+
     anchors.fill: parent
 
     Timer {

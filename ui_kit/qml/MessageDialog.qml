@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Tessary.UiKit
 
-// Title (with an optional icon before it), a text, one "OK".
+// Title (with an optional icon before it), a text, one button ("OK" unless told otherwise).
 SolidDialog {
     id: dialog
     objectName: "messageDialog"
 
     property string text
     property string icon
+    property string buttonLabel: "OK"
 
     iconName: icon
 
@@ -23,7 +24,7 @@ SolidDialog {
     buttons: M3Button {
         objectName: "okButton"
         kind: "text"
-        text: "OK"
+        text: dialog.buttonLabel
         onClicked: dialog.answer(true)
     }
 }

@@ -16,6 +16,8 @@
 #include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/pod_structure.h"
+#include "pod/solid/utils/triple_map.h"
+#include "pod/solid/utils/turtle_reader.h"
 
 #include <QDebug>
 
@@ -142,9 +144,22 @@ QCoro::Task<QString> readPod(QString name, PathType pathType)
         const QString text = QString::fromUtf8(co_await getResource(url));
         if (!hasTurtleExtension(url))
             co_return text;
-        const std::optional<EncFields> fields = encryptedResourceFields(text, url);
-        if (!fields)
-            co_return text;
+        std::optional<EncFields> fields = encryptedResourceFields(text, url);
+        if (!fields) {
+            // A plain Turtle resource comes back as read, unless the app keeps it encrypted: then
+            // its document was damaged or replaced, and handing the text on would pass it off as
+            // the user's data (and the next save would encrypt it).
+            const bool keyed = co_await KeyManager::holdsIndividualKey(url);
+            if (!keyed)
+                co_return text;
+            fields = extractEncFields(text, url); // intact fields under another subject still open
+            if (!fields && turtleToTripleMap(text).isEmpty())
+                throw ResourceDamagedException(QStringLiteral("The stored copy of ") + url
+                                               + QStringLiteral(" is damaged: it cannot be read."));
+            if (!fields)
+                throw ResourceNotEncryptedException(url + QStringLiteral(" is stored unencrypted, although the app "
+                                                                         "keeps it encrypted; it is not read."));
+        }
         std::optional<QString> keyFolder;
         if (fields->inheritKeyFrom)
             keyFolder = getDirUrl(*fields->inheritKeyFrom, generateWebIdFromResourceUrl(url));
@@ -153,7 +168,14 @@ QCoro::Task<QString> readPod(QString name, PathType pathType)
             fail(QStringLiteral("No encryption key found for ") + url);
         const EncFields encrypted = *fields;
         const QByteArray keyBytes = *key;
-        const auto decrypt = [encrypted, keyBytes]() { return decryptEncFields(encrypted, keyBytes); };
+        const auto decrypt = [encrypted, keyBytes, url]() {
+            try {
+                return decryptEncFields(encrypted, keyBytes);
+            } catch (const std::exception& error) {
+                throw ResourceNotDecryptableException(url + QStringLiteral(" cannot be decrypted with its key: ")
+                                                      + QString::fromUtf8(error.what()));
+            }
+        };
         co_return co_await offLoop(decrypt);
     } catch (const std::exception& error) {
         qWarning().noquote() << "readPod() failed for " + url + ": " + QString::fromUtf8(error.what());

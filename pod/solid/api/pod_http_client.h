@@ -6,11 +6,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
-
-class QNetworkAccessManager;
 
 namespace tessary::pod {
 
@@ -42,35 +42,52 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The request stalled: nothing came from the server for the transfer time-out. Not resent.
+class PodTimeoutError : public PodConnectionError {
+public:
+    using PodConnectionError::PodConnectionError;
+};
+
+// Preference: seconds without any byte exchanged after which a pod request is given up.
+inline constexpr const char* kPodTransferTimeoutKey = "podTransferTimeoutSeconds";
+inline constexpr std::chrono::seconds kDefaultPodTransferTimeout{30};
+
 // The process-wide client for pod requests, made on first use and shared by every pod operation so
 // that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more
 // after a connection-level failure (a kept-alive connection the server has just closed); POST and
 // PATCH never are by this layer, and no HTTP status is ever retried. (Below it, Qt reconnects once
-// by itself when a connection closes before any byte of the answer, whatever the method.)
+// by itself when a connection closes before any byte of the answer, whatever the method.) A
+// request that stalls for the transfer time-out is given up and not resent, and closing the
+// client aborts every request in flight.
 class PodHttpClient {
 public:
     static PodHttpClient& instance();
 
     // Signs the request, then sends it. Any HTTP status is an answer; throws PodConnectionError
-    // when none came back, and the signer's error (nobody logged in) before any traffic.
+    // when none came back (also when the client is closed meanwhile), and the signer's error
+    // (nobody logged in) before any traffic. Safe against the client being closed while it waits.
     QCoro::Task<PodResponse> send(PodRequest request);
+
+    // The preference kPodTransferTimeoutKey, else kDefaultPodTransferTimeout.
+    static std::chrono::milliseconds transferTimeout();
 
     // Kept across closePodHttpClient; an empty function goes back to the session's.
     static void setRequestSigner(PodRequestSigner signer);
     // Whether the process holds a client now (none before the first request and after closing).
     static bool isOpen();
 
+    struct Connections; // the network manager and the replies in flight, shared with each request
+
 private:
     PodHttpClient();
     ~PodHttpClient();
     friend void closePodHttpClient();
 
-    QCoro::Task<PodResponse> sendOnce(const PodRequest& request);
-
-    QNetworkAccessManager* _network;
+    std::shared_ptr<Connections> _connections;
 };
 
-// Closes the client (at logout); the next request makes a new one.
+// Closes the client (at logout): requests in flight end with PodConnectionError; the next request
+// makes a new client.
 void closePodHttpClient();
 
 } // namespace tessary::pod

@@ -1,13 +1,20 @@
 #include "pod/solid/api/pod_http_client.h"
 
 #include "auth/session/auth_data_manager.h"
+#include "pod/session/login_session.h"
+#include "platform/preferences_store.h"
 
 #include "pod/solid/utils/gtest_qt_printers.h"
 #include "pod/tests/cutting_relay.h"
+#include "pod/tests/error_of.h"
 #include "pod/tests/test_event_loop.h"
 #include "testing/pod-server/pod_server_fixture.h"
 
+#include <QCoroTimer>
+#include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +37,15 @@ protected:
     {
         PodHttpClient::setRequestSigner({});
         closePodHttpClient();
+        tessary::platform::preferences()->remove(QString::fromLatin1(kPodTransferTimeoutKey));
+    }
+
+    // Runs the event loop until the relay has read the request of a held connection.
+    void waitForHeldRequest()
+    {
+        for (int i = 0; i < 500 && relay.heldRequests() == 0; ++i)
+            wait(QCoro::sleepFor(std::chrono::milliseconds(10)));
+        ASSERT_EQ(relay.heldRequests(), 1);
     }
 
     const bool app = (ensureTestApp(), true);
@@ -130,4 +146,49 @@ TEST_F(PodHttpClientTest, SignerHeadersGoOutWithEveryAttempt)
     EXPECT_EQ(relay.relayedRequests(), 1);
     EXPECT_TRUE(relay.relayedBytes().contains("\r\nAuthorization: DPoP not-a-token\r\n"));
     EXPECT_TRUE(relay.relayedBytes().contains("\r\nDPoP: not-a-proof\r\n"));
+}
+
+TEST_F(PodHttpClientTest, LogoutWhileAPutIsPendingEndsItWithAnError)
+{
+    relay.holdNextConnections(1);
+    QCoro::Task<PodResponse> put =
+        PodHttpClient::instance().send({"PUT", QUrl(root + "held.txt"), {{"Content-Type", "text/plain"}}, "x"});
+    waitForHeldRequest();
+    EXPECT_TRUE(wait(tessary::pod::logoutPod()));
+    EXPECT_FALSE(PodHttpClient::isOpen());
+    // Ended by the logout itself, not by the transfer time-out.
+    EXPECT_EQ(tessary::pod::testing::errorOf([&] { wait(std::move(put)); }),
+              "Operation canceled (the pod client was closed)");
+    EXPECT_EQ(retryLines(), 0) << "an aborted request is not resent";
+    EXPECT_EQ(relay.connections(), 1);
+    // The next request gets a new client.
+    EXPECT_EQ(wait(PodHttpClient::instance().send({"HEAD", QUrl(root), {}, {}})).status, 200);
+}
+
+TEST_F(PodHttpClientTest, ClosingWhileTheSignerWaitsSendsNothing)
+{
+    // The signer suspends (as a token refresh does); the client goes away meanwhile.
+    PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_return QList<std::pair<QByteArray, QByteArray>>{};
+    });
+    QCoro::Task<PodResponse> get = PodHttpClient::instance().send({"GET", QUrl(root), {}, {}});
+    closePodHttpClient();
+    EXPECT_EQ(tessary::pod::testing::errorOf([&] { wait(std::move(get)); }),
+              "Operation canceled (the pod client was closed)");
+    EXPECT_EQ(relay.connections(), 0);
+}
+
+TEST_F(PodHttpClientTest, AStalledRequestEndsAfterTheTransferTimeOutAndIsNotResent)
+{
+    EXPECT_EQ(PodHttpClient::transferTimeout(), std::chrono::seconds(30)) << "the default";
+    tessary::platform::preferences()->setInt(QString::fromLatin1(kPodTransferTimeoutKey), 1);
+    relay.holdNextConnections(1);
+    const std::string error = tessary::pod::testing::errorOf(
+        [&] { wait(PodHttpClient::instance().send({"GET", QUrl(root + "slow.ttl"), {}, {}})); });
+    EXPECT_EQ(error, "Cannot reach the pod server at " + QUrl(root).adjusted(QUrl::RemovePath).toString().toStdString()
+                         + "/: no answer to GET " + root.toStdString() + "slow.ttl within 1 s");
+    EXPECT_EQ(relay.heldRequests(), 1);
+    EXPECT_EQ(relay.connections(), 1) << "a stalled server is not asked again";
+    EXPECT_EQ(retryLines(), 0);
 }

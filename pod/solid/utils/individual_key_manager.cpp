@@ -4,6 +4,7 @@
 #include "pod/solid/utils/async_fifo_lock.h"
 #include "pod/solid/utils/change_if_unchanged.h"
 #include "pod/solid/utils/key_files.h"
+#include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "platform/single_flight.h"
 
@@ -137,6 +138,19 @@ QCoro::Task<std::optional<QByteArray>> IndividualKeyManager::getIndividualKey(QS
     if (found == s.records->end())
         co_return std::nullopt;
     co_return recordKey(*found, masterKey);
+}
+
+QCoro::Task<bool> IndividualKeyManager::hasIndividualKey(QString url)
+{
+    State& s = state();
+    if (!s.records) {
+        try {
+            co_await loadIndividualKeys();
+        } catch (const ResourceNotExistException&) {
+            co_return false;
+        }
+    }
+    co_return s.records && s.records->contains(url);
 }
 
 QCoro::Task<void> IndividualKeyManager::addIndividualKeys(QList<std::pair<QString, QByteArray>> pathsToKeys, bool isFile,

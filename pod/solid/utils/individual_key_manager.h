@@ -19,6 +19,9 @@ public:
     // One shared read; with `check`, a conditional read that keeps the held records on 304.
     static QCoro::Task<void> loadIndividualKeys(bool check = false);
     static QCoro::Task<std::optional<QByteArray>> getIndividualKey(QString url, QByteArray masterKey);
+    // Whether the key file holds a record for the URL (no master key needed); false when the pod
+    // has no key file.
+    static QCoro::Task<bool> hasIndividualKey(QString url);
     static QCoro::Task<void> addIndividualKeys(QList<std::pair<QString, QByteArray>> pathsToKeys, bool isFile,
                                                QByteArray masterKey);
     static QCoro::Task<void> addIndividualKey(QString path, QByteArray key, bool isFile, QByteArray masterKey);

@@ -12,8 +12,11 @@
 #include "pod/solid/utils/off_loop.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_paths.h"
+#include "platform/single_flight.h"
 
 #include <QDebug>
+
+#include <functional>
 
 #include <stdexcept>
 
@@ -32,6 +35,9 @@ struct State {
     std::optional<QString> privateKeyPem;
     std::optional<QString> pubKeyUrl;
     QSet<QString> confirmedFolders;
+    // The master-key resolution in progress and the security key it is for.
+    platform::SingleFlight<QByteArray> resolving;
+    QString resolvingKey;
 };
 
 State& state()
@@ -105,6 +111,25 @@ QCoro::Task<QByteArray> resolveMasterKey(QString securityKey)
     co_return co_await rekeyToV2(verified.masterKey, securityKey);
 }
 
+// Resolves the master key of `securityKey` and keeps both in memory. Callers that arrive while a
+// resolution for the same key runs share it: one Argon2id derivation, and on a version 1 pod one
+// migration (two would each write their own salt and re-encrypt the keys twice).
+QCoro::Task<QByteArray> resolveAndKeep(QString securityKey)
+{
+    State& s = state();
+    const std::function<QCoro::Task<QByteArray>()> resolve = [securityKey]() -> QCoro::Task<QByteArray> {
+        const QByteArray master = co_await resolveMasterKey(securityKey);
+        state().securityKey = securityKey;
+        state().masterKey = master;
+        co_return master;
+    };
+    if (s.resolving.isRunning() && s.resolvingKey != securityKey)
+        co_return co_await resolve(); // another key (a prompt while the stored key resolves): its own run
+    if (!s.resolving.isRunning())
+        s.resolvingKey = securityKey;
+    co_return co_await s.resolving.run(resolve);
+}
+
 QCoro::Task<std::optional<QString>> knownSecurityKey()
 {
     if (state().securityKey)
@@ -124,14 +149,16 @@ QCoro::Task<bool> KeyManager::hasSecurityKey()
         const auto authData = co_await auth::AuthDataManager::loadAuthData();
         if (!authData)
             co_return false;
-        if (!s.masterKey) {
-            const QByteArray master = co_await resolveMasterKey(*key);
-            s.securityKey = key;
-            s.masterKey = master;
-        }
+        if (!s.masterKey)
+            co_await resolveAndKeep(*key);
         co_return true;
-    } catch (const std::exception& error) {
+    } catch (const SecurityKeyVerificationException& error) {
+        // The stored key no longer verifies (changed on another device): forgotten below.
         qWarning().noquote() << "KeyManager => hasSecurityKey() error: " + errorTypeName(error);
+    } catch (const std::exception& error) {
+        // Network or server trouble says nothing about the key: it stays.
+        qWarning().noquote() << "KeyManager => hasSecurityKey() error: " + errorTypeName(error);
+        co_return false;
     }
     co_await forgetSecurityKey();
     co_return false;
@@ -141,14 +168,28 @@ QCoro::Task<void> KeyManager::setSecurityKey(QString securityKey)
 {
     State& s = state();
     // A key that differs from the one already known is verified, not silently accepted.
-    const bool known = co_await hasSecurityKey();
-    if (known && s.securityKey && verificationKeysEqual(*s.securityKey, securityKey)) {
+    if (s.masterKey && s.securityKey && verificationKeysEqual(*s.securityKey, securityKey)) {
         qInfo().noquote() << "Security key already set, do nothing.";
         co_return;
     }
-    const QByteArray master = co_await resolveMasterKey(securityKey);
-    s.securityKey = securityKey;
-    s.masterKey = master;
+    const std::optional<QString> stored = co_await KeyStorage::readSecurityKey();
+    const bool isStored = stored && verificationKeysEqual(*stored, securityKey);
+    bool verified = false;
+    try {
+        co_await resolveAndKeep(securityKey);
+        verified = true;
+    } catch (const SecurityKeyVerificationException&) {
+        if (!isStored)
+            throw;
+    }
+    if (!verified) {
+        co_await forgetSecurityKey(); // the stored key itself failed
+        throw SecurityKeyVerificationException(QStringLiteral("Unable to verify the security key!"));
+    }
+    if (isStored) {
+        qInfo().noquote() << "Security key already set, do nothing.";
+        co_return;
+    }
     co_await KeyStorage::writeSecurityKey(securityKey);
 }
 
@@ -227,10 +268,7 @@ QCoro::Task<QByteArray> KeyManager::getMasterKey()
     if (!key)
         throw std::runtime_error("You must first set the security key!");
     try {
-        const QByteArray master = co_await resolveMasterKey(*key);
-        s.securityKey = key;
-        s.masterKey = master;
-        co_return master;
+        co_return co_await resolveAndKeep(*key);
     } catch (const SecurityKeyVerificationException&) {
         // A stored key that no longer verifies is dropped; the rethrow below keeps the error.
     }
@@ -264,6 +302,11 @@ QCoro::Task<std::optional<QByteArray>> KeyManager::getIndividualKey(QString url)
 {
     const QByteArray master = co_await getMasterKey();
     co_return co_await IndividualKeyManager::getIndividualKey(url, master);
+}
+
+QCoro::Task<bool> KeyManager::holdsIndividualKey(QString url)
+{
+    co_return co_await IndividualKeyManager::hasIndividualKey(url);
 }
 
 QCoro::Task<void> KeyManager::removeIndividualKey(QString path)

@@ -28,6 +28,8 @@ public:
 
     static QCoro::Task<void> addIndividualKey(QByteArray key, QString path, bool isFile = true);
     static QCoro::Task<std::optional<QByteArray>> getIndividualKey(QString url);
+    // Whether the pod's key file has a key for the URL; needs no security key.
+    static QCoro::Task<bool> holdsIndividualKey(QString url);
     static QCoro::Task<void> removeIndividualKey(QString path);
 
     static QCoro::Task<PodAppKey> verifyAppSecurityKey(QString appFolderUrl, QString securityKey);

@@ -32,6 +32,10 @@ TESSARY_POD_EXCEPTION(AccessForbiddenException)
 TESSARY_POD_EXCEPTION(ResourceNotExistException)
 TESSARY_POD_EXCEPTION(AccessFailedException)
 TESSARY_POD_EXCEPTION(ResourceNotDecryptableException)
+// A resource the app holds a key for whose stored document cannot be read (torn, empty, garbage)...
+TESSARY_POD_EXCEPTION(ResourceDamagedException)
+// ... or reads as plain Turtle: written unencrypted by somebody else, never the app's own data.
+TESSARY_POD_EXCEPTION(ResourceNotEncryptedException)
 TESSARY_POD_EXCEPTION(SecurityKeyVerificationException)
 TESSARY_POD_EXCEPTION(AppEncryptionNotSetupException)
 

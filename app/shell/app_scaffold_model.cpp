@@ -1,0 +1,264 @@
+#include "app/shell/app_scaffold_model.h"
+
+#include "app/elements/pod_feedback.h"
+#include "app/screens/accounts_screen_model.h"
+#include "app/screens/history_models.h"
+#include "app/screens/import_screen_model.h"
+#include "app/services/exchange_service.h"
+#include "app/services/price_service.h"
+#include "auth/session/auth_session.h"
+#include "pod/solid/utils/key_manager.h"
+#include "ui_kit/security_key/security_key_prompt.h"
+#include "ui_kit/services/solid_write_failures.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace tessary {
+
+AppScaffoldModel::Operations AppScaffoldModel::realOperations()
+{
+    Operations ops;
+    ops.webId = [] { return auth::getWebId(); };
+    ops.loginValid = [] { return auth::isUserLoggedIn(); };
+    ops.askForKey = [] { return ui::getKeyFromUserIfRequired(); };
+    ops.keyHeld = [] { return pod::KeyManager::hasSecurityKey(); };
+    ops.loadRates = [] { return ExchangeService::init(); };
+    ops.loadPrices = [] { return PriceService::init(); };
+    ops.refreshRates = [] { return ExchangeService::refresh(); };
+    ops.refreshPrices = [](QStringList symbols, bool force) { return PriceService::refresh(symbols, force); };
+    return ops;
+}
+
+QVariantList AppScaffoldModel::pages()
+{
+    const auto page = [](const char* title, const char* icon, const char* tooltip) {
+        return QVariantMap{{QStringLiteral("title"), QString::fromUtf8(title)},
+                           {QStringLiteral("icon"), QString::fromUtf8(icon)},
+                           {QStringLiteral("tooltip"), QString::fromUtf8(tooltip)}};
+    };
+    return {
+        page("Accounts", "account_balance",
+             "**Accounts**\n\nYour bank accounts with current balance, interest rate, and interest earned this "
+             "financial year."),
+        page("Export/Import", "swap_horiz",
+             "**Export/Import**\n\nSave a complete JSON backup of all your accounts and their histories, or restore "
+             "from a previously saved backup."),
+        page("History", "history",
+             "**History**\n\nEvery recorded change across all accounts — interest and deposits credited, rate "
+             "changes, and balance updates — with the date each was recorded."),
+    };
+}
+
+AppScaffoldModel::AppScaffoldModel(QObject* parent) : AppScaffoldModel(nullptr, realOperations(), parent) {}
+
+AppScaffoldModel::AppScaffoldModel(AppProvider* state, Operations operations, QObject* parent)
+    : QObject(parent), _ops(std::move(operations))
+{
+    setState(state);
+}
+
+AppScaffoldModel::~AppScaffoldModel() = default;
+
+void AppScaffoldModel::setState(AppProvider* state)
+{
+    if (state == _state)
+        return;
+    if (_state)
+        disconnect(_state, nullptr, this, nullptr);
+    delete _accounts;
+    delete _history;
+    delete _import;
+    _accounts = nullptr;
+    _history = nullptr;
+    _import = nullptr;
+    _state = state;
+    if (state) {
+        _accounts = new AccountsScreenModel(state, this);
+        _history = new HistoryScreenModel(state, this);
+        _import = new ImportScreenModel(*state, this);
+        connect(state, &AppProvider::changed, this, &AppScaffoldModel::phaseChanged);
+    }
+    Q_EMIT stateChanged();
+    Q_EMIT phaseChanged();
+}
+
+void AppScaffoldModel::setKeyAskedAtLogin(bool asked)
+{
+    if (asked == _keyAskedAtLogin)
+        return;
+    _keyAskedAtLogin = asked;
+    Q_EMIT stateChanged();
+}
+
+QString AppScaffoldModel::phase() const
+{
+    if (!_state)
+        return QStringLiteral("idle");
+    switch (_state->startupPhase()) {
+    case StartupPhase::idle: return QStringLiteral("idle");
+    case StartupPhase::unlocking: return QStringLiteral("unlocking");
+    case StartupPhase::loading: return QStringLiteral("loading");
+    case StartupPhase::ready: return QStringLiteral("ready");
+    }
+    return QStringLiteral("idle");
+}
+
+void AppScaffoldModel::setKeySaved(bool saved)
+{
+    if (saved == _keySaved && _keyKnown)
+        return;
+    _keySaved = saved;
+    _keyKnown = true;
+    Q_EMIT keySavedChanged();
+}
+
+void AppScaffoldModel::start()
+{
+    if (_started)
+        return;
+    _started = true;
+    initKeys();
+}
+
+QCoro::Task<void> AppScaffoldModel::loadCache(std::function<QCoro::Task<void>()> load)
+{
+    QPointer<AppScaffoldModel> self(this);
+    co_await load();
+    if (self)
+        Q_EMIT self->cachesLoaded();
+}
+
+QCoro::Task<void> AppScaffoldModel::initKeys()
+{
+    QPointer<AppScaffoldModel> self(this);
+    QPointer<AppProvider> state = _state;
+    const Operations ops = _ops;
+    const bool askedAtLogin = _keyAskedAtLogin;
+    if (!state)
+        co_return;
+
+    loadCache(ops.loadRates);
+    loadCache(ops.loadPrices);
+    state->setStartupPhase(StartupPhase::unlocking);
+    try {
+        const std::optional<QString> webId = co_await ops.webId();
+        if (webId && !webId->isEmpty() && self) {
+            bool held = false;
+            if (askedAtLogin)
+                held = co_await ops.keyHeld();
+            else
+                held = co_await ops.askForKey();
+            if (self)
+                self->setKeySaved(held);
+            if (held && state) {
+                state->setStartupPhase(StartupPhase::loading);
+                co_await state->loadFromPod();
+                if (self)
+                    self->refreshPricesThenRecord();
+            }
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[AppScaffold] key/load error:" << e.what();
+    }
+    if (state)
+        state->setStartupPhase(StartupPhase::ready);
+}
+
+QCoro::Task<void> AppScaffoldModel::refreshPricesThenRecord()
+{
+    QPointer<AppScaffoldModel> self(this);
+    QPointer<AppProvider> state = _state;
+    const Operations ops = _ops;
+    if (!state)
+        co_return;
+    ++_priceRefreshes;
+    const QStringList symbols = state->heldSymbols();
+    const int fetched = co_await ops.refreshPrices(symbols, false);
+    if (self && fetched > 0)
+        co_await self->recordPrices();
+    if (self)
+        --self->_priceRefreshes;
+}
+
+QCoro::Task<void> AppScaffoldModel::recordPrices()
+{
+    QPointer<AppProvider> state = _state;
+    if (!state)
+        co_return;
+    if (state->recordPriceUpdates() > 0) {
+        QCoro::Task<std::optional<QString>> save = state->saveToPod();
+        co_await ui::SolidWriteFailures::instance().watch(std::move(save), QStringLiteral("saving updated prices"));
+    }
+}
+
+QCoro::Task<bool> AppScaffoldModel::refreshAll()
+{
+    QPointer<AppScaffoldModel> self(this);
+    QPointer<AppProvider> state = _state;
+    const Operations ops = _ops;
+    if (!state)
+        co_return false;
+    const bool changed = co_await state->refreshFromPod();
+    co_await ops.refreshRates();
+    if (!state)
+        co_return changed;
+    const QStringList symbols = state->heldSymbols();
+    co_await ops.refreshPrices(symbols, true);
+    if (self)
+        co_await self->recordPrices();
+    co_return changed;
+}
+
+void AppScaffoldModel::refresh(QQuickItem* context)
+{
+    QPointer<AppScaffoldModel> self(this);
+    handlePodRefresh(QPointer<QQuickItem>(context), [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->refreshAll();
+    });
+}
+
+void AppScaffoldModel::refreshLoginStatus()
+{
+    readLoginStatus();
+}
+
+QCoro::Task<void> AppScaffoldModel::readLoginStatus()
+{
+    QPointer<AppScaffoldModel> self(this);
+    const Operations ops = _ops;
+    QString webId;
+    try {
+        const std::optional<QString> stored = co_await ops.webId();
+        const bool valid = co_await ops.loginValid();
+        if (valid && stored)
+            webId = *stored;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Error checking login status:" << e.what();
+    }
+    if (!self)
+        co_return;
+    self->_webId = webId;
+    self->_loginKnown = true;
+    Q_EMIT self->loginChanged();
+}
+
+void AppScaffoldModel::retryLoad()
+{
+    if (_state)
+        _state->retryLoad();
+}
+
+void AppScaffoldModel::keyStatusChanged(bool saved)
+{
+    const bool before = _keySaved;
+    setKeySaved(saved);
+    // During start-up the sequence loads by itself once the key is there.
+    if (saved && !before && _state && _state->startupPhase() == StartupPhase::ready)
+        _state->loadFromPod();
+}
+
+} // namespace tessary

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/services/app_provider.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+class AccountsScreenModel;
+class HistoryScreenModel;
+class ImportScreenModel;
+
+// The frame after login: the start-up sequence (rates and prices from their caches, the security
+// key, the accounts from the pod, fresh prices recorded as entries), the refresh-everything
+// operation behind the title bar's refresh action, and the key-saved value of the status bar.
+class AppScaffoldModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* state READ stateObject WRITE setStateObject NOTIFY stateChanged)
+    // The three pages in order: {title, icon, tooltip}.
+    Q_PROPERTY(QVariantList pages READ pages CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString refreshLabel READ refreshLabel CONSTANT)
+    Q_PROPERTY(QString keyManagerTitle READ keyManagerTitle CONSTANT)
+    Q_PROPERTY(bool keySaved READ keySaved NOTIFY keySavedChanged)
+    Q_PROPERTY(bool keyKnown READ keyKnown NOTIFY keySavedChanged)
+    // True when the login flow has just asked for the key: the frame then does not ask again.
+    Q_PROPERTY(bool keyAskedAtLogin READ keyAskedAtLogin WRITE setKeyAskedAtLogin NOTIFY stateChanged)
+    Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
+    // The banner of a failed load (empty when none) and its action.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY phaseChanged)
+    Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
+    // The WebID while the stored login is valid (empty otherwise), once read.
+    Q_PROPERTY(QString webId READ webId NOTIFY loginChanged)
+    Q_PROPERTY(bool loginKnown READ loginKnown NOTIFY loginChanged)
+    Q_PROPERTY(tessary::AccountsScreenModel* accountsModel READ accountsModel NOTIFY stateChanged)
+    Q_PROPERTY(tessary::HistoryScreenModel* historyModel READ historyModel NOTIFY stateChanged)
+    Q_PROPERTY(tessary::ImportScreenModel* importModel READ importModel NOTIFY stateChanged)
+
+public:
+    // The outside operations the sequence calls; each defaults to the real one.
+    struct Operations {
+        std::function<QCoro::Task<std::optional<QString>>()> webId;     // the logged-in user's WebID
+        std::function<QCoro::Task<bool>()> loginValid;                   // the stored login is current
+        std::function<QCoro::Task<bool>()> askForKey;                    // prompt when needed; true: key held
+        std::function<QCoro::Task<bool>()> keyHeld;                      // whether a key is held, never asking
+        std::function<QCoro::Task<void>()> loadRates;                    // cached rates, fetched when stale
+        std::function<QCoro::Task<void>()> loadPrices;                   // cached share prices
+        std::function<QCoro::Task<bool>()> refreshRates;
+        std::function<QCoro::Task<int>(QStringList, bool)> refreshPrices; // (symbols, force) → quotes fetched
+    };
+
+    explicit AppScaffoldModel(QObject* parent = nullptr);
+    AppScaffoldModel(AppProvider* state, Operations operations, QObject* parent = nullptr);
+    ~AppScaffoldModel() override;
+
+    AppProvider* state() const { return _state; }
+    void setState(AppProvider* state);
+    QObject* stateObject() const { return _state; }
+    void setStateObject(QObject* state) { setState(qobject_cast<AppProvider*>(state)); }
+    static QVariantList pages();
+    static QString title() { return QStringLiteral("Tessary"); }
+    static QString refreshLabel() { return QStringLiteral("Refresh from Pod"); }
+    static QString keyManagerTitle() { return QStringLiteral("Tessary Security Keys"); }
+    bool keySaved() const { return _keySaved; }
+    bool keyKnown() const { return _keyKnown; }
+    bool keyAskedAtLogin() const { return _keyAskedAtLogin; }
+    void setKeyAskedAtLogin(bool asked);
+    QString phase() const;
+    QString loadError() const { return _state ? _state->loadError() : QString(); }
+    static QString retryLabel() { return QStringLiteral("Retry"); }
+    // The banner's action: loads the accounts again.
+    Q_INVOKABLE void retryLoad();
+    AccountsScreenModel* accountsModel() const { return _accounts; }
+    HistoryScreenModel* historyModel() const { return _history; }
+    ImportScreenModel* importModel() const { return _import; }
+
+    QString webId() const { return _webId; }
+    bool loginKnown() const { return _loginKnown; }
+    // Reads the login state: the WebID, kept only while the login is valid.
+    Q_INVOKABLE void refreshLoginStatus();
+    QCoro::Task<void> readLoginStatus();
+
+    // Runs the start-up sequence once (the frame calls it after its first frame).
+    Q_INVOKABLE void start();
+    // The title bar's refresh action: refreshAll, then the dialog that says what it found.
+    Q_INVOKABLE void refresh(QQuickItem* context);
+    // The key status changed later (status bar, key manager): a key that becomes held after
+    // start-up loads the accounts.
+    Q_INVOKABLE void keyStatusChanged(bool saved);
+
+    QCoro::Task<void> initKeys();
+    QCoro::Task<void> recordPrices();
+    // True when the pod held other data than memory. Errors pass to the caller.
+    QCoro::Task<bool> refreshAll();
+
+    // The price refresh started by initKeys, for tests that wait for it.
+    bool priceRefreshRunning() const { return _priceRefreshes > 0; }
+
+Q_SIGNALS:
+    void stateChanged();
+    void keySavedChanged();
+    void phaseChanged();
+    void loginChanged();
+    // A cache finished loading: the pages redraw with the cached figures.
+    void cachesLoaded();
+
+private:
+    static Operations realOperations();
+    void setKeySaved(bool saved);
+    void setPhase(StartupPhase phase);
+    QCoro::Task<void> loadCache(std::function<QCoro::Task<void>()> load);
+    QCoro::Task<void> refreshPricesThenRecord();
+
+    QPointer<AppProvider> _state;
+    Operations _ops;
+    AccountsScreenModel* _accounts = nullptr;
+    HistoryScreenModel* _history = nullptr;
+    ImportScreenModel* _import = nullptr;
+    bool _keySaved = false;
+    bool _keyKnown = false;
+    bool _keyAskedAtLogin = false;
+    bool _started = false;
+    bool _loginKnown = false;
+    QString _webId;
+    int _priceRefreshes = 0;
+};
+
+} // namespace tessary

@@ -1,0 +1,347 @@
+#include "app/shell/app_scaffold_model.h"
+
+#include "app/services/price_service.h"
+#include "ui_kit/services/solid_write_failures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QCoro/QCoroTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace tessary;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The accounts document as the state sees it: a load that answers the stored list or fails (when
+// nothing is stored), a save that records what it was given or answers an error text.
+class StoreDouble : public AccountsStore {
+public:
+    std::optional<QList<Account>> stored = QList<Account>();
+    std::optional<QString> saveError;
+    int loads = 0;
+    QList<QList<Account>> saved;
+
+    QCoro::Task<AccountsLoad> loadAccounts() override
+    {
+        ++loads;
+        co_await QCoro::sleepFor(1ms);
+        if (!stored)
+            co_return AccountsLoad::failed(QStringLiteral("AccessFailedException: HTTP 503"));
+        co_return AccountsLoad::of(*stored);
+    }
+    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
+    {
+        saved.append(accounts);
+        co_await QCoro::sleepFor(1ms);
+        co_return std::optional<QString>(saveError);
+    }
+};
+
+Account holding(const QString& name, const QString& symbol, double price)
+{
+    return Account::open(OpenAccountArgs{.name = name, .type = AccountType::shares, .symbol = symbol,
+                                         .date = DateTime::localMidnight(QDate(2025, 6, 1)), .openingBalance = 10,
+                                         .openingPrice = price});
+}
+
+template <class Done>
+bool waitUntil(Done done, std::chrono::milliseconds limit = 3000ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+template <class T>
+QCoro::Task<void> finish(QCoro::Task<T> task, bool& done)
+{
+    co_await std::move(task);
+    done = true;
+}
+
+// Every call the sequence makes, in order, with the answers each gives.
+struct Script {
+    std::optional<QString> webId = QStringLiteral("http://localhost:3000/alice/profile/card#me");
+    bool keyAnswer = true;
+    bool throwOnKey = false;
+    int quotesFetched = 0;
+    QStringList calls;
+
+    AppScaffoldModel::Operations operations()
+    {
+        AppScaffoldModel::Operations ops;
+        ops.webId = [this]() -> QCoro::Task<std::optional<QString>> {
+            calls << "webId";
+            co_return std::optional<QString>(webId);
+        };
+        ops.loginValid = [this]() -> QCoro::Task<bool> { co_return webId.has_value(); };
+        ops.askForKey = [this]() -> QCoro::Task<bool> {
+            calls << "askForKey";
+            co_await QCoro::sleepFor(1ms);
+            if (throwOnKey)
+                throw std::runtime_error("SecurityKeyVerificationException: wrong key");
+            co_return keyAnswer;
+        };
+        ops.keyHeld = [this]() -> QCoro::Task<bool> {
+            calls << "keyHeld";
+            co_return keyAnswer;
+        };
+        ops.loadRates = [this]() -> QCoro::Task<void> {
+            calls << "loadRates";
+            co_return;
+        };
+        ops.loadPrices = [this]() -> QCoro::Task<void> {
+            calls << "loadPrices";
+            co_return;
+        };
+        ops.refreshRates = [this]() -> QCoro::Task<bool> {
+            calls << "refreshRates";
+            co_return false;
+        };
+        ops.refreshPrices = [this](QStringList symbols, bool force) -> QCoro::Task<int> {
+            calls << QStringLiteral("refreshPrices %1 %2").arg(symbols.join(','), force ? "force" : "cached");
+            co_return quotesFetched;
+        };
+        return ops;
+    }
+};
+
+class AppScaffoldModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PriceService::setTable({});
+        while (ui::SolidWriteFailures::instance().hasWaiting())
+            ui::SolidWriteFailures::instance().take();
+        QObject::connect(&state, &AppProvider::changed, [this] {
+            if (phases.isEmpty() || phases.last() != state.startupPhase())
+                phases.append(state.startupPhase());
+        });
+    }
+
+    // Runs initKeys to its end.
+    void runInitKeys(AppScaffoldModel& model)
+    {
+        bool done = false;
+        finish(model.initKeys(), done);
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+    }
+
+    std::shared_ptr<StoreDouble> store = std::make_shared<StoreDouble>();
+    AppProvider state{store};
+    QList<StartupPhase> phases;
+    Script script;
+};
+
+using P = StartupPhase;
+
+} // namespace
+
+TEST_F(AppScaffoldModelTest, StartUpUnlocksLoadsThenIsReady)
+{
+    store->stored = QList<Account>{holding("Shares", "CBA.AX", 9.0)};
+    AppScaffoldModel model(&state, script.operations());
+
+    runInitKeys(model);
+
+    EXPECT_EQ(phases, (QList<P>{P::unlocking, P::loading, P::ready}));
+    EXPECT_EQ(store->loads, 1);
+    EXPECT_EQ(state.accounts().size(), 1);
+    EXPECT_TRUE(model.keyKnown());
+    EXPECT_TRUE(model.keySaved());
+    // The caches first, then the key, then fresh prices of what is held, without force.
+    ASSERT_TRUE(waitUntil([&] { return !model.priceRefreshRunning(); }));
+    EXPECT_EQ(script.calls,
+              (QStringList{"loadRates", "loadPrices", "webId", "askForKey", "refreshPrices CBA.AX cached"}));
+}
+
+TEST_F(AppScaffoldModelTest, StartUpWithoutWhatItNeedsReachesReadyWithoutLoading)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> webId;
+        bool keyAnswer;
+        bool throwOnKey;
+        QList<P> phases;
+        bool keyKnown;
+    };
+    const Case cases[] = {
+        {"no WebID", std::nullopt, true, false, {P::unlocking, P::ready}, false},
+        {"empty WebID", QString(), true, false, {P::unlocking, P::ready}, false},
+        {"prompt cancelled", QStringLiteral("http://localhost:3000/a/profile/card#me"), false, false,
+         {P::unlocking, P::ready}, true},
+        {"prompt failing", QStringLiteral("http://localhost:3000/a/profile/card#me"), true, true,
+         {P::unlocking, P::ready}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phases.clear();
+        store->loads = 0;
+        script.webId = c.webId;
+        script.keyAnswer = c.keyAnswer;
+        script.throwOnKey = c.throwOnKey;
+        AppScaffoldModel model(&state, script.operations());
+
+        runInitKeys(model);
+
+        EXPECT_EQ(phases, c.phases);
+        EXPECT_EQ(store->loads, 0);
+        EXPECT_EQ(model.keyKnown(), c.keyKnown);
+        EXPECT_FALSE(model.keySaved());
+        EXPECT_FALSE(model.priceRefreshRunning());
+    }
+}
+
+TEST_F(AppScaffoldModelTest, KeyAskedAtLoginIsNotAskedAgain)
+{
+    script.keyAnswer = false; // cancelled at the login
+    AppScaffoldModel model(&state, script.operations());
+    model.setKeyAskedAtLogin(true);
+
+    runInitKeys(model);
+
+    EXPECT_FALSE(script.calls.contains("askForKey"));
+    EXPECT_TRUE(script.calls.contains("keyHeld"));
+    EXPECT_EQ(store->loads, 0);
+    EXPECT_EQ(phases.last(), P::ready);
+    EXPECT_TRUE(model.keyKnown());
+    EXPECT_FALSE(model.keySaved());
+}
+
+TEST_F(AppScaffoldModelTest, FailedLoadReachesReadyAndRefusesTheSaveOfRecordedPrices)
+{
+    store->stored = std::nullopt;
+    PriceService::setQuote("CBA.AX", Quote{10.0, QStringLiteral("AUD"), DateTime::now()});
+    script.quotesFetched = 1;
+    AppScaffoldModel model(&state, script.operations());
+
+    runInitKeys(model);
+
+    EXPECT_EQ(store->loads, 1);
+    EXPECT_EQ(phases, (QList<P>{P::unlocking, P::loading, P::ready}));
+    EXPECT_FALSE(state.loadError().isEmpty());
+
+    // A price recorded now must not overwrite the unread document.
+    state.importAccounts({holding("Shares", "CBA.AX", 9.0)});
+    bool done = false;
+    finish(model.recordPrices(), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(store->saved.isEmpty());
+    EXPECT_TRUE(ui::SolidWriteFailures::instance().take().startsWith("Failed saving updated prices.\n\n"));
+}
+
+TEST_F(AppScaffoldModelTest, MovedPricesAreRecordedAndSavedAfterStartUp)
+{
+    store->stored = QList<Account>{holding("Shares", "CBA.AX", 9.0)};
+    PriceService::setQuote("CBA.AX", Quote{10.0, QStringLiteral("AUD"), DateTime::now()});
+    script.quotesFetched = 1;
+    AppScaffoldModel model(&state, script.operations());
+
+    runInitKeys(model);
+    ASSERT_TRUE(waitUntil([&] { return !model.priceRefreshRunning(); }));
+
+    ASSERT_EQ(store->saved.size(), 1);
+    EXPECT_EQ(store->saved.first().first().currentPrice(), 10.0);
+    EXPECT_FALSE(ui::SolidWriteFailures::instance().hasWaiting());
+}
+
+TEST_F(AppScaffoldModelTest, RecordPricesSavesOnlyWhenSomethingWasRecordedAndReportsAFailedSave)
+{
+    AppScaffoldModel model(&state, script.operations());
+    state.importAccounts({holding("Shares", "CBA.AX", 10.0)});
+
+    bool done = false;
+    finish(model.recordPrices(), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(store->saved.isEmpty()); // no quote: nothing recorded, nothing saved
+
+    PriceService::setQuote("CBA.AX", Quote{11.0, QStringLiteral("AUD"), DateTime::now()});
+    store->saveError = QStringLiteral("AccessFailedException: HTTP 503");
+    done = false;
+    finish(model.recordPrices(), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+
+    EXPECT_EQ(store->saved.size(), 1);
+    EXPECT_EQ(ui::SolidWriteFailures::instance().take(),
+              "Failed saving updated prices.\n\nAccessFailedException: HTTP 503");
+    // The recorded entry stays in memory for the next save.
+    EXPECT_EQ(state.accounts().first().currentPrice(), 11.0);
+}
+
+TEST_F(AppScaffoldModelTest, RefreshAllReloadsThenRefreshesRatesAndForcedPrices)
+{
+    store->stored = QList<Account>{holding("Shares", "CBA.AX", 9.0)};
+    bool loaded = false;
+    finish(state.loadFromPod(), loaded);
+    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    AppScaffoldModel model(&state, script.operations());
+
+    const auto refresh = [&] {
+        std::optional<bool> changed;
+        [](AppScaffoldModel& m, std::optional<bool>& out) -> QCoro::Task<void> {
+            out = co_await m.refreshAll();
+        }(model, changed);
+        EXPECT_TRUE(waitUntil([&] { return changed.has_value(); }));
+        return changed.value_or(false);
+    };
+
+    // The pod holds something else than memory.
+    store->stored = QList<Account>{holding("Other", "VAS.AX", 50.0)};
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(script.calls, (QStringList{"refreshRates", "refreshPrices VAS.AX force"}));
+
+    // Twice in a row with no change: nothing changed.
+    EXPECT_FALSE(refresh());
+    EXPECT_TRUE(store->saved.isEmpty());
+}
+
+TEST_F(AppScaffoldModelTest, KeyThatBecomesHeldLaterLoadsTheAccounts)
+{
+    AppScaffoldModel model(&state, script.operations());
+    // While the start-up sequence runs, it does the loading itself.
+    state.setStartupPhase(StartupPhase::unlocking);
+    model.keyStatusChanged(true);
+    model.keyStatusChanged(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->loads, 0);
+
+    state.setStartupPhase(StartupPhase::ready);
+    model.keyStatusChanged(false);
+    EXPECT_TRUE(model.keyKnown());
+    EXPECT_EQ(store->loads, 0);
+
+    model.keyStatusChanged(true);
+    ASSERT_TRUE(waitUntil([&] { return store->loads == 1; }));
+    EXPECT_TRUE(model.keySaved());
+
+    // Staying held loads nothing more.
+    model.keyStatusChanged(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->loads, 1);
+}
+
+TEST_F(AppScaffoldModelTest, LoginStatusKeepsTheWebIdOnlyWhileTheLoginIsValid)
+{
+    AppScaffoldModel model(&state, script.operations());
+    EXPECT_FALSE(model.loginKnown());
+    bool done = false;
+    finish(model.readLoginStatus(), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(model.loginKnown());
+    EXPECT_EQ(model.webId(), *script.webId);
+
+    script.webId = std::nullopt;
+    done = false;
+    finish(model.readLoginStatus(), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(model.webId(), QString());
+}

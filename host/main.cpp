@@ -1,0 +1,71 @@
+// tessary: the desktop program. Opens the one window, registers the machine's services and hands
+// over to the app's root screen.
+#include "host/desktop_services.h"
+#include "host/event_loop_watchdog.h"
+#include "host/single_instance.h"
+
+#include "app/services/app_provider.h"
+#include "app/services/pod_service.h"
+#include "app/shell/app_settings.h"
+#include "platform/platform_services.h"
+#include "platform/window_manager.h"
+#include "ui_kit/guard/solid_window_close_guard.h"
+#include "ui_kit/security_key/security_key_notifier.h"
+#include "ui_kit/window/solid_window_size.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+using namespace tessary;
+
+int main(int argc, char** argv)
+{
+    QGuiApplication::setApplicationName(QStringLiteral("tessary"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessary"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessary"));
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/tessary/icons/tessary.svg")));
+
+    // Before anything else, so the benchmark sees the whole start.
+    auto* watchdog = host::EventLoopWatchdog::fromEnvironment(&app);
+
+    host::SingleInstance instance;
+    if (instance.signalRunning())
+        return 0;
+
+    host::registerPlatformServices();
+    ui::SolidSecurityKeyCentralManager::instance();
+    AppProvider state(std::make_shared<PodService>());
+
+    QQmlApplicationEngine engine;
+    // Our QML modules: beside the build tree's program, or where `cmake --install` put them.
+    engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
+    engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/tessary/qml")));
+    engine.setInitialProperties({
+        {QStringLiteral("appState"), QVariant::fromValue<QObject*>(&state)},
+        {QStringLiteral("defaultServer"), AppSettings::defaultPodServer()},
+        {QStringLiteral("oidcClientId"), AppSettings::oidcClientId()},
+        {QStringLiteral("redirectUris"), AppSettings::redirectUris()},
+    });
+    engine.load(QUrl(QStringLiteral("qrc:/Tessary/App/shell/TessaryApp.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window)
+        return 1;
+
+    host::registerWindowServices(&engine, window);
+    if (watchdog)
+        host::markStartUp(watchdog, window, &state);
+    instance.listen([] { platform::PlatformServices::get<platform::WindowManager>()->bringToFront(); });
+    ui::SolidWindowCloseGuard::instance().enable(window);
+    ui::SolidWindowSize::instance().show(window);
+
+    return app.exec();
+}

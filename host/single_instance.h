@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace tessary::host {
+
+// One running program per user: the first start listens on a local socket named for the user; a
+// later start reaches it, asks it to come forward and leaves. (The login listens on a fixed
+// loopback port, which two programs could not share.)
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
+
+    // True when another instance answered (and was asked to come forward).
+    bool signalRunning(int timeoutMs = 1000);
+    // Starts listening; `onRaise` runs for every later start. False when the name cannot be taken.
+    bool listen(std::function<void()> onRaise);
+
+    static QString defaultName();
+
+private:
+    QString _name;
+    QLocalServer _server;
+    std::function<void()> _onRaise;
+};
+
+} // namespace tessary::host

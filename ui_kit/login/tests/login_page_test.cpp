@@ -1,0 +1,141 @@
+// The login page in a window (no server): what it shows after start-up, names and tab order for
+// the desktop's accessibility interface, completion while typing, layout by width, the busy dialog.
+#include "platform/platform_services.h"
+#include "platform/preferences_store.h"
+#include "platform/secure_store.h"
+#include "ui_kit/login/solid_login_model.h"
+#include "ui_kit/login_services/busy_dialog.h"
+#include "ui_kit/login_services/theme_notifier.h"
+#include "ui_kit/tests/quick_fixture.h"
+
+#include <QAccessible>
+#include <QQuickStyle>
+
+using namespace tessary;
+using namespace tessary::ui;
+
+namespace {
+
+class LoginPage : public QuickFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QAccessible::setActive(true);
+    }
+
+    void SetUp() override
+    {
+        QuickFixture::SetUp();
+        platform::PlatformServices::provide<platform::PreferencesStore>(platform::makeMemoryPreferencesStore());
+        platform::PlatformServices::provide<platform::SecureStore>(platform::makeMemorySecureStore());
+        saved = SolidLoginModel::hooks();
+        SolidLoginModel::hooks().openRegister = [this](QPointer<QQuickItem>, QString server) -> QCoro::Task<bool> {
+            registeredOn << server;
+            co_return false;
+        };
+        page = load("import QtQuick\nimport Tessary.UiKit\nSolidLogin { title: \"Tessary\\nMonitor\"; "
+                    "defaultServer: \"http://localhost:3000/\" }");
+        ASSERT_NE(page, nullptr);
+        model = page->property("model").value<SolidLoginModel*>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !model->showProgress(); }));
+    }
+
+    void TearDown() override
+    {
+        SolidLoginModel::hooks() = saved;
+        QuickFixture::TearDown();
+    }
+
+    QQuickItem* item(const char* name) { return findItem(page, QString::fromLatin1(name)); }
+    static QString accessibleName(QObject* target)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(target);
+        return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+    }
+
+    QQuickItem* page = nullptr;
+    SolidLoginModel* model = nullptr;
+    SolidLoginHooks saved;
+    QStringList registeredOn;
+};
+
+} // namespace
+
+TEST_F(LoginPage, ControlsAreNamedAndTabbedInReadingOrder)
+{
+    EXPECT_TRUE(item("loginCard")->isVisible());
+    EXPECT_FALSE(item("loginProgress")->isVisible());
+    const struct {
+        const char* object;
+        const char* name;
+    } names[] = {
+        {"serverInputInput", "Solid Server"}, {"loginButton", "Login"},   {"registerButton", "Register"},
+        {"themeButton", "Theme"},             {"serverListButton", "Servers"}, {"staySignedIn", "Stay signed in"},
+        {"tryAnotherWebId", "Try another WebID"},
+    };
+    for (const auto& n : names) {
+        QQuickItem* target = item(n.object);
+        ASSERT_NE(target, nullptr) << n.object;
+        EXPECT_EQ(accessibleName(target), n.name) << n.object;
+    }
+    EXPECT_TRUE(item("versionText")->property("text").toString().startsWith("Version "));
+
+    item("loginButton")->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_TRUE(item("registerButton")->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_TRUE(item("serverInputInput")->hasActiveFocus());
+}
+
+TEST_F(LoginPage, TypingCompletesAKnownServerWithTheTailSelected)
+{
+    QQuickItem* input = item("serverInputInput");
+    EXPECT_EQ(input->property("text").toString(), "http://localhost:3000/");
+    input->forceActiveFocus();
+    QMetaObject::invokeMethod(input, "selectAll");
+    typeText("https://solidc");
+    EXPECT_EQ(input->property("text").toString(), "https://solidcommunity.net/");
+    EXPECT_EQ(input->property("selectedText").toString(), "ommunity.net/");
+    EXPECT_EQ(model->serverText(), "https://solidcommunity.net/");
+
+    click(page, "registerButton");
+    EXPECT_EQ(registeredOn, QStringList{"https://solidcommunity.net/"});
+}
+
+TEST_F(LoginPage, TheCardGivesThePictureRoomOnlyWhenWide)
+{
+    QQuickItem* picture = item("loginImage");
+    window->resize(1280, 800);
+    page->setSize(QSizeF(1280, 800));
+    EXPECT_FALSE(model->narrow());
+    EXPECT_DOUBLE_EQ(picture->width(), 1280.0 * 7 / 12);
+    page->setSize(QSizeF(560, 800));
+    EXPECT_TRUE(model->veryNarrow());
+    EXPECT_DOUBLE_EQ(picture->width(), 560.0);
+    EXPECT_DOUBLE_EQ(item("loginCard")->x(), 28.0);
+    EXPECT_GE(item("loginCard")->height(), 500.0);
+}
+
+TEST_F(LoginPage, TheThemeButtonTogglesTheMode)
+{
+    SolidThemeNotifier::instance().setThemeMode("light");
+    click(page, "themeButton");
+    EXPECT_EQ(SolidThemeNotifier::instance().mode(), "system");
+}
+
+TEST_F(LoginPage, TheBusyDialogsCancelClosesItAndRunsTheCancel)
+{
+    bool cancelled = false;
+    QPointer<SolidBusyDialog> busy = SolidBusyDialog::show(page, QStringLiteral("Logging in..."), [&] { cancelled = true; });
+    ASSERT_TRUE(busy);
+    QObject* popup = openPopup("busyDialog");
+    ASSERT_NE(popup, nullptr);
+    // A click outside does not close it.
+    clickOutside();
+    EXPECT_TRUE(popup->property("visible").toBool());
+    click(popup, "busyCancelButton");
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(waitUntil([&] { return openPopups() == 0; }));
+}

@@ -1,0 +1,119 @@
+#include "quick_fixture.h"
+
+#include "platform/platform_services.h"
+#include "platform/preferences_store.h"
+
+#include <QAccessible>
+
+namespace {
+
+const QByteArray kFrame = R"(
+import QtQuick
+import Tessary.UiKit
+SolidScaffold {
+    id: frame
+    title: "Tessary"
+    pages: [
+        { title: "Accounts", icon: "account_balance", tooltip: "**Accounts**", component: pageA },
+        { title: "Export/Import", icon: "swap_horiz", tooltip: "**Export/Import**", component: pageB },
+        { title: "History", icon: "history", tooltip: "**History**", component: pageC }
+    ]
+    actions: [{ icon: "refresh", label: "Refresh from Pod" }]
+    property int refreshes: 0
+    onActionTriggered: refreshes++
+    Component { id: pageA; Item { objectName: "pageA" } }
+    Component { id: pageB; Item { objectName: "pageB" } }
+    Component { id: pageC; Item { objectName: "pageC" } }
+}
+)";
+
+bool shown(QQuickItem* item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+} // namespace
+
+class ScaffoldViewTest : public QuickFixture {
+protected:
+    void SetUp() override
+    {
+        QuickFixture::SetUp();
+        store = tessary::platform::makeMemoryPreferencesStore();
+        tessary::platform::PlatformServices::provide<tessary::platform::PreferencesStore>(store);
+    }
+
+    QQuickItem* item(const char* name) { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+
+    // A pointer that comes to rest on the control before pressing it, as a hand does.
+    void press(const char* name)
+    {
+        QQuickItem* control = item(name);
+        ASSERT_NE(control, nullptr) << name;
+        const QPoint at = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+        QTest::mouseMove(window.get(), at);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+        QTest::qWait(30);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at);
+    }
+
+    std::shared_ptr<tessary::platform::PreferencesStore> store;
+};
+
+TEST_F(ScaffoldViewTest, WideAndNarrowFramesShowTheirOwnNavigation)
+{
+    window->resize(600, 800);
+    std::unique_ptr<QQuickItem> frame(load(kFrame));
+    ASSERT_NE(frame, nullptr);
+    frame->setSize(QSizeF(600, 800));
+    ASSERT_TRUE(waitUntil([&] { return shown(item("navigationRail")); }));
+    EXPECT_TRUE(shown(item("statusBar")));
+    EXPECT_FALSE(shown(item("menuButton")));
+    EXPECT_FALSE(shown(item("bottomBar")));
+
+    frame->setSize(QSizeF(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return shown(item("bottomBar")); }));
+    EXPECT_TRUE(shown(item("menuButton")));
+    EXPECT_FALSE(shown(item("navigationRail")));
+    EXPECT_FALSE(shown(item("statusBar")));
+}
+
+TEST_F(ScaffoldViewTest, ChoosingAPageShowsItAndRemembersIt)
+{
+    window->resize(1000, 800);
+    std::unique_ptr<QQuickItem> frame(load(kFrame));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return item("pageA") != nullptr; }));
+
+    press("railEntry_2");
+    ASSERT_TRUE(waitUntil([&] { return item("pageC") != nullptr; }));
+    EXPECT_EQ(item("pageA"), nullptr);
+    EXPECT_EQ(store->getInt("veltrix_last_menu_index"), 2);
+
+    press("action_0");
+    EXPECT_EQ(frame->property("refreshes").toInt(), 1);
+}
+
+TEST_F(ScaffoldViewTest, IconButtonsAndEntriesCarryTheirNames)
+{
+    window->resize(1000, 800);
+    std::unique_ptr<QQuickItem> frame(load(kFrame));
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        const char* object;
+        const char* name;
+    } expected[] = {
+        {"action_0", "Refresh from Pod"}, {"themeButton", "Theme"}, {"menuButton", "Menu"},
+        {"railEntry_0", "Accounts"},      {"railEntry_1", "Export/Import"}, {"bottomEntry_2", "History"},
+        {"serverItem", "localhost"},
+    };
+    frame->setProperty("defaultServer", QStringLiteral("http://localhost:3000/"));
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.object);
+        QQuickItem* control = item(e.object);
+        ASSERT_NE(control, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), e.name);
+    }
+}
