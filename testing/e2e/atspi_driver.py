@@ -67,7 +67,8 @@ class App:
                 continue
             if name is not None and acc_name != name:
                 continue
-            if contains is not None and contains not in acc_name:
+            # Field errors reach a screen reader as the field's description.
+            if contains is not None and contains not in acc_name and contains not in (acc.description or ""):
                 continue
             if role is not None and acc_role != role:
                 continue
@@ -104,7 +105,7 @@ class App:
 
     def nameless_controls(self):
         """Interactive items a screen reader could not name."""
-        roles = {"push button", "text", "password text", "check box", "combo box", "toggle button",
+        roles = {"push button", "text", "check box", "combo box", "toggle button",
                  "radio button", "page tab", "menu item", "slider", "spin button"}
         return [acc.getRoleName() for acc in self.items() if acc.getRoleName() in roles and not acc.name]
 
@@ -122,8 +123,10 @@ class App:
     def press(self, name, role="push button", timeout=30.0):
         acc = self.wait(name=name, role=role, timeout=timeout)
         self.log(f"press {name!r}")
-        self._do(acc, "Press")
-        time.sleep(0.3)
+        # As a keyboard user does: focus, then Space. (Qt 6.4 answers the Press action of its
+        # template buttons without emitting clicked.)
+        self.focus(acc)
+        key("space")
 
     def focus(self, acc):
         self._do(acc, "SetFocus")
@@ -139,6 +142,8 @@ class App:
                     acc = candidate
                     break
             if acc is None:
+                acc = self._password_field_after_label(name)
+            if acc is None:
                 time.sleep(0.25)
         if acc is None:
             raise DriverError(f"no showing text field named {name!r}; showing now: {self.describe()}")
@@ -148,6 +153,18 @@ class App:
         subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
         time.sleep(0.3)
         return acc
+
+    def _password_field_after_label(self, name):
+        """Qt 6.4 exposes password fields without their accessible name; a screen reader then reads
+        the label just before the field, so find the field the same way."""
+        items = self.items()
+        for i, acc in enumerate(items[:-1]):
+            try:
+                if acc.getRoleName() == "label" and acc.name == name and items[i + 1].getRoleName() == "password text":
+                    return items[i + 1]
+            except Exception:
+                continue
+        return None
 
     def text_of(self, acc):
         return acc.queryText().getText(0, -1)

@@ -36,7 +36,7 @@ class Run:
         self.pod_name = f"e2e{tag}"
         self.key = "key-" + secrets.token_hex(8)
         self.proc = None
-        self.step = 0
+        self.step = 50 if args.scenario == "no-secret-service" else 0
         self.services = None
         self.env = self._environment()
 
@@ -46,6 +46,7 @@ class Run:
         self.services = services
         urls = dict(services.stdout.readline().split() for _ in range(2))
         env = dict(os.environ)
+        self._register_browser(env)
         env.update({
             "TESSARY_CONFIG_DIR": os.path.join(self.work, "config"),
             "TESSARY_POD_SERVER": self.base,
@@ -59,6 +60,23 @@ class Run:
             "QT_QPA_PLATFORM": "xcb",
         })
         return env
+
+    def _register_browser(self, env):
+        """Makes the stand-in the desktop's default web browser in this run's own home, so the
+        program's URL launcher reaches it the way it reaches a user's browser (xdg-open)."""
+        data = env.get("XDG_DATA_HOME") or os.path.join(env["HOME"], ".local", "share")
+        config = env.get("XDG_CONFIG_HOME") or os.path.join(env["HOME"], ".config")
+        os.makedirs(os.path.join(data, "applications"), exist_ok=True)
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(data, "applications", "tessary-e2e-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                    f"Exec={self.args.browser} %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n")
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n"
+                    "x-scheme-handler/http=tessary-e2e-browser.desktop\n"
+                    "x-scheme-handler/https=tessary-e2e-browser.desktop\n"
+                    "text/html=tessary-e2e-browser.desktop\n")
 
     # --- the program ----------------------------------------------------------------------------
 
@@ -134,13 +152,13 @@ class Run:
         self.accounts_screen()
         self.shot("accounts-empty")
         a.press("Add account")
-        a.type_into("Account name", "E2E Savings")
+        a.type_into("Account name *", "E2E Savings")
         a.type_into("Opening balance", "1000")
         self.shot("account-new")
         a.press("Save")
         a.wait(name="E2E Savings", timeout=60)
         a.press("Record")
-        a.type_into("Amount", "12.5")
+        a.type_into("Base interest", "12.5")
         self.shot("record")
         a.press("Save")
         a.wait(contains="1,012.50", timeout=60)
@@ -190,16 +208,11 @@ class Run:
         self.shot("accounts-after-key")
 
     def without_secret_service(self):
-        """The same program in a session bus without any Secret Service: a dialog, not a crash."""
-        address = subprocess.run(
-            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], capture_output=True, text=True, check=True).stdout.strip()
-        env = dict(self.env)
-        env["AT_SPI_BUS_ADDRESS"] = address
-        env["TESSARY_CONFIG_DIR"] = os.path.join(self.work, "config-no-keyring")
-        self.start(env=dict(env, DBUS_SESSION_BUS_ADDRESS="disabled:"), name="app-no-keyring")
+        """Run in a session bus of its own that has no Secret Service: a dialog, not a crash."""
+        self.start(name="app-no-keyring")
         a = self.app
-        if a.find_all(contains="Cannot access secure storage") == []:
+        a.wait(name="Login", role="push button", timeout=60)
+        if not a.find_all(contains="secure storage"):
             a.press("Login")
         a.wait(contains="secure storage", timeout=60)
         self.shot("no-secret-service")
@@ -210,6 +223,9 @@ class Run:
 
     def run(self):
         try:
+            if self.args.scenario == "no-secret-service":
+                self.without_secret_service()
+                return
             self.start()
             self.register()
             self.login_to_setup()
@@ -220,7 +236,6 @@ class Run:
             self.logout()
             self.login_with_key()
             self.close()
-            self.without_secret_service()
         finally:
             if self.proc and self.proc.poll() is None:
                 self.proc.kill()
@@ -233,8 +248,10 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("work", "app", "cli", "browser", "fake-services", "pod-server-info", "shots"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--scenario", choices=("main", "no-secret-service"), default="main")
     args = parser.parse_args()
-    shutil.rmtree(args.shots, ignore_errors=True)
+    if args.scenario == "main":
+        shutil.rmtree(args.shots, ignore_errors=True)
     try:
         Run(args).run()
     except drv.DriverError as e:

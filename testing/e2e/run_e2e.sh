@@ -28,6 +28,17 @@ sleep 1
 # Debian's pyatspi lives with Debian's python, whatever else is first on PATH.
 status=0
 /usr/bin/python3 "$here/desktop_e2e.py" --work "$work" "$@" || status=$?
+# The same program in a session bus of its own, with the accessibility bus but no Secret Service.
+if [ "$status" -eq 0 ]; then
+  mkdir -p "$work/no-keyring"
+  dbus-run-session --config-file="$here/no-secret-service-bus.conf" -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$0/atspi-no-keyring.log" 2>&1 & bus=$!
+    sleep 1
+    status=0
+    /usr/bin/python3 "$1" --scenario no-secret-service --work "$0" "${@:2}" || status=$?
+    kill "$bus" 2>/dev/null || true
+    exit "$status"' "$work/no-keyring" "$here/desktop_e2e.py" "$@" || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   for log in "$work"/*.log; do echo "== $log"; tail -n 60 "$log"; done
 fi
