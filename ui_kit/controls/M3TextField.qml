@@ -38,6 +38,16 @@ FocusScope {
                     + (errorLine.visible ? errorLine.implicitHeight + 4 : 0)
     baselineOffset: input.y + input.baselineOffset
 
+    // Qt 6.4 publishes password fields over AT-SPI without their name; a screen reader then reads
+    // the label just before the field, so a password field gets one.
+    Item {
+        visible: root.password
+        width: 1
+        height: 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.accessibleName
+    }
+
     T.TextField {
         id: input
         objectName: root.objectName !== "" ? root.objectName + "Input" : "textFieldInput"
