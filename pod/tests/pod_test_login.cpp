@@ -82,3 +82,30 @@ QCoro::Task<void> saveSessionForPodTests(tessary::testing::PodAccount account)
     co_await tessary::auth::AuthDataManager::saveAuthData(login.data, login.manager, login.config.oidcClientId,
                                                          login.config.redirectUri.toString());
 }
+
+struct PodTestSession::Login {
+    TestLogin login;
+};
+
+QCoro::Task<PodTestSession> PodTestSession::logIn(tessary::testing::PodAccount account)
+{
+    PodTestSession session;
+    auto held = std::make_shared<Login>();
+    held->login = co_await ::logIn(account);
+    session._login = held;
+    co_return session;
+}
+
+QCoro::Task<void> PodTestSession::use() const
+{
+    const TestLogin& login = _login->login;
+    tessary::pod::PodHttpClient::setRequestSigner({});
+    tessary::pod::setWebIdSource({});
+    co_await tessary::auth::AuthDataManager::saveAuthData(login.data, login.manager, login.config.oidcClientId,
+                                                         login.config.redirectUri.toString());
+}
+
+const QString& PodTestSession::webId() const
+{
+    return _login->login.data.webId;
+}

@@ -14,6 +14,7 @@
 #include "pod/solid/utils/key_manager.h"
 #include "pod/solid/utils/off_loop.h"
 #include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/permissions.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/pod_structure.h"
 #include "pod/solid/utils/triple_map.h"
@@ -230,6 +231,12 @@ QCoro::Task<void> deleteFile(QString url)
     checkDeleteAllowed(url);
     useLoginWebId();
     const QString path = extractResourcePathFromUrl(url);
+    try {
+        co_await revokePermissionToRecipients(url, true, true);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Warning: could not revoke permissions for \"" + path
+                                    + "\" (ACL may not exist): " + QString::fromUtf8(error.what());
+    }
     co_await deleteResource(url, ResourceContentType::any);
     co_await KeyManager::removeIndividualKey(path);
 }
@@ -419,8 +426,10 @@ QCoro::Task<void> setInheritKeyDir(QString folderUrl, bool createAcl)
 
 QCoro::Task<std::optional<QByteArray>> retrieveEncKey(QString url, std::optional<QString> keyFolderUrl)
 {
-    // Keys that other users shared come with the sharing support; until then only our own keys.
-    co_return co_await KeyManager::getIndividualKey(keyFolderUrl.value_or(url));
+    const std::optional<QByteArray> own = co_await KeyManager::getIndividualKey(keyFolderUrl.value_or(url));
+    if (own)
+        co_return own;
+    co_return co_await KeyManager::getSharedIndividualKey(url);
 }
 
 } // namespace tessary::pod

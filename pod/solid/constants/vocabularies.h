@@ -16,6 +16,11 @@ inline const QString kRdf = QStringLiteral("http://www.w3.org/1999/02/22-rdf-syn
 inline const QString kLdp = QStringLiteral("http://www.w3.org/ns/ldp#");
 // Manifests of files stored in chunks.
 inline const QString kLargeFile = kPredicateBase + QStringLiteral("predicates/file#");
+// Shared keys and the permission log.
+inline const QString kData = kPredicateBase + QStringLiteral("predicates/data#");
+inline const QString kResourceId = kPredicateBase + QStringLiteral("predicates/resourceid#");
+inline const QString kLogId = kPredicateBase + QStringLiteral("predicates/logid#");
+inline const QString kVcardHasMember = QStringLiteral("http://www.w3.org/2006/vcard/ns#hasMember");
 
 inline const QString kRdfType = kRdf + QStringLiteral("type");
 inline const QString kTermsTitle = kTerms + QStringLiteral("title");
@@ -32,6 +37,7 @@ inline const QString kSalt = kSolidTerms + QStringLiteral("salt");
 inline const QString kKeyVersion = kSolidTerms + QStringLiteral("keyVersion");
 inline const QString kSessionKey = kSolidTerms + QStringLiteral("sessionKey");
 inline const QString kPubKey = kSolidTerms + QStringLiteral("pubKey");
+inline const QString kEncryptionKey = kSolidTerms + QStringLiteral("encryptionKey");
 
 inline const QString kLargeFileIv = kLargeFile + QStringLiteral("ivB64");
 inline const QString kLargeFileKey = kLargeFile + QStringLiteral("encryptionKey");

@@ -101,7 +101,9 @@ QString defaultAclTurtle(const QString& aclUrl, const std::optional<QString>& ow
         if (aclUrl.contains(QLatin1String("/notifications/")))
             options.publicAccess = {AccessMode::append};
         else if (aclUrl.contains(QLatin1String("/shared/")))
-            options.publicAccess = {AccessMode::read, AccessMode::write};
+            // Append, not Write: a granting client adds its entries with a PATCH, and nobody but
+            // the user may overwrite or delete the user's shared keys.
+            options.publicAccess = {AccessMode::read, AccessMode::append};
     }
     return genAclTurtle(resource, options);
 }

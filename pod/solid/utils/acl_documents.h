@@ -28,7 +28,7 @@ QString genAclTurtle(const QString& resourceUrl, const AclOptions& options = {})
 
 // The document a new pod gets for one of its default access-control resources (the URL of the
 // ".acl" resource itself): public Read for the public key, public Append for the permission log
-// and the notifications folder, public Read and Write for the shared folder, owner only otherwise.
+// and the notifications folder, public Read and Append for the shared folder, owner only otherwise.
 QString defaultAclTurtle(const QString& aclUrl, const std::optional<QString>& ownerWebId = std::nullopt);
 
 } // namespace tessary::pod

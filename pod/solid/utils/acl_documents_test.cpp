@@ -81,7 +81,7 @@ TEST_F(AclDocuments, DefaultDocumentsOfANewPod)
         {"sharing/public-key.ttl.acl", "public-key.ttl", {"#Read"}},
         {"logs/permissions-log.ttl.acl", "permissions-log.ttl", {"#Append"}},
         {"notifications/.acl", "./", {"#Append"}},
-        {"shared/.acl", "./", {"#Read", "#Write"}},
+        {"shared/.acl", "./", {"#Read", "#Append"}},
         {"profile/.acl", "./", {}},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include "pod/solid/utils/off_loop.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_paths.h"
+#include "pod/solid/utils/shared_keys.h"
 #include "platform/single_flight.h"
 
 #include <QDebug>
@@ -210,6 +211,7 @@ QCoro::Task<void> KeyManager::forgetSecurityKey()
     dropKeysFromMemory();
     state().privateKeyPem.reset();
     IndividualKeyManager::clearDecryptedKeys();
+    shared_keys::clear();
     qInfo().noquote() << "KeyManager => forgetSecurityKey() cleared all sensitive data from memory";
 }
 
@@ -224,6 +226,7 @@ QCoro::Task<void> KeyManager::clear(bool keepStoredSecurityKey)
     s.pubKeyUrl.reset();
     s.confirmedFolders.clear();
     IndividualKeyManager::clear();
+    shared_keys::clear();
     qInfo().noquote() << "KeyManager => clear() completed - all sensitive data cleared";
 }
 

@@ -31,6 +31,10 @@ public:
     // Whether the pod's key file has a key for the URL; needs no security key.
     static QCoro::Task<bool> holdsIndividualKey(QString url);
     static QCoro::Task<void> removeIndividualKey(QString path);
+    // Keys that other users shared with the current user (their entries in the user's shared-keys
+    // file, decrypted with the user's private key on first use).
+    static QCoro::Task<std::optional<QByteArray>> getSharedIndividualKey(QString url);
+    static QCoro::Task<void> removeSharedIndividualKey(QString url);
 
     static QCoro::Task<PodAppKey> verifyAppSecurityKey(QString appFolderUrl, QString securityKey);
 
