@@ -24,7 +24,9 @@ struct TestLogin {
     tessary::auth::SolidOidcConfig config;
 };
 
-QCoro::Task<TestLogin> logIn(tessary::testing::PodAccount account)
+// With `asTheAppDoes`, the manager's own entry (discovery, the session record, the login kept in
+// the manager as the app's session reads it); otherwise the bare login for the test server.
+QCoro::Task<TestLogin> logIn(tessary::testing::PodAccount account, bool asTheAppDoes = false)
 {
     using namespace tessary;
     const auto& server = testing::podServer();
@@ -45,9 +47,14 @@ QCoro::Task<TestLogin> logIn(tessary::testing::PodAccount account)
     }
     config.redirectUri = redirect;
     auto manager = std::make_shared<auth::SolidAuthManager>(config);
-    // The test server is its own issuer.
-    co_await manager->initForIssuer(server.baseUrl);
-    const auth::SolidAuthData data = co_await manager->login(server.baseUrl);
+    auth::SolidAuthData data;
+    if (asTheAppDoes) {
+        data = co_await manager->authenticate(server.baseUrl);
+    } else {
+        // The test server is its own issuer.
+        co_await manager->initForIssuer(server.baseUrl);
+        data = co_await manager->login(server.baseUrl);
+    }
     if (data.accessToken.isEmpty() || data.webId != account.webId)
         throw std::runtime_error("test login gave no token or another WebID");
     TestLogin login;
@@ -91,7 +98,7 @@ QCoro::Task<PodTestSession> PodTestSession::logIn(tessary::testing::PodAccount a
 {
     PodTestSession session;
     auto held = std::make_shared<Login>();
-    held->login = co_await ::logIn(account);
+    held->login = co_await ::logIn(account, true);
     session._login = held;
     co_return session;
 }
