@@ -1,6 +1,7 @@
-// tessary-cli pod init|read|write|ls|status: the app's resources in the logged-in user's pod.
+// tessary-cli pod init|read|write|ls|status (rm and permissions in pod_permission_commands.cpp): the app's resources in the logged-in user's pod.
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
+#include "cli/pod_permission_commands.h"
 
 #include "pod/solid/api/app_resources.h"
 #include "pod/solid/api/pod_requests.h"
@@ -27,7 +28,9 @@ constexpr const char* kUsage =
     "pod read NAME [--path-type data|app|pod|url]\n"
     "pod write NAME [--plain] [--overwrite] [--path-type data|app|pod|url]   (content on stdin)\n"
     "pod ls [PATH]\n"
-    "pod status NAME [--path-type data|app|pod|url]";
+    "pod status NAME [--path-type data|app|pod|url]\n"
+    "pod rm NAME                                (revokes what was shared of it, then deletes it)\n"
+    "pod permissions NAME                       (who holds which modes, as JSON)";
 
 struct NameArgs {
     QString name;
@@ -161,6 +164,10 @@ int podCommand(const QStringList& args)
         return list(rest);
     if (sub == QLatin1String("status"))
         return status(rest);
+    if (sub == QLatin1String("rm"))
+        return podRemoveCommand(rest);
+    if (sub == QLatin1String("permissions"))
+        return podPermissionsCommand(rest);
     return usageError("pod");
 }
 

@@ -3,6 +3,10 @@
 #include "cli/tests/cli_runner.h"
 #include "pod/tests/pod_test_support.h"
 
+#include "platform/run_sync.h"
+#include "pod/solid/api/pod_requests.h"
+#include "pod/solid/utils/acl_documents.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,3 +119,37 @@ TEST(PodCliUsage, MalformedArgumentsAreUsageErrors)
 }
 
 } // namespace
+
+TEST_F(PodCli, PermissionsListedAndTakenBackByRemove)
+{
+    const auto& server = tessary::testing::podServer();
+    const QString grace = server.account("grace").webId;
+    const QString heidi = server.account("heidi").webId;
+    ASSERT_EQ(runCli({"pod", "write", "shared-note.ttl"}, "<#n> <#t> \"x\".").exitCode, 0);
+    // What a granting client writes: Heidi may read, and so may everybody.
+    const QString url = server.account("grace").podUrl + "tessary/data/shared-note.ttl";
+    tessary::pod::AclOptions grant;
+    grant.externalWebId = grace;
+    grant.thirdPartyAccess = {{heidi, {tessary::pod::AccessMode::read}}};
+    grant.publicAccess = {tessary::pod::AccessMode::read};
+    tessary::platform::runSync(tessary::pod::createResource(url + ".acl", tessary::pod::genAclTurtle(url, grant)));
+
+    const CliResult listed = runCli({"pod", "permissions", "shared-note.ttl"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.out, "{\"" + grace.toUtf8() + "\":{\"type\":\"individual\",\"modes\":[\"read\",\"write\",\"control\"]},\""
+                              + heidi.toUtf8() + "\":{\"type\":\"individual\",\"modes\":[\"read\"]},"
+                              "\"http://xmlns.com/foaf/0.1/Agent\":{\"type\":\"public\",\"modes\":[\"read\"]}}\n");
+
+    const CliResult removed = runCli({"pod", "rm", "shared-note.ttl"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_EQ(runCli({"pod", "status", "shared-note.ttl"}).out, "notExist\n");
+    const CliResult again = runCli({"pod", "rm", "shared-note.ttl"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("error: Failed to delete resource!")) << again.err.toStdString();
+    const CliResult log = runCli({"pod", "read", "tessary/logs/permissions-log.ttl", "--path-type", "pod"});
+    EXPECT_EQ(QString::fromUtf8(log.out).count(";revoke;"), 2) << log.out.toStdString();
+
+    const CliResult notifications = runCli({"notifications"});
+    EXPECT_EQ(notifications.exitCode, 0) << notifications.err.toStdString();
+    EXPECT_EQ(notifications.out, "[]\n");
+}
