@@ -48,6 +48,8 @@ Item {
                 rightPadding: 12
                 font.pixelSize: 14
                 font.weight: Font.Medium
+                // The style's button font is upper-case; ours keeps the label as written.
+                font.capitalization: Font.MixedCase
                 Accessible.name: modelData
                 Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true

@@ -25,7 +25,8 @@ SolidDialog {
 
     contentItem: Flickable {
         id: scroller
-        implicitWidth: form.implicitWidth
+        // As wide as the dialog may be; the window's width caps it.
+        implicitWidth: Math.max(form.implicitWidth, dialog.maxWidth)
         implicitHeight: form.implicitHeight
         contentHeight: form.implicitHeight
         contentWidth: width
