@@ -8,11 +8,15 @@
 #include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
+#include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/run_sync.h"
+#include "ui_kit/login_services/auth_handler.h"
+#include "ui_kit/profile/profile_qml.h"
 #include "ui_kit/profile/solid_profile_service.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -182,6 +186,33 @@ TEST_F(ProfileOnPod, LogoutForgetsTheLoginsCopyButKeepsTheDevicesOwn)
     EXPECT_FALSE(run.notifier.hasDisplayName());
     EXPECT_EQ(run.cache.displayName(webId), std::nullopt);
     EXPECT_EQ(run.cache.displayName(SolidProfileCache::kLocalOwner), "Kim here");
+}
+
+TEST_F(ProfileOnPod, TheAppsProfileFollowsTheLoginAndLogoutEmptiesTheLoginsCopy)
+{
+    platform::PlatformServices::provide<platform::PreferencesStore>(prefs);
+    SolidProfileNotifier& shown = SolidProfileNotifier::instance();
+    runSync(SolidProfileService::instance().saveDisplayName(QStringLiteral("Kim from the pod")));
+    const QString webId = *pod::loggedInWebId();
+    const auto settles = [&](const QString& name) {
+        QElapsedTimer clock;
+        clock.start();
+        while (shown.isLoading() || shown.displayName() != name) {
+            if (clock.elapsed() > 30000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    };
+
+    followLoginForProfile(); // what the frame's first use of the notifier does
+    ASSERT_TRUE(settles(QStringLiteral("Kim from the pod")));
+    Q_EMIT SolidAuthHandler::instance().loggedOut();
+    EXPECT_FALSE(shown.hasDisplayName());
+    EXPECT_EQ(SolidProfileCache::instance().displayName(webId), std::nullopt);
+    // Still logged in here, so the reload that follows finds the pod's copy again.
+    EXPECT_TRUE(settles(QStringLiteral("Kim from the pod")));
+    platform::PlatformServices::remove<platform::PreferencesStore>();
 }
 
 } // namespace
