@@ -12,8 +12,13 @@
 #include "app/services/exchange_service.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
+#include "ui_kit/profile/solid_profile_crop_dialog.h"
+#include "ui_kit/profile/solid_profile_editor.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
+#include <QJSEngine>
+#include <QPainter>
 #include <QCursor>
 #include <QScreen>
 #include <QGuiApplication>
@@ -36,8 +41,50 @@ QCoro::Task<bool> refreshFails()
     co_return false;
 }
 
+// A sample photo: a sky, a sun and a hill.
+QByteArray samplePhoto()
+{
+    QImage image(640, 420, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 420);
+    sky.setColorAt(0, QColor(0x4a, 0x90, 0xd9));
+    sky.setColorAt(1, QColor(0xf5, 0xd0, 0x8a));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(0xff, 0xc8, 0x3d));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(330, 170), 70, 70);
+    painter.setBrush(QColor(0x3b, 0x7a, 0x4a));
+    painter.drawEllipse(QPointF(320, 520), 420, 220);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+void showProfileDialog(const QString& which, QQuickItem* screen)
+{
+    if (which == "profile-crop") {
+        ui::SolidProfileCropDialog::show(screen, samplePhoto());
+        return;
+    }
+    ui::SolidProfileNotifier& profile = ui::SolidProfileNotifier::instance();
+    profile.setDisplayName(QStringLiteral("Ada Lovelace"));
+    if (which == "profile-editor")
+        profile.setAvatar(ui::cropToCircle(QImage::fromData(samplePhoto()), QRectF(120, 0, 420, 420)));
+    auto* editor = new ui::SolidProfileEditor(ui::SolidProfileService::instance(), which == "profile-editor",
+                                              which == "profile-editor");
+    QJSEngine::setObjectOwnership(editor, QJSEngine::CppOwnership);
+    ui::showDialog(screen, QStringLiteral("ProfileEditorDialog"), {{QStringLiteral("editor"), QVariant::fromValue<QObject*>(editor)}});
+}
+
 void showDialog(const QString& which, QQuickItem* screen)
 {
+    if (which.startsWith("profile-")) {
+        showProfileDialog(which, screen);
+        return;
+    }
     if (which == "unsaved")
         ui::showUnsavedChangesDialog(screen);
     else if (which == "save-failed")
@@ -72,7 +119,8 @@ int main(int argc, char** argv)
         {"store", "pod saves: succeed, fail or hang", "mode", "succeed"},
         {"failure", "the error text of failing saves", "text", "AccessFailedException: HTTP 503"},
         {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, data-updated, refresh-failed, "
-                   "confirm; on the kit page datepicker, years or dialog", "name"},
+                   "confirm, profile-editor (logged in, with a picture), profile-editor-guest, profile-crop; on the kit page "
+                   "datepicker, years or dialog", "name"},
         {"state", "empty (no accounts), no-match (a search that finds nothing), unlocking, errors (each form "
                   "showing its messages), opening (the entry edit page on the opening entry), imported or "
                   "import-failed (the import banner)", "name"},

@@ -61,6 +61,9 @@ run() {
   shoot dialog-data-updated --page kit --dialog data-updated
   shoot dialog-refresh-failed --page kit --dialog refresh-failed
   shoot dialog-confirm --page kit --dialog confirm
+  shoot profile-editor --page kit --dialog profile-editor
+  shoot profile-editor-guest --page kit --dialog profile-editor-guest
+  shoot profile-crop --page kit --dialog profile-crop
 }
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1600x24" "$0" "$build" "$out"
