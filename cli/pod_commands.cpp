@@ -1,5 +1,6 @@
 // tessary-cli pod init|read|write|ls|status: the app's resources in the logged-in user's pod.
 #include "cli/cli_command.h"
+#include "cli/large_file_commands.h"
 #include "cli/pod_cli_session.h"
 
 #include "pod/solid/api/app_resources.h"
@@ -27,7 +28,10 @@ constexpr const char* kUsage =
     "pod read NAME [--path-type data|app|pod|url]\n"
     "pod write NAME [--plain] [--overwrite] [--path-type data|app|pod|url]   (content on stdin)\n"
     "pod ls [PATH]\n"
-    "pod status NAME [--path-type data|app|pod|url]";
+    "pod status NAME [--path-type data|app|pod|url]\n"
+    "pod put-large LOCAL NAME [--plain]          (progress on stderr)\n"
+    "pod get-large NAME [OUT]                   (the bytes to OUT, else stdout)\n"
+    "pod rm-large NAME";
 
 struct NameArgs {
     QString name;
@@ -161,6 +165,12 @@ int podCommand(const QStringList& args)
         return list(rest);
     if (sub == QLatin1String("status"))
         return status(rest);
+    if (sub == QLatin1String("put-large"))
+        return putLarge(rest);
+    if (sub == QLatin1String("get-large"))
+        return getLarge(rest);
+    if (sub == QLatin1String("rm-large"))
+        return rmLarge(rest);
     return usageError("pod");
 }
 
