@@ -1,5 +1,6 @@
 // A backup of one account's data folder restored onto another account with another security key,
 // on the shared test pod server; every refusal leaves the target pod as it was.
+#include "ui_kit/backup/solid_backup_dialog.h"
 #include "ui_kit/backup/solid_backup_service.h"
 
 #include "pod/session/login_session.h"
@@ -169,6 +170,97 @@ TEST(PodBackup, AccountARestoredOntoAccountBWithAnotherKey)
     const SolidBackupImport again = runSync(service.importBackup(kKeyB, header, kKeyA));
     EXPECT_EQ(again.restored, 4);
     EXPECT_EQ(runSync(pod::readLargeFileAsBytes(QStringLiteral("attachments/photo.bin"))), photo);
+}
+
+} // namespace
+} // namespace tessary::ui
+
+namespace tessary::ui {
+namespace {
+
+// The dialog's flows with the user's answers given by the test: its messages, and the restore
+// ending in "Close App" only after the app's pending saves settled.
+TEST(PodBackupDialog, MessagesOfEachWayThroughExportAndImport)
+{
+    pod::testing::registerSecret(kKeyA);
+    runSync(pod::silentLogout());
+    pod::testing::login(QStringLiteral("bea"));
+    pod::testing::useFreshAppDir(QStringLiteral("dialog"));
+    initFreshPod(kKeyA);
+    runSync(pod::writePod(QStringLiteral("one.ttl"), QStringLiteral("<#a> <#b> \"1\" .")));
+
+    std::optional<SolidBackupDialog::Values> answer;
+    bool confirm = true;
+    std::optional<QString> savedTo;
+    QByteArray saved;
+    QByteArray toOpen;
+    QString closeText;
+    bool quit = false;
+    SolidBackupDialog::Hooks hooks;
+    hooks.askKeys = [&](BackupKeyForm* form) -> QCoro::Task<std::optional<SolidBackupDialog::Values>> {
+        EXPECT_EQ(form->check(QStringList(form->keys().size(), QString())).first(),
+                  "Please enter " + form->labels().first() + ".");
+        co_return answer;
+    };
+    hooks.confirmRestart = [&]() -> QCoro::Task<bool> { co_return confirm; };
+    hooks.saveFile = [&](QByteArray bytes, QString) -> QCoro::Task<std::optional<QString>> {
+        saved = bytes;
+        co_return savedTo;
+    };
+    hooks.openFile = [&]() -> QCoro::Task<std::optional<platform::PickedFile>> {
+        const QByteArray bytes = toOpen;
+        co_return platform::PickedFile{QStringLiteral("x.solidbak"), [bytes] { return bytes; }};
+    };
+    hooks.showCloseApp = [&](QString text) -> QCoro::Task<void> {
+        closeText = text;
+        co_return;
+    };
+    hooks.quit = [&] { quit = true; };
+    SolidBackupDialog dialog(hooks, nullptr);
+
+    const auto exportWith = [&](std::optional<SolidBackupDialog::Values> keys, std::optional<QString> path) {
+        answer = keys;
+        savedTo = path;
+        runSync(dialog.exportTask());
+        EXPECT_FALSE(dialog.busy());
+        return dialog.exportMessage();
+    };
+    EXPECT_EQ(exportWith(std::nullopt, std::nullopt), "Backup cancelled.");
+    EXPECT_EQ(exportWith(SolidBackupDialog::Values{{"securityKey", "wrong"}}, std::nullopt), "Incorrect security key.");
+    EXPECT_TRUE(dialog.exportIsError());
+    EXPECT_EQ(exportWith(SolidBackupDialog::Values{{"securityKey", kKeyA}}, std::nullopt), "Backup cancelled.");
+    EXPECT_FALSE(dialog.exportIsError());
+    EXPECT_EQ(exportWith(SolidBackupDialog::Values{{"securityKey", kKeyA}}, QStringLiteral("/tmp/b.solidbak")),
+              "Backed up 1 file to \"/tmp/b.solidbak\".");
+
+    const auto importWith = [&](std::optional<SolidBackupDialog::Values> keys, QByteArray file) {
+        answer = keys;
+        toOpen = file;
+        runSync(dialog.importTask());
+        EXPECT_FALSE(dialog.busy());
+        return dialog.importMessage();
+    };
+    confirm = false;
+    EXPECT_EQ(importWith(std::nullopt, saved), "Import cancelled.");
+    confirm = true;
+    const QByteArray otherApp = changedHeader(saved, [](QJsonObject& h) { h["appId"] = "elsewhere"; });
+    EXPECT_EQ(importWith(std::nullopt, otherApp),
+              "This backup was created by a different application (\"elsewhere\") and cannot be restored here.");
+    EXPECT_TRUE(dialog.importIsError());
+    EXPECT_EQ(importWith(std::nullopt, saved), "Import cancelled.");
+    EXPECT_EQ(importWith(SolidBackupDialog::Values{{"originalKey", "wrong"}, {"currentKey", kKeyA}}, saved),
+              "The original security key does not match this backup.");
+    EXPECT_EQ(importWith(SolidBackupDialog::Values{{"originalKey", kKeyA}, {"currentKey", kKeyA}}, "not gzip")
+                  .left(50),
+              "The selected file is not a valid veltrix backup (g");
+    EXPECT_FALSE(quit);
+
+    EXPECT_EQ(importWith(SolidBackupDialog::Values{{"originalKey", kKeyA}, {"currentKey", kKeyA}}, saved),
+              "Restored 1 file.");
+    EXPECT_FALSE(dialog.importIsError());
+    EXPECT_EQ(closeText, "Restored 1 file.\n\nThe app will close now. Please open it again manually to load the "
+                         "restored data.");
+    EXPECT_TRUE(quit);
 }
 
 } // namespace
