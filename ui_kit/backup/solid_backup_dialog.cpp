@@ -29,7 +29,12 @@ QString differentApp(const QString& id)
 QCoro::Task<bool> loggedIn()
 {
     pod::useLoginWebId();
-    co_return co_await auth::isUserLoggedIn();
+    try {
+        co_return co_await auth::isUserLoggedIn();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SolidBackupDialog] login check failed: " + QString::fromUtf8(error.what());
+        co_return false;
+    }
 }
 
 SolidBackupDialog::Hooks defaultHooks(QPointer<QQuickItem> context)
