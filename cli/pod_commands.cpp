@@ -1,5 +1,8 @@
-// tessary-cli pod init|read|write|ls|status (rm and permissions in pod_permission_commands.cpp): the app's resources in the logged-in user's pod.
+// tessary-cli pod init|read|write|ls|status|rm|permissions|put-large|get-large|rm-large: the app's resources
+// in the logged-in user's pod (rm and permissions in pod_permission_commands.cpp, the large-file ones in
+// large_file_commands.cpp).
 #include "cli/cli_command.h"
+#include "cli/large_file_commands.h"
 #include "cli/pod_cli_session.h"
 #include "cli/pod_permission_commands.h"
 
@@ -30,7 +33,10 @@ constexpr const char* kUsage =
     "pod ls [PATH]\n"
     "pod status NAME [--path-type data|app|pod|url]\n"
     "pod rm NAME                                (revokes what was shared of it, then deletes it)\n"
-    "pod permissions NAME                       (who holds which modes, as JSON)";
+    "pod permissions NAME                       (who holds which modes, as JSON)\n"
+    "pod put-large LOCAL NAME [--plain]          (progress on stderr)\n"
+    "pod get-large NAME [OUT]                   (the bytes to OUT, else stdout)\n"
+    "pod rm-large NAME";
 
 struct NameArgs {
     QString name;
@@ -168,6 +174,12 @@ int podCommand(const QStringList& args)
         return podRemoveCommand(rest);
     if (sub == QLatin1String("permissions"))
         return podPermissionsCommand(rest);
+    if (sub == QLatin1String("put-large"))
+        return putLarge(rest);
+    if (sub == QLatin1String("get-large"))
+        return getLarge(rest);
+    if (sub == QLatin1String("rm-large"))
+        return rmLarge(rest);
     return usageError("pod");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/services/pod_save_error.h"
 #include "ui_kit/elements/dialogs.h"
+#include "ui_kit/services/solid_pending_writes.h"
 
 #include <exception>
 
@@ -19,6 +20,7 @@ QCoro::Task<void> showRefreshDialog(QPointer<QQuickItem> context, QString icon, 
 
 QCoro::Task<void> savePodOrThrow(AppProvider& state)
 {
+    co_await ui::SolidPendingWrites::instance().writesAllowed(); // a restore of the pod runs meanwhile
     const auto error = co_await state.saveToPod();
     if (error)
         throw PodSaveError(*error);

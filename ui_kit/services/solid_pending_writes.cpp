@@ -66,6 +66,23 @@ QCoro::Task<bool> SolidPendingWrites::settle(std::chrono::milliseconds limit)
     co_return true;
 }
 
+void SolidPendingWrites::holdWrites()
+{
+    ++_holds;
+}
+
+void SolidPendingWrites::releaseWrites()
+{
+    if (_holds > 0 && --_holds == 0)
+        Q_EMIT writesReleased();
+}
+
+QCoro::Task<void> SolidPendingWrites::writesAllowed()
+{
+    while (_holds > 0)
+        co_await qCoro(this, &SolidPendingWrites::writesReleased);
+}
+
 } // namespace tessary::ui
 
 #include "solid_pending_writes.moc"

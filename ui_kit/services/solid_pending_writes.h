@@ -39,8 +39,16 @@ public:
     // True once nothing is pending; false when writes are still running after `limit` in all.
     QCoro::Task<bool> settle(std::chrono::milliseconds limit = settleLimit);
 
+    // While held (nestable: a restore of the whole data folder runs), the app's saves wait in
+    // writesAllowed before they start.
+    void holdWrites();
+    void releaseWrites();
+    bool writesHeld() const { return _holds > 0; }
+    QCoro::Task<void> writesAllowed();
+
 Q_SIGNALS:
     void pendingChanged();
+    void writesReleased();
 
 private:
     class Waiter;
@@ -53,6 +61,7 @@ private:
     void end();
 
     int _pending = 0;
+    int _holds = 0;
     std::vector<std::shared_ptr<Waiter>> _waiters;
 };
 
