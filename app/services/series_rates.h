@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/models/account_series.h"
+
+namespace tessary {
+
+// The exchange service's rates for every day: it keeps only the latest table.
+RateOnDay latestRates();
+
+} // namespace tessary
