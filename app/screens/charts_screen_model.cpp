@@ -1,6 +1,7 @@
 #include "app/screens/charts_screen_model.h"
 
 #include "app/pages/tip.h"
+#include "app/screens/accounts_screen_model.h"
 #include "app/services/money_format.h"
 #include "app/services/series_rates.h"
 
@@ -203,7 +204,7 @@ void ChartsScreenModel::layoutTotal()
             lo = std::min(lo, *v);
             hi = std::max(hi, *v);
         }
-    const chart::Ticks ticks = chart::niceTicks(lo, hi);
+    const chart::Ticks ticks = chart::niceTicks(lo, hi, 5);
     _frame.lo = ticks.lo;
     _frame.hi = ticks.hi;
 
@@ -273,10 +274,10 @@ void ChartsScreenModel::layoutIncome()
     const chart::Ticks ticks = chart::niceTicks(lo, hi);
     const chart::Frame frame{0, 1, ticks.lo, ticks.hi, _barsSize.width(), _barsSize.height()};
     const double group = _barsSize.width() / double(years.size());
-    const double barWidth = std::max(1.0, group * 0.8 / double(types.size()));
+    const double barWidth = std::clamp(group * 0.8 / double(types.size()), 1.0, 40.0);
     const double zero = frame.y(0);
     for (qsizetype yi = 0; yi < years.size(); ++yi) {
-        const double left = group * double(yi) + group * 0.1;
+        const double left = group * (double(yi) + 0.5) - barWidth * double(types.size()) / 2;
         const auto& byType = _income.amounts[years[yi]];
         for (qsizetype ti = 0; ti < types.size(); ++ti) {
             if (!byType.contains(types[ti]))
@@ -383,6 +384,11 @@ void ChartsScreenModel::clearFocus()
         return;
     _focus = -1;
     Q_EMIT focusChanged();
+}
+
+QString ChartsScreenModel::phase() const
+{
+    return _state ? AccountsScreenModel::phaseName(_state->startupPhase()) : QStringLiteral("idle");
 }
 
 QString ChartsScreenModel::helpTip() const

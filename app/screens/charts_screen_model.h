@@ -49,6 +49,8 @@ class ChartsScreenModel : public QObject {
     Q_PROPERTY(QVariantList barYears READ barYears NOTIFY viewChanged) // [{pos, label}]
     Q_PROPERTY(QVariantList barTicks READ barTicks NOTIFY viewChanged)
     Q_PROPERTY(QString helpTip READ helpTip CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY viewChanged)
+    Q_PROPERTY(QString phase READ phase NOTIFY viewChanged)
 
 public:
     enum Period { oneYear, financialYearToDate, fiveYears, all };
@@ -94,6 +96,8 @@ public:
     QVariantList barYears() const { return _barYears; }
     QVariantList barTicks() const { return _barTicks; }
     QString helpTip() const;
+    bool busy() const { return _state && _state->busy(); }
+    QString phase() const;
 
     const QList<AccountSeries>& series() const { return _series; }
     const PortfolioTotals& totals() const { return _totals; }
