@@ -1,11 +1,35 @@
 #include "app/models/account_series.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace tessary {
 namespace {
+
+// The local calendar day of instants that mostly fall on the same day as the one before:
+// converting to local time is the costly part, so the last day's bounds are kept.
+class LocalDays {
+public:
+    QDate of(const DateTime& instant)
+    {
+        const qint64 t = instant.usecsSinceEpoch();
+        if (!_day.isValid() || t < _start || t >= _end) {
+            _day = instant.toLocal().date();
+            _start = DateTime::localMidnight(_day).usecsSinceEpoch();
+            _end = DateTime::localMidnight(_day.addDays(1)).usecsSinceEpoch();
+        }
+        return _day;
+    }
+
+private:
+    QDate _day;
+    qint64 _start = 0;
+    qint64 _end = 0;
+};
+
+int financialYearOf(QDate d)
+{
+    return d.month() >= 7 ? d.year() + 1 : d.year();
+}
 
 bool earns(AccountEventType kind)
 {
@@ -22,6 +46,7 @@ AccountSeries AccountSeries::of(const Account& account, const RateOnDay& rates)
     const bool holding = account.type() == AccountType::shares;
     const bool aud = account.currency() == QLatin1String("AUD");
     // Entries of one day share its rate: look it up once per day, not once per entry.
+    LocalDays days;
     QDate rateDay;
     std::optional<double> rate = aud ? std::optional<double>(1.0) : std::nullopt;
 
@@ -43,7 +68,7 @@ AccountSeries AccountSeries::of(const Account& account, const RateOnDay& rates)
         if (earns(e.type()))
             p.earned = e.amount().value_or(0) + e.bonus().value_or(0);
         if (!aud) {
-            const QDate day = e.date().toLocal().date();
+            const QDate day = days.of(e.date());
             if (day != rateDay) {
                 rateDay = day;
                 rate = rates ? rates(account.currency(), day) : std::nullopt;
@@ -61,8 +86,7 @@ AccountSeries AccountSeries::of(const Account& account, const RateOnDay& rates)
 
 int financialYear(const DateTime& instant)
 {
-    const QDate d = instant.toLocal().date();
-    return d.month() >= 7 ? d.year() + 1 : d.year();
+    return financialYearOf(instant.toLocal().date());
 }
 
 QString financialYearLabel(int year)
@@ -72,41 +96,44 @@ QString financialYearLabel(int year)
 
 PortfolioTotals PortfolioTotals::of(const QList<AccountSeries>& series)
 {
-    struct Cursor {
-        const AccountSeries* series;
-        const SeriesPoint* point;
+    struct Key {
+        qint64 usecs;
+        int series;
+        int point;
     };
-    std::vector<Cursor> all;
-    for (const AccountSeries& s : series) {
-        if (s.closed)
+    std::vector<Key> all;
+    for (qsizetype si = 0; si < series.size(); ++si) {
+        if (series[si].closed)
             continue;
-        for (const SeriesPoint& p : s.points)
-            all.push_back({&s, &p});
+        const auto& points = series[si].points;
+        for (qsizetype pi = 0; pi < points.size(); ++pi)
+            all.push_back({points[pi].date.usecsSinceEpoch(), int(si), int(pi)});
     }
     // By instant; on one instant the accounts keep their list order and each its replay order.
-    std::stable_sort(all.begin(), all.end(), [](const Cursor& x, const Cursor& y) { return x.point->date < y.point->date; });
+    std::stable_sort(all.begin(), all.end(), [](const Key& x, const Key& y) { return x.usecs < y.usecs; });
 
     PortfolioTotals t;
     t.steps.reserve(qsizetype(all.size()));
-    QHash<const AccountSeries*, std::optional<double>> current;
+    std::vector<std::optional<double>> current(size_t(series.size()));
+    std::vector<bool> started(size_t(series.size()), false);
     double total = 0;
     int awaiting = 0;
-    for (const Cursor& c : all) {
-        const auto found = current.find(c.series);
-        if (found == current.end()) {
-            current.insert(c.series, c.point->valueAud);
-        } else {
-            if (*found)
-                total -= **found;
+    for (const Key& k : all) {
+        const SeriesPoint& p = series[k.series].points[k.point];
+        std::optional<double>& was = current[size_t(k.series)];
+        if (started[size_t(k.series)]) {
+            if (was)
+                total -= *was;
             else
                 --awaiting;
-            *found = c.point->valueAud;
         }
-        if (c.point->valueAud)
-            total += *c.point->valueAud;
+        started[size_t(k.series)] = true;
+        was = p.valueAud;
+        if (p.valueAud)
+            total += *p.valueAud;
         else
             ++awaiting;
-        t.steps.append({c.point->date, c.series->accountId, c.point->entryId, c.point->kind, total, awaiting});
+        t.steps.append({p.date, k.series, k.point, total, awaiting});
     }
     return t;
 }
@@ -123,6 +150,7 @@ std::optional<double> PortfolioTotals::totalAt(const DateTime& instant) const
 IncomeByYear IncomeByYear::of(const QList<AccountSeries>& series)
 {
     IncomeByYear income;
+    LocalDays days;
     for (const AccountSeries& s : series) {
         for (const SeriesPoint& p : s.points) {
             if (p.earned == 0)
@@ -131,7 +159,7 @@ IncomeByYear IncomeByYear::of(const QList<AccountSeries>& series)
                 ++income.withoutRate;
                 continue;
             }
-            income.amounts[financialYear(p.date)][s.type] += *p.earnedAud;
+            income.amounts[financialYearOf(days.of(p.date))][s.type] += *p.earnedAud;
         }
     }
     return income;

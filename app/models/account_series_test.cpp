@@ -148,7 +148,7 @@ TEST(AccountSeries, TotalsLeaveOutClosedAccountsAndCountThoseWithoutAudValue)
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(totals.steps[i].total, expected[i].total);
         EXPECT_EQ(totals.steps[i].awaiting, expected[i].awaiting);
-        EXPECT_EQ(totals.steps[i].accountId, expected[i].account);
+        EXPECT_EQ(series[totals.steps[i].series].accountId, expected[i].account);
     }
     EXPECT_EQ(totals.totalAt(at(2023, 12, 31)), std::nullopt);
     EXPECT_EQ(totals.totalAt(at(2024, 1, 1)), 1000.0); // at the entry's instant it counts

@@ -13,6 +13,9 @@ Item {
 
     required property ChartsScreenModel screenModel
 
+    Component.onCompleted: screenModel.active = true
+    Component.onDestruction: if (screenModel) screenModel.active = false
+
     // One colour per account type, from the theme, in both schemes.
     function typeColor(index) {
         const palette = [SolidTheme.primary, SolidTheme.tertiary, SolidTheme.error, SolidTheme.success,
@@ -34,7 +37,7 @@ Item {
         objectName: "chartsEmptyMessage"
         anchors.fill: parent
         anchors.margins: 24
-        visible: !screen.screenModel.busy && !screen.screenModel.hasData
+        visible: !screen.screenModel.busy && !screen.screenModel.computing && !screen.screenModel.hasData
         text: screen.screenModel.emptyMessage
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -152,17 +155,15 @@ Item {
                         model: screen.screenModel.accountShapes
                         delegate: Shape {
                             required property var modelData
-                            required property int index
                             anchors.fill: parent
                             asynchronous: true
                             ShapePath {
-                                strokeWidth: modelData.band ? -1 : 1.5
-                                strokeColor: modelData.band ? "transparent" : screen.typeColor(modelData.color)
-                                fillColor: modelData.band ? screen.faded(screen.typeColor(modelData.color), index % 2 ? 0.45 : 0.6)
-                                                          : "transparent"
-                                PathMultiline {
-                                    paths: modelData.band ? [modelData.band] : modelData.lines
-                                }
+                                strokeWidth: modelData.filled ? -1 : 1.5
+                                strokeColor: modelData.filled ? "transparent" : screen.typeColor(modelData.color)
+                                fillColor: modelData.filled ? screen.faded(screen.typeColor(modelData.color),
+                                                                           modelData.alternate ? 0.4 : 0.65)
+                                                            : "transparent"
+                                PathMultiline { paths: modelData.paths }
                             }
                         }
                     }

@@ -61,20 +61,14 @@ QVariantList stepLines(const Frame& frame, const std::vector<qint64>& at, const 
 QPolygonF band(const Frame& frame, const std::vector<qint64>& at, const std::vector<double>& bottom,
                const std::vector<double>& top)
 {
+    // Straight between columns: a few pixels apart, a step and a slope look the same, and the
+    // fill needs half the corners.
     QPolygonF polygon;
-    polygon.reserve(qsizetype(at.size()) * 4);
-    for (size_t i = 0; i < at.size(); ++i) {
-        const double x = frame.x(at[i]);
-        if (i > 0)
-            polygon.append(QPointF(x, frame.y(top[i - 1])));
-        polygon.append(QPointF(x, frame.y(top[i])));
-    }
-    for (size_t i = at.size(); i-- > 0;) {
-        const double x = frame.x(at[i]);
-        polygon.append(QPointF(x, frame.y(bottom[i])));
-        if (i > 0)
-            polygon.append(QPointF(x, frame.y(bottom[i - 1])));
-    }
+    polygon.reserve(qsizetype(at.size()) * 2);
+    for (size_t i = 0; i < at.size(); ++i)
+        polygon.append(QPointF(frame.x(at[i]), frame.y(top[i])));
+    for (size_t i = at.size(); i-- > 0;)
+        polygon.append(QPointF(frame.x(at[i]), frame.y(bottom[i])));
     return polygon;
 }
 

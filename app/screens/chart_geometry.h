@@ -28,7 +28,7 @@ struct Frame {
 };
 
 // The instants of the sampling columns: one every `step` pixels across the frame.
-std::vector<qint64> columns(const Frame& frame, double step = 2);
+std::vector<qint64> columns(const Frame& frame, double step = 3);
 
 // A step function known at some instants: the last value at or before each column; absent before
 // the first and wherever the last value there was absent.

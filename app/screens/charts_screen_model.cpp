@@ -6,8 +6,10 @@
 #include "app/services/series_rates.h"
 
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessary {
 
@@ -32,7 +34,7 @@ ChartsScreenModel::ChartsScreenModel(AppProvider* state, QObject* parent)
     , _state(state)
 {
     if (state)
-        connect(state, &AppProvider::changed, this, &ChartsScreenModel::reload);
+        connect(state, &AppProvider::changed, this, &ChartsScreenModel::stateChanged);
     reload();
 }
 
@@ -85,7 +87,7 @@ void ChartsScreenModel::setPlotSize(const QSizeF& size)
     if (size == _plotSize || size.width() <= 0 || size.height() <= 0)
         return;
     _plotSize = size;
-    layout();
+    scheduleLayout();
 }
 
 void ChartsScreenModel::setBarsSize(const QSizeF& size)
@@ -93,7 +95,37 @@ void ChartsScreenModel::setBarsSize(const QSizeF& size)
     if (size == _barsSize || size.width() <= 0 || size.height() <= 0)
         return;
     _barsSize = size;
-    layout();
+    scheduleLayout();
+}
+
+void ChartsScreenModel::setActive(bool active)
+{
+    if (active == _active)
+        return;
+    _active = active;
+    if (_active && _stale)
+        reload();
+    else
+        Q_EMIT viewChanged();
+}
+
+void ChartsScreenModel::stateChanged()
+{
+    if (_active)
+        reload();
+    else
+        _stale = true;
+}
+
+void ChartsScreenModel::scheduleLayout()
+{
+    if (_layoutPending)
+        return;
+    _layoutPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (_layoutPending)
+            layout();
+    }, Qt::QueuedConnection);
 }
 
 QString ChartsScreenModel::emptyMessage()
@@ -101,21 +133,45 @@ QString ChartsScreenModel::emptyMessage()
     return QStringLiteral("No history to chart yet — open an account and record its entries.");
 }
 
+ChartsScreenModel::Computed ChartsScreenModel::compute(const QList<Account>& accounts, const RateOnDay& rates)
+{
+    Computed c;
+    c.series.reserve(accounts.size());
+    for (const Account& a : accounts)
+        c.series.append(AccountSeries::of(a, rates));
+    c.totals = PortfolioTotals::of(c.series);
+    c.income = IncomeByYear::of(c.series);
+    return c;
+}
+
 void ChartsScreenModel::reload()
 {
-    _series.clear();
-    _seriesIndex.clear();
-    if (_state) {
-        const QList<Account>& accounts = _state->accounts();
-        _series.reserve(accounts.size());
-        const RateOnDay rates = _rates ? _rates : latestRates();
-        for (const Account& a : accounts) {
-            _seriesIndex.insert(a.id(), _series.size());
-            _series.append(AccountSeries::of(a, rates));
-        }
+    _stale = false;
+    if (_running) {
+        _again = true;
+        return;
     }
-    _totals = PortfolioTotals::of(_series);
-    _income = IncomeByYear::of(_series);
+    const QList<Account> accounts = _state ? _state->accounts() : QList<Account>();
+    const RateOnDay rates = _rates ? _rates : snapshotRates();
+    _running = new QFutureWatcher<Computed>(this);
+    connect(_running, &QFutureWatcherBase::finished, this, &ChartsScreenModel::computed);
+    _running->setFuture(QtConcurrent::run([accounts, rates] { return compute(accounts, rates); }));
+    Q_EMIT viewChanged();
+}
+
+void ChartsScreenModel::computed()
+{
+    Computed c = _running->result();
+    _running->deleteLater();
+    _running = nullptr;
+    if (_again) {
+        _again = false;
+        reload();
+        return;
+    }
+    _series = std::move(c.series);
+    _totals = std::move(c.totals);
+    _income = std::move(c.income);
     layout();
 }
 
@@ -140,6 +196,7 @@ QString ChartsScreenModel::sinceText(Period period, const DateTime& start)
 
 void ChartsScreenModel::layout()
 {
+    _layoutPending = false;
     const qsizetype oldFocus = _focus;
     _focus = -1;
     layoutTotal();
@@ -208,22 +265,44 @@ void ChartsScreenModel::layoutTotal()
     _frame.lo = ticks.lo;
     _frame.hi = ticks.hi;
 
+    // One shape per account type (two when stacked, alternating so that neighbours show apart):
+    // a few shapes for any number of accounts. The stack runs type by type.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& x, const Line& y) { return typeIndex(x.series->type) < typeIndex(y.series->type); });
     std::vector<double> bottom(at.size(), 0.0);
     std::vector<double> top(at.size(), 0.0);
-    for (const Line& line : lines) {
-        QVariantMap shape{{QStringLiteral("color"), typeIndex(line.series->type)},
-                          {QStringLiteral("name"), line.series->accountName}};
-        if (_stacked) {
-            // A gap adds nothing to the stack: the band is empty there, not drawn at zero.
-            for (size_t i = 0; i < at.size(); ++i)
-                top[i] = bottom[i] + line.values[i].value_or(0.0);
-            shape.insert(QStringLiteral("band"), QVariant::fromValue(chart::band(_frame, at, bottom, top)));
-            std::swap(bottom, top);
-        } else {
-            shape.insert(QStringLiteral("lines"), chart::stepLines(_frame, at, line.values));
+    QMap<int, QVariantList> groups; // type index × 2 + alternate → paths
+    int previousType = -1;
+    int alternate = 0;
+    const double minBand = 2 * (_frame.hi - _frame.lo) / std::max(1.0, _plotSize.height()); // two pixels
+    double thickest = 0; // of the band being gathered
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        const int type = typeIndex(line.series->type);
+        if (!_stacked) {
+            groups[type * 2] += chart::stepLines(_frame, at, line.values);
+            continue;
         }
-        _accountShapes.append(shape);
+        // A gap adds nothing to the stack: the band is empty there, not drawn at zero. Accounts
+        // of one type too thin to see apart share a band until it is two pixels thick.
+        for (size_t i = 0; i < at.size(); ++i) {
+            top[i] += line.values[i].value_or(0.0);
+            thickest = std::max(thickest, top[i] - bottom[i]);
+        }
+        const bool lastOfType = li + 1 == lines.size() || typeIndex(lines[li + 1].series->type) != type;
+        if (thickest < minBand && !lastOfType)
+            continue;
+        alternate = type == previousType ? 1 - alternate : 0;
+        previousType = type;
+        groups[type * 2 + alternate].append(QVariant::fromValue(chart::band(_frame, at, bottom, top)));
+        bottom = top;
+        thickest = 0;
     }
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        _accountShapes.append(QVariantMap{{QStringLiteral("color"), it.key() / 2},
+                                          {QStringLiteral("alternate"), it.key() % 2 == 1},
+                                          {QStringLiteral("filled"), _stacked},
+                                          {QStringLiteral("paths"), it.value()}});
     _totalLines = chart::stepLines(_frame, at, total);
     _valueTicks = chart::valueTicks(_frame, ticks, [](double v) { return chart::compactMoney(QStringLiteral("A$"), v); });
     _timeTicks = chart::timeTicks(_frame, _plotSize.width() < 420 ? 2 : 4);
@@ -232,7 +311,7 @@ void ChartsScreenModel::layoutTotal()
     const PortfolioTotals::Step& last = steps.last();
     // What stood just before the period began (nothing, when it began before the first entry).
     const double before = _firstStep > 0 ? steps[_firstStep - 1].total : 0.0;
-    const double change = last.total - before;
+    const double change = std::round((last.total - before) * 100) / 100; // a running sum's dust is no move
     const QString since = sinceText(period, start);
     _totalSummary = QStringLiteral("Total ") + aud(last.total) +
                     (change > 0   ? QStringLiteral(", up ") + aud(change) + QLatin1Char(' ') + since
@@ -335,15 +414,16 @@ QString ChartsScreenModel::focusText() const
         return {};
     const auto& step = _totals.steps[_focus];
     QString moved;
-    const auto found = _seriesIndex.constFind(step.accountId);
-    if (found != _seriesIndex.cend() && _state) {
-        const AccountSeries& s = _series[*found];
+    const AccountSeries& s = _series[step.series];
+    const QString& entryId = s.points[step.point].entryId;
+    if (_state) {
         for (const Account& a : _state->accounts()) {
-            if (a.id() != step.accountId)
+            if (a.id() != s.accountId)
                 continue;
             for (const AccountEvent& e : a.events())
-                if (e.id() == step.entryId)
-                    moved = s.accountName + QStringLiteral(": ") + e.describe(money_format::currencySymbol(a.currency()), a.symbol());
+                if (e.id() == entryId)
+                    moved = s.accountName + QStringLiteral(": ") +
+                            e.describe(money_format::currencySymbol(a.currency()), a.symbol());
             break;
         }
     }

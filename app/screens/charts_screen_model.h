@@ -4,6 +4,7 @@
 #include "app/screens/chart_geometry.h"
 #include "app/services/app_provider.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -27,13 +28,17 @@ class ChartsScreenModel : public QObject {
     Q_PROPERTY(bool stacked READ stacked WRITE setStacked NOTIFY viewChanged)
     Q_PROPERTY(QSizeF plotSize READ plotSize WRITE setPlotSize NOTIFY viewChanged)
     Q_PROPERTY(QSizeF barsSize READ barsSize WRITE setBarsSize NOTIFY viewChanged)
+    // True while the page is on screen; changes of the accounts wait until it is.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY viewChanged)
 
     Q_PROPERTY(bool hasData READ hasData NOTIFY viewChanged)
+    // The series are computed off the UI thread; true until the first result is in.
+    Q_PROPERTY(bool computing READ computing NOTIFY viewChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage CONSTANT)
     Q_PROPERTY(QString totalName READ totalName CONSTANT)
     Q_PROPERTY(QString totalSummary READ totalSummary NOTIFY viewChanged)
     Q_PROPERTY(QVariantList totalLines READ totalLines NOTIFY viewChanged)
-    // [{lines: [QPolygonF…] or band: QPolygonF, color: type index, name}]
+    // [{paths: [QPolygonF…], filled, color: type index, alternate}]: one or two per account type
     Q_PROPERTY(QVariantList accountShapes READ accountShapes NOTIFY viewChanged)
     Q_PROPERTY(QVariantList valueTicks READ valueTicks NOTIFY viewChanged)
     Q_PROPERTY(QVariantList timeTicks READ timeTicks NOTIFY viewChanged)
@@ -59,7 +64,9 @@ public:
     explicit ChartsScreenModel(AppProvider* state, QObject* parent = nullptr);
 
     void setNow(const DateTime& now); // tests; the page uses the clock
-    void setRates(RateOnDay rates);  // tests; the page uses the exchange service
+    // Tests: rates of every day; the page takes the exchange service's table when it computes.
+    // The lookup runs on a worker thread.
+    void setRates(RateOnDay rates);
 
     static QStringList periodOptions();
     int period() const { return _period; }
@@ -71,8 +78,11 @@ public:
     void setPlotSize(const QSizeF& size);
     QSizeF barsSize() const { return _barsSize; }
     void setBarsSize(const QSizeF& size);
+    bool active() const { return _active; }
+    void setActive(bool active);
 
     bool hasData() const { return !_totals.steps.isEmpty(); }
+    bool computing() const { return _running != nullptr; }
     static QString emptyMessage();
     static QString totalName() { return QStringLiteral("Portfolio total in AUD"); }
     QString totalSummary() const { return _totalSummary; }
@@ -110,13 +120,27 @@ Q_SIGNALS:
     void focusChanged();
 
 private:
+    struct Computed {
+        QList<AccountSeries> series;
+        PortfolioTotals totals;
+        IncomeByYear income;
+    };
+    static Computed compute(const QList<Account>& accounts, const RateOnDay& rates);
     void reload();
+    void computed();
+    void stateChanged();
     void layout();
+    void scheduleLayout(); // sizes come in pairs and several at once: lay out once after them
     void layoutTotal();
     void layoutIncome();
     DateTime now() const;
 
     QPointer<AppProvider> _state;
+    bool _active = true;
+    bool _stale = false;
+    bool _layoutPending = false;
+    QFutureWatcher<Computed>* _running = nullptr;
+    bool _again = false; // the accounts changed while computing
     std::optional<DateTime> _now;
     RateOnDay _rates;
     int _period = financialYearToDate;
@@ -127,7 +151,6 @@ private:
     QList<AccountSeries> _series;
     PortfolioTotals _totals;
     IncomeByYear _income;
-    QHash<QString, qsizetype> _seriesIndex; // account id → index in _series
 
     chart::Frame _frame;
     qsizetype _firstStep = 0; // the period's steps: [_firstStep, _endStep)

@@ -87,6 +87,7 @@ void AppScaffoldModel::setState(AppProvider* state)
         _history = new HistoryScreenModel(state, this);
         _import = new ImportScreenModel(*state, this);
         _charts = new ChartsScreenModel(state, this);
+        _charts->setActive(false); // the page says when it is shown
         connect(state, &AppProvider::changed, this, &AppScaffoldModel::phaseChanged);
     }
     Q_EMIT stateChanged();
