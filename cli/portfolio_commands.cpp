@@ -1,6 +1,7 @@
-// tessary-cli portfolio check|summary: read a portfolio file, replay it, show what the app shows.
+// tessary-cli portfolio check|summary|series: read a portfolio file, replay it, show what the app shows.
 #include "cli/cli_command.h"
 
+#include "app/models/account_series.h"
 #include "app/models/format_error.h"
 #include "app/models/json_writer.h"
 #include "app/models/portfolio_checks.h"
@@ -8,15 +9,20 @@
 #include "app/services/exchange_service.h"
 #include "app/services/money_format.h"
 #include "app/services/portfolio_service.h"
+#include "app/services/series_rates.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
 
 namespace tessary::cli {
 namespace {
 
 constexpr const char* kUsage =
     "portfolio check FILE\n"
-    "portfolio summary FILE [--now YYYY-MM-DDTHH:MM:SS] [--rates RATES.json]";
+    "portfolio summary FILE [--now YYYY-MM-DDTHH:MM:SS] [--rates RATES.json]\n"
+    "portfolio series FILE [--account ID] [--from DATE] [--to DATE] [--rates RATES.json]";
 
 // The file's accounts, each replayed from its history; an error text when the file does not read.
 std::variant<QList<Account>, QString> loadReplayed(const QString& path)
@@ -146,6 +152,98 @@ int summary(const QStringList& args)
     return kExitOk;
 }
 
+// The shortest text that reads back as the same number.
+void appendNumber(QByteArray& out, double value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, ec == std::errc() ? end - buffer : 0);
+}
+
+void appendField(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r')) {
+        out.append(utf8);
+        return;
+    }
+    out.append('"');
+    out.append(QByteArray(utf8).replace("\"", "\"\""));
+    out.append('"');
+}
+
+int series(const QStringList& args)
+{
+    QString file;
+    std::optional<QString> accountId;
+    std::optional<QString> ratesPath;
+    std::optional<DateTime> from;
+    std::optional<DateTime> until; // exclusive
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool option = arg == QLatin1String("--account") || arg == QLatin1String("--from") ||
+                            arg == QLatin1String("--to") || arg == QLatin1String("--rates");
+        if (option && i + 1 < args.size()) {
+            const QString& value = args[++i];
+            if (arg == QLatin1String("--account")) {
+                accountId = value;
+            } else if (arg == QLatin1String("--rates")) {
+                ratesPath = value;
+            } else {
+                const auto date = DateTime::parse(value);
+                if (!date)
+                    return usageError("portfolio");
+                // A day alone takes in the whole of that day.
+                const bool dayOnly = !value.contains(QLatin1Char('T'));
+                if (arg == QLatin1String("--from"))
+                    from = date;
+                else
+                    until = dayOnly ? DateTime::localMidnight(date->date().addDays(1))
+                                    : DateTime::fromUsecsSinceEpoch(date->usecsSinceEpoch() + 1, date->isUtc());
+            }
+        } else if (arg.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            return usageError("portfolio");
+        } else {
+            file = arg;
+        }
+    }
+    if (file.isEmpty())
+        return usageError("portfolio");
+    auto loaded = loadReplayed(file);
+    if (auto* error = std::get_if<QString>(&loaded))
+        return fail(*error);
+    if (ratesPath)
+        if (const auto error = loadRates(*ratesPath))
+            return fail(*error);
+    const QList<Account>& accounts = std::get<QList<Account>>(loaded);
+    if (accountId && std::none_of(accounts.cbegin(), accounts.cend(), [&](const Account& a) { return a.id() == *accountId; }))
+        return fail(QStringLiteral("no account with the id \"%1\"").arg(*accountId));
+
+    QByteArray out("date,account,value,currency,value_aud\n");
+    for (const Account& a : accounts) {
+        if (accountId && a.id() != *accountId)
+            continue;
+        for (const SeriesPoint& p : AccountSeries::of(a, latestRates()).points) {
+            if ((from && p.date < *from) || (until && !(p.date < *until)))
+                continue;
+            out.append(p.date.toString().toLatin1());
+            out.append(',');
+            appendField(out, a.id());
+            out.append(',');
+            if (p.value)
+                appendNumber(out, *p.value);
+            out.append(',');
+            appendField(out, a.currency());
+            out.append(',');
+            if (p.valueAud)
+                appendNumber(out, *p.valueAud);
+            out.append('\n');
+        }
+    }
+    writeOut(out);
+    return kExitOk;
+}
+
 int run(const QStringList& args)
 {
     if (args.isEmpty())
@@ -154,6 +252,8 @@ int run(const QStringList& args)
         return check(args.mid(1));
     if (args[0] == QLatin1String("summary"))
         return summary(args.mid(1));
+    if (args[0] == QLatin1String("series"))
+        return series(args.mid(1));
     return usageError("portfolio");
 }
 

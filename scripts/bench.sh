@@ -27,6 +27,10 @@ for b in "${benches[@]}"; do
       TESSARY_POD_SERVER_INFO="$info" flock -w 500 /tmp/tessary-port4400.lock \
         testing/keyring/with-keyring.sh "$b"
       ;;
+    */charts_bench)
+      # Draws in a real window: OpenGL under Xvfb when there is no display.
+      if [ -n "${DISPLAY:-}" ]; then "$b"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$b"; fi
+      ;;
     *) "$b" ;;
   esac
 done

@@ -10,6 +10,7 @@ packages=(
   qml6-module-qtcore qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel libqt6svg6
+  qml6-module-qtquick-shapes
   libserd-dev libargon2-dev nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-roboto-unhinted fonts-material-design-icons-iconfont

@@ -114,7 +114,8 @@ Account Account::applyEvent(const AccountEvent& entry) const
     return a;
 }
 
-Account Account::rebuilt(const QList<AccountEvent>& entries) const
+template <class Step>
+Account Account::replayFromZero(const QList<AccountEvent>& entries, Step&& step) const
 {
     std::vector<qsizetype> order(size_t(entries.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
@@ -125,17 +126,28 @@ Account Account::rebuilt(const QList<AccountEvent>& entries) const
     a.m_currentBalance = 0;
     a.m_currentRate = 0;
     a.m_currentPrice.reset();
-    QList<AccountEvent> history;
-    history.reserve(entries.size());
     for (qsizetype index : order) {
         AccountEvent e = entries[index];
         e.m_previous.reset();
         e.m_balance.reset();
         a.applyInPlace(e);
-        history.append(std::move(e));
+        step(std::move(e), a);
     }
+    return a;
+}
+
+Account Account::rebuilt(const QList<AccountEvent>& entries) const
+{
+    QList<AccountEvent> history;
+    history.reserve(entries.size());
+    Account a = replayFromZero(entries, [&](AccountEvent&& e, const Account&) { history.append(std::move(e)); });
     a.m_events = std::move(history);
     return a;
+}
+
+void Account::replay(const std::function<void(const AccountEvent& entry, const Account& after)>& step) const
+{
+    replayFromZero(m_events, [&](AccountEvent&& e, const Account& after) { step(e, after); });
 }
 
 Account Account::open(const OpenAccountArgs& args)

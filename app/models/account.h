@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tessary {
@@ -84,6 +85,9 @@ public:
     double balanceAfter(AccountEvent entry) const;
     // Replays a whole history (any order) from zero: sorted by date, ties in the given order.
     Account rebuilt(const QList<AccountEvent>& entries) const;
+    // The same replay of this account's own history, handing each completed entry and the
+    // figures right after it to `step`; this account is left as it is.
+    void replay(const std::function<void(const AccountEvent& entry, const Account& after)>& step) const;
     static Account open(const OpenAccountArgs& args);
 
     double balanceAt(const DateTime& instant) const;
@@ -110,6 +114,10 @@ private:
     static bool sameDay(const DateTime& a, const DateTime& b);
     // The step of applyEvent without building a new account: updates figures, fills in the entry.
     void applyInPlace(AccountEvent& entry);
+    // Replays `entries` from zero on a copy of this account, in date order (ties in the given
+    // order); `step` takes each completed entry with the figures after it.
+    template <class Step>
+    Account replayFromZero(const QList<AccountEvent>& entries, Step&& step) const;
 
     QString m_id;
     QString m_name;

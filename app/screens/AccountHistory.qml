@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Tessary.UiKit
 import Tessary.App
 
@@ -61,7 +62,7 @@ M3Dialog {
 
     contentItem: Item {
         implicitWidth: Math.min(680, popup.parent ? popup.parent.width - 72 : 680)
-        implicitHeight: Math.min(440, popup.parent ? popup.parent.height - 200 : 440)
+        implicitHeight: Math.min(560, popup.parent ? popup.parent.height - 200 : 560)
 
     ColumnLayout {
         anchors.fill: parent
@@ -82,12 +83,111 @@ M3Dialog {
             selectionColor: SolidTheme.primaryContainer
             selectedTextColor: SolidTheme.onPrimaryContainer
         }
+        // The balance (a holding's value, and its price on the right) after every entry.
+        Item {
+            id: accountChart
+            objectName: "accountChart"
+            readonly property AccountChartModel chart: popup.model.chart
+            Layout.fillWidth: true
+            implicitHeight: 124
+            visible: chart.hasData
+            Accessible.role: Accessible.Chart
+            Accessible.name: chart.name
+            Accessible.description: chart.summary
+
+            Item {
+                id: accountPlot
+                x: 56
+                y: 6
+                width: accountChart.width - x - (accountChart.chart.holding ? 56 : 8)
+                height: accountChart.height - 26
+                onWidthChanged: accountChart.chart.plotSize = Qt.size(width, height)
+                onHeightChanged: accountChart.chart.plotSize = Qt.size(width, height)
+                Component.onCompleted: accountChart.chart.plotSize = Qt.size(width, height)
+
+                Repeater {
+                    model: accountChart.chart.valueTicks
+                    delegate: Item {
+                        required property var modelData
+                        Rectangle { y: modelData.pos; width: accountPlot.width; height: 1; color: SolidTheme.outlineVariant }
+                        Label {
+                            x: -56
+                            y: modelData.pos - height / 2
+                            width: 50
+                            horizontalAlignment: Text.AlignRight
+                            text: modelData.label
+                            font.pixelSize: 11
+                            color: SolidTheme.mutedText
+                        }
+                    }
+                }
+                Repeater {
+                    model: accountChart.chart.priceTicks
+                    delegate: Label {
+                        required property var modelData
+                        x: accountPlot.width + 6
+                        y: modelData.pos - height / 2
+                        text: modelData.label
+                        font.pixelSize: 11
+                        color: SolidTheme.tertiary
+                    }
+                }
+                Shape {
+                    anchors.fill: parent
+                    asynchronous: true
+                    visible: accountChart.chart.holding
+                    ShapePath {
+                        strokeWidth: 1.5
+                        strokeColor: SolidTheme.tertiary
+                        strokeStyle: ShapePath.DashLine
+                        fillColor: "transparent"
+                        PathMultiline { paths: accountChart.chart.priceLines }
+                    }
+                }
+                Shape {
+                    anchors.fill: parent
+                    asynchronous: true
+                    ShapePath {
+                        strokeWidth: 2
+                        strokeColor: SolidTheme.primary
+                        fillColor: "transparent"
+                        PathMultiline { paths: accountChart.chart.valueLines }
+                    }
+                }
+                TapHandler {
+                    objectName: "accountChartTap"
+                    onTapped: (eventPoint) => {
+                        const row = popup.model.tileIndexOf(accountChart.chart.entryAt(eventPoint.position.x))
+                        if (row < 0)
+                            return
+                        entries.currentIndex = row
+                        entries.positionViewAtIndex(row, ListView.Contain)
+                    }
+                }
+            }
+            Repeater {
+                model: accountChart.chart.timeTicks
+                delegate: Label {
+                    required property var modelData
+                    x: accountPlot.x + Math.max(0, Math.min(accountPlot.width - width, modelData.pos - width / 2))
+                    y: accountPlot.y + accountPlot.height + 4
+                    text: modelData.label
+                    font.pixelSize: 11
+                    color: SolidTheme.mutedText
+                }
+            }
+        }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
             color: SolidTheme.outlineVariant
         }
         ListView {
+            id: entries
+            objectName: "historyEntries"
+            currentIndex: -1
+            highlightMoveDuration: 0
+            highlight: Rectangle { color: SolidTheme.secondaryContainer; radius: 8 }
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: count > 0

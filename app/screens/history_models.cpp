@@ -9,6 +9,7 @@
 #include "app/services/exchange_service.h"
 #include "app/services/money_format.h"
 #include "app/services/portfolio_service.h"
+#include "app/services/series_rates.h"
 
 #include <algorithm>
 
@@ -53,6 +54,7 @@ void HistoryActions::release(QObject* pageModel)
 
 AccountHistoryModel::AccountHistoryModel(AppProvider* state, QString accountId, QObject* parent)
     : HistoryActions(state, parent)
+    , _chart(new AccountChartModel(this))
     , _accountId(std::move(accountId))
 {
     connect(state, &AppProvider::changed, this, &AccountHistoryModel::rebuild);
@@ -101,9 +103,18 @@ void AccountHistoryModel::rebuild()
                 _tiles.append(new EventTileModel(item.event, _accountId, std::nullopt, _account->currency(),
                                                  _account->symbol(), this));
     }
+    _chart->setAccount(_account, latestRates());
     Q_EMIT changed();
     for (QObject* tile : old)
         tile->deleteLater();
+}
+
+int AccountHistoryModel::tileIndexOf(const QString& entryId) const
+{
+    for (qsizetype i = 0; i < _tiles.size(); ++i)
+        if (const auto* tile = qobject_cast<const EventTileModel*>(_tiles[i]); tile && tile->eventId() == entryId)
+            return int(i);
+    return -1;
 }
 
 QString AccountHistoryModel::recordTip() const

@@ -3,6 +3,7 @@
 #include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
+#include "app/screens/account_chart_model.h"
 #include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
@@ -44,6 +45,7 @@ class AccountHistoryModel : public HistoryActions {
     Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY changed)
     Q_PROPERTY(QString recordTip READ recordTip CONSTANT)
     Q_PROPERTY(QString editTip READ editTip CONSTANT)
+    Q_PROPERTY(tessary::AccountChartModel* chart READ chart CONSTANT)
 
 public:
     AccountHistoryModel(AppProvider* state, QString accountId, QObject* parent = nullptr);
@@ -57,6 +59,9 @@ public:
     QList<QObject*> tiles() const { return _tiles; }
     QString recordTip() const;
     QString editTip() const;
+    AccountChartModel* chart() const { return _chart; }
+    // The row of that entry in `tiles`, -1 when it has none.
+    Q_INVOKABLE int tileIndexOf(const QString& entryId) const;
 
 Q_SIGNALS:
     void changed();
@@ -64,6 +69,7 @@ Q_SIGNALS:
 private:
     void rebuild();
 
+    AccountChartModel* _chart = nullptr;
     QString _accountId;
     std::optional<Account> _account;
     QList<QObject*> _tiles;

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tessary.UiKit
 import Tessary.App
 
-// The frame after login: the three finance pages inside the kit's scaffold, the refresh action,
+// The frame after login: the finance pages inside the kit's scaffold, the refresh action,
 // and the start-up sequence once the first frame is on screen.
 Item {
     id: root
@@ -36,7 +36,8 @@ Item {
         pages: [
             Object.assign({ component: accountsPage }, shell.pages[0]),
             Object.assign({ component: importPage }, shell.pages[1]),
-            Object.assign({ component: historyPage }, shell.pages[2])
+            Object.assign({ component: historyPage }, shell.pages[2]),
+            Object.assign({ component: chartsPage }, shell.pages[3])
         ]
         actions: [{ icon: "refresh", label: shell.refreshLabel }]
         onActionTriggered: shell.refresh(scaffold)
@@ -98,6 +99,11 @@ Item {
     Component {
         id: historyPage
         PageWithBanner { HistoryScreen { screenModel: shell.historyModel } }
+    }
+
+    Component {
+        id: chartsPage
+        PageWithBanner { ChartsScreen { screenModel: shell.chartsModel } }
     }
 
     // A page under the banner of a failed load: saves stay refused until the accounts load.

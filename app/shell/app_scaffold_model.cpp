@@ -3,6 +3,7 @@
 #include "app/elements/pod_feedback.h"
 #include "app/screens/account_actions.h"
 #include "app/screens/accounts_screen_model.h"
+#include "app/screens/charts_screen_model.h"
 #include "app/screens/history_models.h"
 #include "app/screens/import_screen_model.h"
 #include "app/services/exchange_service.h"
@@ -50,6 +51,9 @@ QVariantList AppScaffoldModel::pages()
         page("History", "history",
              "**History**\n\nEvery recorded change across all accounts — interest and deposits credited, rate "
              "changes, and balance updates — with the date each was recorded."),
+        page("Charts", "show_chart",
+             "**Charts**\n\nYour accounts' total in AUD over time and the interest and dividends earned in each "
+             "financial year, drawn from the recorded history."),
     };
 }
 
@@ -72,6 +76,8 @@ void AppScaffoldModel::setState(AppProvider* state)
     delete _accounts;
     delete _history;
     delete _import;
+    delete _charts;
+    _charts = nullptr;
     _accounts = nullptr;
     _history = nullptr;
     _import = nullptr;
@@ -80,6 +86,8 @@ void AppScaffoldModel::setState(AppProvider* state)
         _accounts = new AccountsScreenModel(state, this);
         _history = new HistoryScreenModel(state, this);
         _import = new ImportScreenModel(*state, this);
+        _charts = new ChartsScreenModel(state, this);
+        _charts->setActive(false); // the page says when it is shown
         connect(state, &AppProvider::changed, this, &AppScaffoldModel::phaseChanged);
     }
     Q_EMIT stateChanged();

@@ -17,6 +17,7 @@
 namespace tessary {
 
 class AccountsScreenModel;
+class ChartsScreenModel;
 class HistoryScreenModel;
 class ImportScreenModel;
 
@@ -27,7 +28,7 @@ class AppScaffoldModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* state READ stateObject WRITE setStateObject NOTIFY stateChanged)
-    // The three pages in order: {title, icon, tooltip}.
+    // The pages in order: {title, icon, tooltip}.
     Q_PROPERTY(QVariantList pages READ pages CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString refreshLabel READ refreshLabel CONSTANT)
@@ -41,6 +42,7 @@ class AppScaffoldModel : public QObject {
     Q_PROPERTY(tessary::AccountsScreenModel* accountsModel READ accountsModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::HistoryScreenModel* historyModel READ historyModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::ImportScreenModel* importModel READ importModel NOTIFY stateChanged)
+    Q_PROPERTY(tessary::ChartsScreenModel* chartsModel READ chartsModel NOTIFY stateChanged)
 
 public:
     // The outside operations the sequence calls; each defaults to the real one.
@@ -77,6 +79,7 @@ public:
     AccountsScreenModel* accountsModel() const { return _accounts; }
     HistoryScreenModel* historyModel() const { return _history; }
     ImportScreenModel* importModel() const { return _import; }
+    ChartsScreenModel* chartsModel() const { return _charts; }
 
     // Runs the start-up sequence once (the frame calls it after its first frame).
     Q_INVOKABLE void start();
@@ -113,6 +116,7 @@ private:
     AccountsScreenModel* _accounts = nullptr;
     HistoryScreenModel* _history = nullptr;
     ImportScreenModel* _import = nullptr;
+    ChartsScreenModel* _charts = nullptr;
     bool _keySaved = false;
     bool _keyKnown = false;
     bool _started = false;

@@ -3,10 +3,9 @@
 #include "app/models/portfolio_json.h"
 #include "bench/common/generated_portfolio.h"
 #include "bench/common/node_json.h"
+#include "bench/common/timing.h"
 
 #include <QCoreApplication>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,26 +14,9 @@ using namespace tessary;
 
 namespace {
 
-constexpr int kRuns = 5;
-
-template <class F>
-double bestMs(F&& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
-    }
-    return best;
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using bench::bestMs;
+using bench::kRuns;
+using bench::peakRssKb;
 
 } // namespace
 

@@ -186,3 +186,53 @@ TEST(PortfolioSummary, NowDecidesTheFinancialYear)
     EXPECT_TRUE(r.out.contains(R"("changeSinceFYStart": 5012.5)"));
     EXPECT_TRUE(r.out.contains(R"("audValue": null)")); // no rate table without --rates
 }
+
+TEST(PortfolioSeries, OneCsvRowPerEntryInReplayOrder)
+{
+    const QString rates = testdataPath("rates.json");
+    const CliResult all = runCli({"portfolio", "series", testdataPath("series.json"), "--rates", rates});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.out, contents("series.expected.csv"));
+    EXPECT_TRUE(all.err.isEmpty());
+
+    // Each filter keeps the header and the rows of the full output that it selects.
+    const QList<QByteArray> rows = all.out.split('\n');
+    const auto pick = [&](std::initializer_list<int> lines) {
+        QByteArray out = rows[0] + '\n';
+        for (int line : lines)
+            out += rows[line] + '\n';
+        return out;
+    };
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{"--account", "sh"}, pick({4, 5, 6, 7})},
+        {{"--from", "2025-06-30T23:59:59", "--to", "2025-07-01"}, pick({2, 3})},
+        {{"--account", "sv", "--to", "2025-06-30"}, pick({1, 2})},
+        {{"--to", "2025-06-01T10:00:00"}, pick({1, 4})},
+        {{"--from", "2025-06-10T02:00:00Z", "--to", "2025-06-10T02:00:00Z"}, pick({8})},
+    };
+    for (const auto& [options, expected] : cases) {
+        const CliResult r = runCli(QStringList{"portfolio", "series", testdataPath("series.json"), "--rates", rates} + options);
+        EXPECT_EQ(r.exitCode, 0) << options.join(' ').toStdString();
+        EXPECT_EQ(r.out, expected) << options.join(' ').toStdString();
+    }
+
+    // Without rates the foreign rows have no AUD value; the AUD rows keep theirs.
+    const CliResult bare = runCli({"portfolio", "series", testdataPath("series.json"), "--account", "us"});
+    EXPECT_EQ(bare.out, "date,account,value,currency,value_aud\n2025-06-10T02:00:00.000Z,us,650,USD,\n");
+}
+
+TEST(PortfolioSeries, UnknownAccountAndBadOptions)
+{
+    const CliResult r = runCli({"portfolio", "series", testdataPath("series.json"), "--account", "nope"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, "error: no account with the id \"nope\"\n");
+    for (const QStringList& args : {QStringList{"portfolio", "series"},
+                                    QStringList{"portfolio", "series", "f", "--from", "yesterday"},
+                                    QStringList{"portfolio", "series", "f", "--account"},
+                                    QStringList{"portfolio", "series", "f", "--frobnicate", "x"}}) {
+        const CliResult u = runCli(args);
+        EXPECT_EQ(u.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(u.err.startsWith("usage:")) << args.join(' ').toStdString();
+    }
+}

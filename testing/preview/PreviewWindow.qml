@@ -19,6 +19,7 @@ ApplicationWindow {
     property HistoryScreenModel historyModel: null
     property ImportScreenModel importModel: null
     property AccountHistoryModel accountHistoryModel: null
+    property ChartsScreenModel chartsModel: null
 
     visible: true
     title: "Tessary preview"
@@ -38,7 +39,7 @@ ApplicationWindow {
 
         Loader {
             anchors.fill: parent
-            active: ["kit", "history", "import"].indexOf(window.page) < 0 && window.accountsModel !== null
+            active: ["kit", "history", "import", "charts"].indexOf(window.page) < 0 && window.accountsModel !== null
             sourceComponent: AccountsScreen { screenModel: window.accountsModel }
         }
 
@@ -46,6 +47,12 @@ ApplicationWindow {
             anchors.fill: parent
             active: window.page === "history" && window.historyModel !== null
             sourceComponent: HistoryScreen { screenModel: window.historyModel }
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: window.page === "charts" && window.chartsModel !== null
+            sourceComponent: ChartsScreen { screenModel: window.chartsModel }
         }
 
         Loader {

@@ -5,6 +5,7 @@
 
 #include "app/elements/pod_feedback.h"
 #include "app/screens/accounts_screen_model.h"
+#include "app/screens/charts_screen_model.h"
 #include "app/screens/history_models.h"
 #include "app/screens/import_screen_model.h"
 #include "app/screens/page_models.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "accounts, history, import, account-history, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
+        {"page", "accounts, history, import, charts, account-history, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     auto* accountsModel = new AccountsScreenModel(&state, &app);
     auto* historyModel = new HistoryScreenModel(&state, &app);
     auto* importModel = new ImportScreenModel(state, &app);
+    auto* chartsModel = new ChartsScreenModel(&state, &app);
     RecordEventModel* recordModel = nullptr;
     EventEditModel* eventModel = nullptr;
     AccountEditModel* accountModel = page == "account-new" ? pages.addAccount() : nullptr;
@@ -211,6 +213,7 @@ int main(int argc, char** argv)
                                  {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)},
                                  {"historyModel", QVariant::fromValue<QObject*>(historyModel)},
                                  {"importModel", QVariant::fromValue<QObject*>(importModel)},
+                                 {"chartsModel", QVariant::fromValue<QObject*>(chartsModel)},
                                  {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())

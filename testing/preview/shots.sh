@@ -29,6 +29,9 @@ run() {
   shoot history --page history
   shoot history-empty --page history --state empty
   shoot history-no-match --page history --state no-match
+  shoot charts --page charts
+  shoot_at 1100 charts-tall --page charts
+  shoot charts-empty --page charts --state empty
   shoot import --page import
   shoot import-done --page import --state imported
   shoot import-failed --page import --state import-failed

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tessary::bench {
+
+inline constexpr int kRuns = 5;
+
+// The fastest of kRuns runs, in milliseconds: a busy machine only ever adds time.
+template <class F>
+double bestMs(F&& f)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+    }
+    return best;
+}
+
+inline long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace tessary::bench
