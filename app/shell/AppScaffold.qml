@@ -40,11 +40,16 @@ Item {
             Object.assign({ component: chartsPage }, shell.pages[3])
         ]
         actions: [{ icon: "refresh", label: shell.refreshLabel }]
+        keyManagerTitle: shell.keyManagerTitle
+        changeLogUrl: shell.changeLogUrl
+        aboutName: shell.title
+        aboutLegal: shell.aboutLegal
+        aboutDescription: shell.aboutDescription
+        aboutMoreInfoUrl: shell.homePage
+        aboutIcon: "qrc:/Tessary/App/assets/app_image.svg"
         onActionTriggered: shell.refresh(scaffold)
-        onKeyItemPressed: model.openKeyManager(scaffold, shell.keyManagerTitle)
         onLoginItemPressed: model.loginAction(scaffold)
         onLoginTilePressed: SolidAuthHandler.handleAuthAction(scaffold)
-        onThemeToggleRequested: SolidThemeNotifier.toggleTheme()
         Component.onCompleted: SolidLoginStatusNotifier.refresh()
 
         Connections {
@@ -65,16 +70,6 @@ Item {
             target: scaffold.model
             property: "webId"
             value: SolidLoginStatusNotifier.webId
-        }
-        Binding {
-            target: scaffold.model
-            property: "themeMode"
-            value: SolidThemeNotifier.mode
-        }
-        Binding {
-            target: scaffold.model
-            property: "platformDark"
-            value: SolidThemeNotifier.platformDark
         }
         Binding {
             target: scaffold.model

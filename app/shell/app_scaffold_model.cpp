@@ -1,5 +1,7 @@
 #include "app/shell/app_scaffold_model.h"
 
+#include <QUrl>
+
 #include "app/elements/pod_feedback.h"
 #include "app/screens/account_actions.h"
 #include "app/screens/accounts_screen_model.h"
@@ -32,6 +34,32 @@ AppScaffoldModel::Operations AppScaffoldModel::realOperations()
     ops.refreshRates = [] { return ExchangeService::refresh(); };
     ops.refreshPrices = [](QStringList symbols, bool force) { return PriceService::refresh(symbols, force); };
     return ops;
+}
+
+QString AppScaffoldModel::aboutDescription()
+{
+    const QString host = QUrl(QString::fromLatin1(ExchangeService::defaultBaseUrl)).host();
+    return QStringLiteral(
+               "Tessary keeps a running picture of your current financial position. Today that means your bank "
+               "accounts — current balances, current interest rates, and the interest earned and deposits made — with "
+               "shareholdings to follow. Everything is stored encrypted in your personal Solid Pod, so your data stays "
+               "under your control.\n\nAdd each of your accounts, then record interest and deposits as they are "
+               "credited and rate changes as your bank announces them. Every change is kept as a dated history entry "
+               "so you can see when rates moved and how much each account has earned.\n\n### Key features\n\n"
+               "- Accounts view with balance, rate and interest earned\n- Accounts in any currency, with balances "
+               "normalised to AUD using the ECB daily reference rates (")
+           + host
+           + QStringLiteral(
+               ")\n- Shareholdings valued at the latest market price, in AUD\n- Superannuation funds with "
+               "contributions, earnings and fees\n- Every new share price recorded in the history, giving the change "
+               "in value since 1 July\n- Tap an account for its transaction log in a popup\n- Edit or delete any "
+               "entry — balances are recomputed by replay\n- Record interest and deposits as they are credited, on "
+               "any date\n- Split interest into base and bonus interest, added together\n- State the resulting "
+               "balance while recording — differences are\n  kept as a separate balance update entry\n- Record "
+               "interest rate changes, keeping the old rate\n- Record balance corrections, keeping the old balance\n"
+               "- Full dated history of all changes across accounts\n- Export all accounts to a JSON backup and "
+               "import to restore\n- Interest totals for the current financial year\n- Security key management for "
+               "encrypted data\n- Theme switching (light / dark / system)\n");
 }
 
 QVariantList AppScaffoldModel::pages()

@@ -33,6 +33,10 @@ class AppScaffoldModel : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString refreshLabel READ refreshLabel CONSTANT)
     Q_PROPERTY(QString keyManagerTitle READ keyManagerTitle CONSTANT)
+    Q_PROPERTY(QString aboutDescription READ aboutDescription CONSTANT)
+    Q_PROPERTY(QString aboutLegal READ aboutLegal CONSTANT)
+    Q_PROPERTY(QString homePage READ homePage CONSTANT)
+    Q_PROPERTY(QString changeLogUrl READ changeLogUrl CONSTANT)
     Q_PROPERTY(bool keySaved READ keySaved NOTIFY keySavedChanged)
     Q_PROPERTY(bool keyKnown READ keyKnown NOTIFY keySavedChanged)
     Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
@@ -69,6 +73,11 @@ public:
     static QString title() { return QStringLiteral("Tessary"); }
     static QString refreshLabel() { return QStringLiteral("Refresh from Pod"); }
     static QString keyManagerTitle() { return QStringLiteral("Tessary Security Keys"); }
+    // The about box's Markdown description, legal line and addresses.
+    static QString aboutDescription();
+    static QString aboutLegal() { return QStringLiteral("© 2026 The Tessary developers. Free software."); }
+    static QString homePage() { return QStringLiteral("https://github.com/tessary/tessary"); }
+    static QString changeLogUrl() { return QStringLiteral("https://github.com/tessary/tessary/blob/main/CHANGELOG.md"); }
     bool keySaved() const { return _keySaved; }
     bool keyKnown() const { return _keyKnown; }
     QString phase() const;

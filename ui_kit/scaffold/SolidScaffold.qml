@@ -17,7 +17,18 @@ Item {
     property bool themeToggle: true
     property string defaultServer: ""
     property bool keyStatusConfigured: true
+    property string keyManagerTitle: title + " Security Keys"
+    property string changeLogUrl: ""
+    // The about box: name, legal line, Markdown description, further-information address, icon.
+    property string aboutName: title
+    property string aboutLegal: ""
+    property string aboutDescription: ""
+    property string aboutMoreInfoUrl: ""
+    property string aboutIcon: ""
     readonly property alias model: frame
+    // Where the lead puts the user's picture: 32 px in the profile button, 64 px in the drawer.
+    readonly property Item profileAvatarSlot: profileButton.avatarSlot
+    readonly property Item drawerAvatarSlot: drawerHeader.avatarSlot
     readonly property Item currentPage: pageLoader.item
 
     signal actionTriggered(int index)
@@ -31,6 +42,38 @@ Item {
         width: scaffold.width
         pageCount: scaffold.pages.length
         defaultServer: scaffold.defaultServer
+        themeToggle: scaffold.themeToggle
+        actionLabels: scaffold.actions.map(a => a.label)
+        actionIcons: scaffold.actions.map(a => a.icon)
+        changeLogUrl: scaffold.changeLogUrl
+    }
+
+    function openKeyManager() { frame.openKeyManager(scaffold, scaffold.keyManagerTitle) }
+    function openAbout() { aboutDialog.open() }
+    function openPreferences() { preferencesDialog.open() }
+
+    function _runButton(kind, index) {
+        if (kind === "theme") {
+            scaffold.themeToggleRequested()
+            SolidThemeNotifier.toggleTheme()
+        } else if (kind === "about") {
+            aboutDialog.open()
+        } else {
+            scaffold.actionTriggered(index)
+        }
+    }
+
+    SolidAboutDialog {
+        id: aboutDialog
+        name: scaffold.aboutName
+        legal: scaffold.aboutLegal
+        description: scaffold.aboutDescription
+        moreInfoUrl: scaffold.aboutMoreInfoUrl
+        iconSource: scaffold.aboutIcon
+    }
+
+    SolidPreferencesDialog {
+        id: preferencesDialog
     }
 
     readonly property color _iconColour: frame.loggedIn ? SolidTheme.primary : SolidTheme.onSurfaceVariant
@@ -70,27 +113,79 @@ Item {
                     elide: Text.ElideRight
                     color: SolidTheme.onSurface
                 }
+                AbstractButton {
+                    id: versionItem
+                    objectName: "versionItem"
+                    visible: frame.wide && frame.showVersion
+                    text: frame.version
+                    Accessible.name: "Version " + frame.version
+                    Accessible.role: Accessible.Button
+                    focusPolicy: Qt.StrongFocus
+                    hoverEnabled: true
+                    padding: 6
+                    onClicked: frame.openChangeLog()
+                    contentItem: Label {
+                        text: versionItem.text
+                        font.pixelSize: 12
+                        color: SolidTheme.onSurfaceVariant
+                    }
+                    background: Rectangle {
+                        radius: 4
+                        color: versionItem.hovered ? SolidTheme.surfaceVariant : "transparent"
+                    }
+                    M3FocusRing { shown: versionItem.visualFocus }
+                    MarkdownTip { text: frame.versionTooltip }
+                }
                 Repeater {
-                    model: scaffold.actions
+                    model: frame.barButtons
                     delegate: IconButton {
                         required property var modelData
-                        required property int index
-                        objectName: "action_" + index
-                        iconName: modelData.icon
+                        objectName: modelData.kind === "theme" ? "themeButton"
+                                  : modelData.kind === "about" ? "aboutButton" : modelData.id
+                        iconName: modelData.kind === "theme" ? frame.themeIcon : modelData.icon
                         color: scaffold._iconColour
-                        Accessible.name: modelData.label
-                        onClicked: scaffold.actionTriggered(index)
-                        MarkdownTip { text: modelData.label }
+                        Accessible.name: modelData.kind === "theme" ? "Theme"
+                                       : modelData.kind === "about" ? "About " + aboutDialog.model.displayName
+                                       : modelData.label
+                        onClicked: scaffold._runButton(modelData.kind, modelData.index)
+                        MarkdownTip {
+                            text: modelData.kind === "theme" ? frame.themeTooltip
+                                : modelData.kind === "about" ? aboutDialog.model.buttonTip : modelData.label
+                        }
                     }
                 }
                 IconButton {
-                    objectName: "themeButton"
-                    visible: scaffold.themeToggle
-                    iconName: frame.themeIcon
+                    id: overflowButton
+                    objectName: "overflowButton"
+                    visible: frame.overflowItems.length > 0
+                    iconName: "more_vert"
                     color: scaffold._iconColour
-                    Accessible.name: "Theme"
-                    onClicked: scaffold.themeToggleRequested()
-                    MarkdownTip { text: frame.themeTooltip }
+                    Accessible.name: "More"
+                    onClicked: overflowMenu.open()
+                    MarkdownTip { text: frame.overflowTooltip }
+                    Menu {
+                        id: overflowMenu
+                        objectName: "overflowMenu"
+                        y: overflowButton.height
+                        Repeater {
+                            model: frame.overflowItems
+                            delegate: MenuItem {
+                                required property var modelData
+                                objectName: "overflow_" + modelData.id
+                                text: modelData.text
+                                Accessible.name: text
+                                onTriggered: {
+                                    scaffold._runButton(modelData.kind, modelData.index)
+                                    frame.recheckLogin(500)
+                                }
+                            }
+                        }
+                    }
+                }
+                SolidProfileButton {
+                    id: profileButton
+                    frame: frame
+                    onPreferencesRequested: preferencesDialog.open()
                 }
             }
         }
@@ -106,66 +201,13 @@ Item {
             Layout.fillHeight: true
             spacing: 0
 
-            // Navigation rail (wide windows).
-            ScrollView {
-                objectName: "navigationRail"
+            SolidNavigationRail {
                 visible: frame.wide
                 Layout.fillHeight: true
                 Layout.preferredWidth: 88
-                contentWidth: availableWidth
-                clip: true
-                ColumnLayout {
-                    width: 88
-                    spacing: 4
-                    Item { Layout.preferredHeight: 8 }
-                    Repeater {
-                        model: scaffold.pages
-                        delegate: ItemDelegate {
-                            id: railEntry
-                            required property var modelData
-                            required property int index
-                            readonly property bool selected: frame.selectedIndex === index
-                            objectName: "railEntry_" + index
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: 64
-                            Accessible.name: modelData.title
-                            Accessible.role: Accessible.PageTab
-                            focusPolicy: Qt.StrongFocus
-                            Accessible.selected: selected
-                            onClicked: frame.selectedIndex = index
-                            background: Item {}
-                            contentItem: ColumnLayout {
-                                spacing: 2
-                                Rectangle {
-                                    Layout.alignment: Qt.AlignHCenter
-                                    Layout.preferredWidth: 56
-                                    Layout.preferredHeight: 32
-                                    radius: 16
-                                    color: railEntry.selected ? SolidTheme.secondaryContainer
-                                                              : railEntry.hovered ? SolidTheme.surfaceVariant : "transparent"
-                                    MaterialIcon {
-                                        anchors.centerIn: parent
-                                        name: railEntry.modelData.icon
-                                        size: 24
-                                        color: railEntry.selected ? SolidTheme.primary : SolidTheme.onSurfaceVariant
-                                    }
-                                }
-                                Label {
-                                    Layout.fillWidth: true
-                                    horizontalAlignment: Text.AlignHCenter
-                                    text: railEntry.modelData.title
-                                    font.pixelSize: 11
-                                    font.bold: railEntry.selected
-                                    maximumLineCount: 2
-                                    wrapMode: Text.Wrap
-                                    elide: Text.ElideRight
-                                    color: railEntry.selected ? SolidTheme.primary : SolidTheme.onSurfaceVariant
-                                }
-                            }
-                            MarkdownTip { text: railEntry.modelData.tooltip }
-                        }
-                    }
-                }
+                pages: scaffold.pages
+                selectedIndex: frame.selectedIndex
+                onSelected: (index) => frame.selectedIndex = index
             }
 
             Rectangle {
@@ -185,66 +227,13 @@ Item {
             }
         }
 
-        // Bottom bar (narrow windows).
-        Rectangle {
-            objectName: "bottomBar"
+        SolidNavigationBar {
             visible: frame.showBottomBar
             Layout.fillWidth: true
             Layout.preferredHeight: 64
-            color: SolidTheme.surface
-            Rectangle {
-                width: parent.width
-                height: 1
-                color: SolidTheme.outlineVariant
-            }
-            RowLayout {
-                anchors.fill: parent
-                spacing: 0
-                Repeater {
-                    model: scaffold.pages
-                    delegate: ItemDelegate {
-                        id: barEntry
-                        required property var modelData
-                        required property int index
-                        readonly property bool selected: frame.selectedIndex === index
-                        objectName: "bottomEntry_" + index
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Accessible.name: modelData.title
-                        Accessible.role: Accessible.PageTab
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.selected: selected
-                        onClicked: frame.selectedIndex = index
-                        background: Item {}
-                        contentItem: ColumnLayout {
-                            spacing: 2
-                            Rectangle {
-                                Layout.alignment: Qt.AlignHCenter
-                                Layout.preferredWidth: 56
-                                Layout.preferredHeight: 28
-                                radius: 14
-                                color: barEntry.selected ? SolidTheme.secondaryContainer : "transparent"
-                                MaterialIcon {
-                                    anchors.centerIn: parent
-                                    name: barEntry.modelData.icon
-                                    size: 22
-                                    color: barEntry.selected ? SolidTheme.primary : SolidTheme.onSurfaceVariant
-                                }
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                horizontalAlignment: Text.AlignHCenter
-                                text: barEntry.modelData.title
-                                font.pixelSize: 12
-                                font.bold: barEntry.selected
-                                elide: Text.ElideRight
-                                color: barEntry.selected ? SolidTheme.primary : SolidTheme.onSurfaceVariant
-                            }
-                        }
-                        MarkdownTip { text: barEntry.modelData.tooltip }
-                    }
-                }
-            }
+            pages: scaffold.pages
+            selectedIndex: frame.selectedIndex
+            onSelected: (index) => frame.selectedIndex = index
         }
 
         // Status bar (wide windows): one row from 800, two rows below.
@@ -297,7 +286,7 @@ Item {
                             text: frame.keyText
                             colour: frame.keySaved ? SolidTheme.success : SolidTheme.error
                             tip: frame.keyTooltip
-                            onClicked: scaffold.keyItemPressed()
+                            onClicked: { scaffold.keyItemPressed(); scaffold.openKeyManager() }
                         }
                         Label {
                             visible: scaffold.keyStatusConfigured && frame.keyKnown
@@ -338,38 +327,12 @@ Item {
             anchors.fill: parent
             spacing: 0
 
-            ColumnLayout {
+            SolidDrawerHeader {
+                id: drawerHeader
                 Layout.fillWidth: true
                 Layout.margins: 16
-                spacing: 4
-                Rectangle {
-                    Layout.preferredWidth: 64
-                    Layout.preferredHeight: 64
-                    radius: 32
-                    color: SolidTheme.primaryContainer
-                    MaterialIcon {
-                        anchors.centerIn: parent
-                        name: "person"
-                        size: 40
-                        color: SolidTheme.onPrimaryContainer
-                    }
-                }
-                Label {
-                    objectName: "drawerName"
-                    Layout.fillWidth: true
-                    text: frame.displayName
-                    font.bold: true
-                    font.pixelSize: 16
-                    elide: Text.ElideRight
-                    color: SolidTheme.onSurface
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: frame.webIdDisplay
-                    elide: Text.ElideMiddle
-                    color: SolidTheme.onSurfaceVariant
-                }
+                frame: frame
+                onPictureTapped: { drawer.close(); frame.requestProfile() }
             }
 
             Repeater {
@@ -416,7 +379,7 @@ Item {
                 text: frame.keyText
                 colour: frame.keySaved ? SolidTheme.success : SolidTheme.error
                 tip: frame.keyTileTooltip
-                onClicked: { drawer.close(); scaffold.keyItemPressed() }
+                onClicked: { drawer.close(); scaffold.keyItemPressed(); scaffold.openKeyManager() }
             }
             DrawerTile {
                 objectName: "drawerLoginTile"

@@ -3,16 +3,24 @@
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
+#include "auth/session/auth_session.h"
+#include "pod/solid/utils/pod_exceptions.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/login_status_notifier.h"
+#include "ui_kit/login_services/theme_notifier.h"
+#include "ui_kit/navigation/solid_messages.h"
+#include "ui_kit/preferences/solid_preferences_notifier.h"
+#include "ui_kit/scaffold/change_password_popup.h"
+#include "ui_kit/scaffold/solid_about.h"
+#include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/security_key/security_key_notifier.h"
-#include "ui_kit/security_key/security_key_prompt.h"
 
 #include <QDebug>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace tessary::ui {
@@ -60,8 +68,41 @@ const QString themeSystemTip = QStringLiteral(
 SolidScaffoldModel::SolidScaffoldModel(QObject* parent) : SolidScaffoldModel(nullptr, parent) {}
 
 SolidScaffoldModel::SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, QObject* parent)
-    : QObject(parent), _store(std::move(store))
+    : SolidScaffoldModel(std::move(store), nullptr, parent)
 {
+}
+
+SolidScaffoldModel::SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store,
+                                       SolidPreferencesNotifier* preferences, QObject* parent)
+    : QObject(parent), _store(std::move(store)), _preferences(preferences)
+{
+    // A frame given its own store keeps its preferences there too.
+    if (!_preferences && _store)
+        _preferences = new SolidPreferencesNotifier(_store, this);
+    SolidThemeNotifier& theme = SolidThemeNotifier::instance();
+    connect(&theme, &SolidThemeNotifier::modeChanged, this, &SolidScaffoldModel::themeChanged);
+    connect(&theme, &SolidThemeNotifier::darkChanged, this, &SolidScaffoldModel::themeChanged);
+    connect(&theme, &SolidThemeNotifier::modeChanged, this, &SolidScaffoldModel::actionsChanged);
+    connect(&theme, &SolidThemeNotifier::darkChanged, this, &SolidScaffoldModel::actionsChanged);
+    SolidPreferencesNotifier& prefs = this->preferences();
+    prefs.initialize();
+    // Redrawn after the current frame, as the notifier may be told from inside a binding.
+    connect(&prefs, &SolidPreferencesNotifier::changed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            rebuildLayout();
+            Q_EMIT layoutChanged();
+        });
+    });
+    const QString version = SolidAboutModel::programVersion();
+    if (version.isEmpty())
+        qWarning().noquote() << "Error loading app version: no version known";
+    _version = version;
+    rebuildLayout();
+}
+
+SolidPreferencesNotifier& SolidScaffoldModel::preferences() const
+{
+    return _preferences ? *_preferences : SolidPreferencesNotifier::instance();
 }
 
 platform::PreferencesStore& SolidScaffoldModel::store() const
@@ -73,8 +114,11 @@ void SolidScaffoldModel::setWidth(qreal width)
 {
     if (qFuzzyCompare(width, _width))
         return;
+    const bool wasWide = wide();
     _width = width;
     Q_EMIT layoutChanged();
+    if (wasWide != wide())
+        Q_EMIT actionsChanged();
 }
 
 void SolidScaffoldModel::setPageCount(int count)
@@ -104,7 +148,7 @@ void SolidScaffoldModel::restoreIndex()
 
 bool SolidScaffoldModel::menuInBottomBar() const
 {
-    return store().getBool(QString::fromLatin1(bottomBarKey)).value_or(true);
+    return preferences().menuInBottomBarForScaffold();
 }
 
 void SolidScaffoldModel::selectPage(int index)
@@ -237,38 +281,35 @@ QString SolidScaffoldModel::keyTileTooltip() const
     return _keySaved ? keyTileSavedTip : keyTileMissingTip;
 }
 
-void SolidScaffoldModel::setThemeMode(const QString& mode)
+QString SolidScaffoldModel::themeMode() const
 {
-    if (mode == _themeMode)
-        return;
-    _themeMode = mode;
-    Q_EMIT themeChanged();
+    return SolidThemeNotifier::instance().mode();
 }
 
-void SolidScaffoldModel::setPlatformDark(bool dark)
+bool SolidScaffoldModel::platformDark() const
 {
-    if (dark == _platformDark)
-        return;
-    _platformDark = dark;
-    Q_EMIT themeChanged();
+    return SolidThemeNotifier::instance().platformDark();
 }
 
 QString SolidScaffoldModel::themeIcon() const
 {
     // The icon shows what a tap selects: system from light or dark, else the platform's opposite.
+    const QString mode = themeMode();
+    const bool dark = platformDark();
     bool targetDark = false;
-    if (_themeMode == QLatin1String("light") || _themeMode == QLatin1String("dark"))
-        targetDark = _platformDark;
+    if (mode == QLatin1String("light") || mode == QLatin1String("dark"))
+        targetDark = dark;
     else
-        targetDark = !_platformDark;
+        targetDark = !dark;
     return targetDark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode");
 }
 
 QString SolidScaffoldModel::themeTooltip() const
 {
-    if (_themeMode == QLatin1String("dark"))
+    const QString mode = themeMode();
+    if (mode == QLatin1String("dark"))
         return tipForDisplay(themeDarkTip);
-    if (_themeMode == QLatin1String("light"))
+    if (mode == QLatin1String("light"))
         return tipForDisplay(themeLightTip);
     return tipForDisplay(themeSystemTip);
 }
@@ -289,23 +330,38 @@ void SolidScaffoldModel::openKeyManager(QQuickItem* context, const QString& titl
 
 QCoro::Task<void> SolidScaffoldModel::runKeyManager(QPointer<QQuickItem> context, QString title)
 {
-    Q_UNUSED(title)
     QPointer<SolidScaffoldModel> self(this);
     if (!context)
         co_return;
-    if (!loggedIn()) {
+    bool signedIn = false;
+    try {
+        signedIn = co_await auth::isUserLoggedIn();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Error checking login status: ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (!signedIn) {
         co_await showLoginRequiredAndHandle(context);
         co_return;
     }
-    const bool before = _keySaved;
-    const bool held = co_await getKeyFromUserIfRequired();
-    if (!self)
+    bool reported = false;
+    const auto told = [self, &reported](bool saved) {
+        reported = true;
+        qInfo().noquote() << "Security key status changed:" << saved;
+        if (self) {
+            self->setKeySaved(saved);
+            Q_EMIT self->keyStatusReported(saved);
+        }
+    };
+    co_await openSecurityKeyManager(context, title, told);
+    if (!self || !reported)
         co_return;
-    if (held != before) {
-        qDebug().noquote() << "Security key status changed:" << held;
-        SecurityKeyNotifier::instance().updateStatus(held);
-        Q_EMIT self->keyStatusReported(held);
-    }
+    // The notifier and the WebID as they are once the manager's work has settled.
+    QTimer::singleShot(300, self.data(), [] {
+        SecurityKeyNotifier::instance().refresh();
+        SolidLoginStatusNotifier::instance().refresh();
+    });
 }
 
 void SolidScaffoldModel::loginAction(QQuickItem* context)
@@ -322,6 +378,221 @@ QCoro::Task<void> SolidScaffoldModel::runLoginAction(QPointer<QQuickItem> contex
     // The login state as it is once the dialog or the login page has had its say.
     QTimer::singleShot(500, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
     co_return;
+}
+
+void SolidScaffoldModel::setActionLabels(const QStringList& labels)
+{
+    if (labels == _actionLabels)
+        return;
+    _actionLabels = labels;
+    rebuildLayout();
+}
+
+void SolidScaffoldModel::setActionIcons(const QStringList& icons)
+{
+    if (icons == _actionIcons)
+        return;
+    _actionIcons = icons;
+    rebuildLayout();
+}
+
+void SolidScaffoldModel::setThemeToggle(bool shown)
+{
+    if (shown == _themeToggle)
+        return;
+    _themeToggle = shown;
+    rebuildLayout();
+}
+
+void SolidScaffoldModel::rebuildLayout()
+{
+    const SolidAppBarActionItems known = AppBarActions::known(_themeToggle, _actionLabels, _actionIcons);
+    SolidAppBarActionItems stored;
+    // Only the buttons this frame has; labels and icons are always the frame's own.
+    for (SolidAppBarActionItem item : preferences().appBarActions()) {
+        const auto match =
+            std::find_if(known.begin(), known.end(), [&](const SolidAppBarActionItem& k) { return k.id == item.id; });
+        if (match == known.end())
+            continue;
+        item.label = match->label;
+        item.icon = match->icon;
+        stored.append(item);
+    }
+    _layout = AppBarActions::bootstrap(stored, known);
+    Q_EMIT actionsChanged();
+    if (_layout != preferences().appBarActions() && !_handOverPending) {
+        _handOverPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _handOverPending = false;
+            preferences().setAppBarActions(_layout);
+        });
+    }
+}
+
+QVariantList SolidScaffoldModel::barButtons() const
+{
+    SolidAppBarActionItems shown;
+    for (const SolidAppBarActionItem& item : _layout)
+        if (item.isVisible && (wide() || !item.showInOverflow))
+            shown.append(item);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
+    QVariantList list;
+    for (const SolidAppBarActionItem& item : shown) {
+        QVariantMap map = item.toMap();
+        if (item.id == QLatin1String(AppBarActions::themeToggleId)) {
+            map.insert(QStringLiteral("kind"), QStringLiteral("theme"));
+        } else if (item.id == QLatin1String(AppBarActions::aboutId)) {
+            map.insert(QStringLiteral("kind"), QStringLiteral("about"));
+        } else {
+            map.insert(QStringLiteral("kind"), QStringLiteral("action"));
+            map.insert(QStringLiteral("index"), item.id.mid(7).toInt());
+        }
+        list.append(map);
+    }
+    return list;
+}
+
+QString SolidScaffoldModel::themeMenuText() const
+{
+    const QString mode = themeMode();
+    const bool darkNext = mode == QLatin1String("light") || (mode == QLatin1String("system") && !platformDark());
+    return darkNext ? QStringLiteral("Switch to Dark Mode") : QStringLiteral("Switch to Light Mode");
+}
+
+QVariantList SolidScaffoldModel::overflowItems() const
+{
+    if (wide())
+        return {};
+    SolidAppBarActionItems chosen;
+    for (const SolidAppBarActionItem& item : _layout)
+        if (item.isVisible && item.showInOverflow)
+            chosen.append(item);
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
+    QVariantList list;
+    for (const SolidAppBarActionItem& item : chosen) {
+        QVariantMap map;
+        map.insert(QStringLiteral("id"), item.id);
+        if (item.id == QLatin1String(AppBarActions::themeToggleId)) {
+            map.insert(QStringLiteral("kind"), QStringLiteral("theme"));
+            map.insert(QStringLiteral("text"), themeMenuText());
+            map.insert(QStringLiteral("icon"), themeIcon());
+        } else if (item.id == QLatin1String(AppBarActions::aboutId)) {
+            map.insert(QStringLiteral("kind"), QStringLiteral("about"));
+            map.insert(QStringLiteral("text"), QStringLiteral("About"));
+            map.insert(QStringLiteral("icon"), QStringLiteral("info"));
+        } else {
+            map.insert(QStringLiteral("kind"), QStringLiteral("action"));
+            map.insert(QStringLiteral("index"), item.id.mid(7).toInt());
+            map.insert(QStringLiteral("text"), item.label);
+            map.insert(QStringLiteral("icon"), QStringLiteral("refresh"));
+        }
+        list.append(map);
+    }
+    return list;
+}
+
+QString SolidScaffoldModel::overflowTooltip()
+{
+    return QStringLiteral("**More**\n\nThe buttons you moved to this menu.");
+}
+
+QString SolidScaffoldModel::versionTooltip() const
+{
+    return QStringLiteral("**Version ") + _version + QStringLiteral("**\n\nTap to view the changelog, if there is one.");
+}
+
+void SolidScaffoldModel::setChangeLogUrl(const QString& url)
+{
+    if (url == _changeLogUrl)
+        return;
+    _changeLogUrl = url;
+    Q_EMIT changeLogChanged();
+}
+
+void SolidScaffoldModel::setShowVersion(bool shown)
+{
+    if (shown == _showVersion)
+        return;
+    _showVersion = shown;
+    Q_EMIT changeLogChanged();
+}
+
+void SolidScaffoldModel::openChangeLog() const
+{
+    const QUrl url(_changeLogUrl);
+    if (_changeLogUrl.isEmpty() || !url.isValid() || !platform::PlatformServices::has<platform::UrlLauncher>())
+        return;
+    if (!platform::PlatformServices::get<platform::UrlLauncher>()->openUrl(url))
+        qWarning().noquote() << "Cannot launch URL:" << url.toString();
+}
+
+void SolidScaffoldModel::openProfileCard() const
+{
+    const auto parts = loggedIn() ? WebIdParts::tryParse(_webId) : std::nullopt;
+    if (!parts || !platform::PlatformServices::has<platform::UrlLauncher>())
+        return;
+    const QUrl url(parts->profileCardUrl());
+    if (!platform::PlatformServices::get<platform::UrlLauncher>()->openUrl(url))
+        qWarning().noquote() << "Cannot launch URL:" << url.toString();
+}
+
+void SolidScaffoldModel::setProfileName(const QString& name)
+{
+    if (name == _profileName)
+        return;
+    _profileName = name;
+    Q_EMIT statusChanged();
+}
+
+QString SolidScaffoldModel::profileTooltip() const
+{
+    QString tip = QStringLiteral("**Profile**\n\n");
+    if (!_profileName.isEmpty())
+        tip += QStringLiteral("Signed in as ") + _profileName + QStringLiteral(". ");
+    return tip + QStringLiteral("Tap to manage your profile, the Pod user interface related settings and activities, "
+                                "and the Pod session.");
+}
+
+void SolidScaffoldModel::setBackupAvailable(bool available)
+{
+    if (available == _backupAvailable)
+        return;
+    _backupAvailable = available;
+    Q_EMIT backupAvailableChanged();
+}
+
+void SolidScaffoldModel::changePassword(QQuickItem* context)
+{
+    runChangePassword(QPointer<QQuickItem>(context));
+}
+
+QCoro::Task<void> SolidScaffoldModel::runChangePassword(QPointer<QQuickItem> context)
+{
+    QPointer<SolidScaffoldModel> self(this);
+    if (!_changePasswordError.isEmpty()) {
+        _changePasswordError.clear();
+        Q_EMIT changePasswordErrorChanged();
+    }
+    bool refused = false;
+    try {
+        co_await changePasswordPopup(context);
+    } catch (const pod::NotLoggedInException&) {
+        refused = true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Failed to change the account password: ") + QString::fromUtf8(error.what());
+    }
+    if (refused && self) {
+        self->_changePasswordError = QStringLiteral("You must be signed in to change your Pod password.");
+        Q_EMIT self->changePasswordErrorChanged();
+        SolidMessages::instance().show(self->_changePasswordError, 7000, SolidMessages::Tone::error);
+    }
+}
+
+void SolidScaffoldModel::recheckLogin(int delayMs)
+{
+    QTimer::singleShot(delayMs, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
 }
 
 QString SolidScaffoldModel::tipForDisplay(const QString& text)

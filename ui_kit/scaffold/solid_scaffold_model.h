@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
@@ -13,7 +15,11 @@ namespace tessary::platform {
 class PreferencesStore;
 }
 
+#include "ui_kit/scaffold/app_bar_actions.h"
+
 namespace tessary::ui {
+
+class SolidPreferencesNotifier;
 
 // The frame's rules and texts: which navigation shows at the frame's width, the remembered page,
 // and the words of the title bar, the status bar and the drawer tiles for the login, key and theme
@@ -52,10 +58,35 @@ class SolidScaffoldModel : public QObject {
     Q_PROPERTY(QString keyTooltip READ keyTooltip CONSTANT)
     Q_PROPERTY(QString keyTileTooltip READ keyTileTooltip NOTIFY statusChanged)
 
-    Q_PROPERTY(QString themeMode READ themeMode WRITE setThemeMode NOTIFY themeChanged)
-    Q_PROPERTY(bool platformDark READ platformDark WRITE setPlatformDark NOTIFY themeChanged)
+    // The theme as SolidThemeNotifier holds it.
+    Q_PROPERTY(QString themeMode READ themeMode NOTIFY themeChanged)
+    Q_PROPERTY(bool platformDark READ platformDark NOTIFY themeChanged)
     Q_PROPERTY(QString themeIcon READ themeIcon NOTIFY themeChanged)
     Q_PROPERTY(QString themeTooltip READ themeTooltip NOTIFY themeChanged)
+
+    // The title bar's buttons: the app's actions, whether the theme button exists, and from them
+    // the user's layout.
+    Q_PROPERTY(QStringList actionLabels READ actionLabels WRITE setActionLabels NOTIFY actionsChanged)
+    Q_PROPERTY(QStringList actionIcons READ actionIcons WRITE setActionIcons NOTIFY actionsChanged)
+    Q_PROPERTY(bool themeToggle READ themeToggle WRITE setThemeToggle NOTIFY actionsChanged)
+    // {id, label, icon, kind ("theme", "action", "about"), index} in the bar, left to right.
+    Q_PROPERTY(QVariantList barButtons READ barButtons NOTIFY actionsChanged)
+    // {id, text, icon, kind, index} of the overflow menu; empty when it is not shown.
+    Q_PROPERTY(QVariantList overflowItems READ overflowItems NOTIFY actionsChanged)
+    Q_PROPERTY(QString overflowTooltip READ overflowTooltip CONSTANT)
+
+    // The version item and the change log.
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString versionTooltip READ versionTooltip CONSTANT)
+    Q_PROPERTY(QString changeLogUrl READ changeLogUrl WRITE setChangeLogUrl NOTIFY changeLogChanged)
+    Q_PROPERTY(bool showVersion READ showVersion WRITE setShowVersion NOTIFY changeLogChanged)
+
+    // The profile button and its menu.
+    Q_PROPERTY(QString profileName READ profileName WRITE setProfileName NOTIFY statusChanged)
+    Q_PROPERTY(QString profileTooltip READ profileTooltip NOTIFY statusChanged)
+    Q_PROPERTY(bool accountEntriesShown READ accountEntriesShown NOTIFY statusChanged)
+    Q_PROPERTY(bool backupAvailable READ backupAvailable WRITE setBackupAvailable NOTIFY backupAvailableChanged)
+    Q_PROPERTY(QString changePasswordError READ changePasswordError NOTIFY changePasswordErrorChanged)
 
 public:
     static constexpr int wideWidth = 600;
@@ -63,9 +94,12 @@ public:
     static constexpr const char* lastIndexKey = "veltrix_last_menu_index";
     static constexpr const char* bottomBarKey = "veltrix_menu_in_bottom_bar";
 
-    // Without a store the registered preferences are used.
+    // Without a store the registered preferences and the process-wide notifier are used; with a
+    // store and no notifier, a notifier of its own over that store.
     explicit SolidScaffoldModel(QObject* parent = nullptr);
     SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, QObject* parent = nullptr);
+    SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, SolidPreferencesNotifier* preferences,
+                       QObject* parent = nullptr);
 
     qreal width() const { return _width; }
     void setWidth(qreal width);
@@ -107,12 +141,49 @@ public:
     QString keyTooltip() const;
     QString keyTileTooltip() const;
 
-    QString themeMode() const { return _themeMode; }
-    void setThemeMode(const QString& mode);
-    bool platformDark() const { return _platformDark; }
-    void setPlatformDark(bool dark);
+    QString themeMode() const;
+    bool platformDark() const;
     QString themeIcon() const;
     QString themeTooltip() const;
+
+    QStringList actionLabels() const { return _actionLabels; }
+    void setActionLabels(const QStringList& labels);
+    QStringList actionIcons() const { return _actionIcons; }
+    void setActionIcons(const QStringList& icons);
+    bool themeToggle() const { return _themeToggle; }
+    void setThemeToggle(bool shown);
+    // The layout the bar is drawn from (bootstrapped from the stored one).
+    const SolidAppBarActionItems& layout() const { return _layout; }
+    QVariantList barButtons() const;
+    QVariantList overflowItems() const;
+    static QString overflowTooltip();
+    // The overflow menu's text for the theme item.
+    QString themeMenuText() const;
+
+    QString version() const { return _version; }
+    QString versionTooltip() const;
+    QString changeLogUrl() const { return _changeLogUrl; }
+    void setChangeLogUrl(const QString& url);
+    bool showVersion() const { return _showVersion && !_version.isEmpty(); }
+    void setShowVersion(bool shown);
+    Q_INVOKABLE void openChangeLog() const;
+    // Opens the profile card of the WebID in the browser.
+    Q_INVOKABLE void openProfileCard() const;
+
+    QString profileName() const { return _profileName; }
+    void setProfileName(const QString& name);
+    QString profileTooltip() const;
+    bool accountEntriesShown() const { return !_loginKnown || loggedIn(); }
+    bool backupAvailable() const { return _backupAvailable; }
+    void setBackupAvailable(bool available);
+    QString changePasswordError() const { return _changePasswordError; }
+    // The profile menu's entries.
+    Q_INVOKABLE void requestProfile() { Q_EMIT profileRequested(); }
+    Q_INVOKABLE void requestBackup() { Q_EMIT backupRequested(); }
+    Q_INVOKABLE void changePassword(QQuickItem* context);
+    QCoro::Task<void> runChangePassword(QPointer<QQuickItem> context);
+    // A pop-up menu opened or chose: the login state is read again (after `delayMs`).
+    Q_INVOKABLE void recheckLogin(int delayMs = 0);
 
     // Opens the server address in the browser.
     Q_INVOKABLE void openServer() const;
@@ -135,10 +206,18 @@ Q_SIGNALS:
     void themeChanged();
     // The key manager or prompt changed whether a key is held.
     void keyStatusReported(bool saved);
+    void actionsChanged();
+    void changeLogChanged();
+    void backupAvailableChanged();
+    void changePasswordErrorChanged();
+    void profileRequested();
+    void backupRequested();
 
 private:
     platform::PreferencesStore& store() const;
     void restoreIndex();
+    void rebuildLayout();
+    SolidPreferencesNotifier& preferences() const;
 
     std::shared_ptr<platform::PreferencesStore> _store;
     qreal _width = 0;
@@ -150,8 +229,18 @@ private:
     QString _defaultServer;
     bool _keyKnown = false;
     bool _keySaved = false;
-    QString _themeMode = QStringLiteral("system");
-    bool _platformDark = false;
+    SolidPreferencesNotifier* _preferences = nullptr;
+    QStringList _actionLabels;
+    QStringList _actionIcons;
+    bool _themeToggle = true;
+    SolidAppBarActionItems _layout;
+    bool _handOverPending = false;
+    QString _version;
+    QString _changeLogUrl;
+    bool _showVersion = true;
+    QString _profileName;
+    bool _backupAvailable = false;
+    QString _changePasswordError;
 };
 
 } // namespace tessary::ui

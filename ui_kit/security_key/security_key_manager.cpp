@@ -4,6 +4,7 @@
 #include "pod/solid/api/app_resources.h"
 #include "pod/solid/api/pod_requests.h"
 #include "pod/solid/utils/key_manager.h"
+#include "pod/solid/utils/key_storage.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/turtle_reader.h"
@@ -87,7 +88,18 @@ bool isQuietError(const QString& text)
     return false;
 }
 
+const QString kProblemTitle = QStringLiteral("Security Key Not Checked");
+
 } // namespace
+
+QString keyCheckProblemText(const QString& error)
+{
+    QString text = QStringLiteral("Your security key could not be checked against your Pod, so nothing was changed. "
+                                  "Please check your network connection and try again.");
+    if (!error.isEmpty())
+        text += QStringLiteral("\n\n") + error;
+    return text;
+}
 
 std::unique_ptr<SecurityKeyUI> makeChangeKeyCard(std::shared_ptr<bool> changed)
 {
@@ -187,6 +199,7 @@ QCoro::Task<void> SolidSecurityKeyManager::start()
         report(false);
     } else {
         bool saved = false;
+        bool unchecked = false;
         try {
             const bool found = co_await pod::KeyManager::hasSecurityKey();
             if (found) {
@@ -202,13 +215,27 @@ QCoro::Task<void> SolidSecurityKeyManager::start()
             } else {
                 qInfo().noquote() << "Security key status: No cached key found in local secure storage";
             }
+            // A key that fails to verify is forgotten; one still stored was not checked at all
+            // (the pod could not be reached).
+            if (!saved) {
+                const std::optional<QString> stored = co_await pod::KeyStorage::readSecurityKey();
+                unchecked = stored.has_value();
+            }
         } catch (const std::exception& error) {
             qWarning().noquote() << QStringLiteral("Error checking security key status: ") + errorText(error);
+            unchecked = true;
         }
         notifier.updateStatus(saved);
         if (!self)
             co_return;
         report(saved);
+        if (unchecked) {
+            _lastProblem = keyCheckProblemText(QString());
+            _ready = true;
+            Q_EMIT changed();
+            co_await showError(_context, kProblemTitle, _lastProblem);
+            co_return;
+        }
     }
     _ready = true;
     Q_EMIT changed();
@@ -245,8 +272,12 @@ QCoro::Task<bool> SolidSecurityKeyManager::cacheKey(QString key)
     QPointer<SolidSecurityKeyManager> self(this);
     setBusy(true);
     std::optional<QString> failure;
+    bool wrongKey = false;
     try {
         co_await pod::KeyManager::setSecurityKey(key);
+    } catch (const pod::SecurityKeyVerificationException& error) {
+        failure = errorText(error);
+        wrongKey = true;
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
@@ -265,6 +296,11 @@ QCoro::Task<bool> SolidSecurityKeyManager::cacheKey(QString key)
     if (!self)
         co_return false;
     setBusy(false);
+    if (!wrongKey) {
+        _lastProblem = keyCheckProblemText(*failure);
+        co_await showError(_context, kProblemTitle, _lastProblem, false);
+        co_return false;
+    }
     co_await showError(_context, QStringLiteral("Invalid Security Key"),
                        QStringLiteral("The security key you entered is invalid. Please check and try again."), false);
     co_return false;
@@ -387,9 +423,11 @@ QCoro::Task<bool> SolidSecurityKeyManager::clearKey()
     co_return false;
 }
 
-QCoro::Task<void> openSecurityKeyManager(QPointer<QQuickItem> context, QString title)
+QCoro::Task<void> openSecurityKeyManager(QPointer<QQuickItem> context, QString title,
+                                         std::function<void(bool saved)> onKeyStatusChanged)
 {
-    QPointer<SolidSecurityKeyManager> manager(new SolidSecurityKeyManager(title, context));
+    QPointer<SolidSecurityKeyManager> manager(
+        new SolidSecurityKeyManager(title, context, std::move(onKeyStatusChanged)));
     QJSEngine::setObjectOwnership(manager.data(), QJSEngine::CppOwnership);
     manager->start();
     QVariantMap properties;

@@ -16,8 +16,10 @@
 namespace tessary::ui {
 
 // The security-key manager dialog (from the frame's key items): cache, show, change or clear the
-// key held on this machine. Completes when it closes.
-QCoro::Task<void> openSecurityKeyManager(QPointer<QQuickItem> context, QString title);
+// key held on this machine. `onKeyStatusChanged` hears every status it settles on. Completes when
+// it closes.
+QCoro::Task<void> openSecurityKeyManager(QPointer<QQuickItem> context, QString title,
+                                         std::function<void(bool saved)> onKeyStatusChanged = {});
 
 // Change the security key: the current key, the new one twice. True when it was changed. Raises
 // NotLoggedInException without a login.
@@ -66,6 +68,9 @@ public:
     QCoro::Task<void> clearTask();
     QCoro::Task<bool> clearKey();
 
+    // The last trouble reaching the pod shown to the user (empty when none), for tests.
+    QString lastProblem() const { return _lastProblem; }
+
 Q_SIGNALS:
     void changed();
     void closeRequested();
@@ -80,6 +85,10 @@ private:
     bool _ready = false;
     bool _isKeyCached = false;
     bool _busy = false;
+    QString _lastProblem;
 };
+
+// The words shown when the pod could not be asked about the key (not a wrong key).
+QString keyCheckProblemText(const QString& error);
 
 } // namespace tessary::ui

@@ -1,14 +1,58 @@
 #include "ui_kit/scaffold/solid_scaffold_model.h"
 
+#include "platform/platform_services.h"
 #include "platform/preferences_store.h"
+#include "ui_kit/login_services/theme_notifier.h"
+#include "ui_kit/preferences/solid_preferences_notifier.h"
+#include "ui_kit/scaffold/app_bar_actions.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
-using tessary::ui::SolidScaffoldModel;
+using namespace tessary::ui;
+using tessary::platform::makeMemoryPreferencesStore;
 
 namespace {
 
 const QString kWebId = QStringLiteral("https://pod.example:8443/alice/profile/card#me");
+
+class FixedScheme : public ColorSchemeSource {
+public:
+    explicit FixedScheme(bool dark) : _dark(dark) {}
+    std::optional<bool> prefersDark() const override { return _dark; }
+
+private:
+    bool _dark;
+};
+
+// The frame's default buttons: theme, one refresh action, about.
+SolidAppBarActionItems frameDefaults()
+{
+    return AppBarActions::known(true, {QStringLiteral("Refresh from Pod")}, {QStringLiteral("refresh")});
+}
+
+QStringList ids(const SolidAppBarActionItems& items)
+{
+    QStringList out;
+    for (const auto& item : items)
+        out << item.id;
+    return out;
+}
+
+QList<int> orders(const SolidAppBarActionItems& items)
+{
+    QList<int> out;
+    for (const auto& item : items)
+        out << item.order;
+    return out;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -121,23 +165,173 @@ TEST(SolidScaffoldModel, ThemeButtonShowsWhatATapSelects)
         bool platformDark;
         const char* icon;
         const char* tipStart;
+        const char* menuText;
     };
     const Case cases[] = {
-        {"dark", false, "light_mode", "**Theme**\n\nCurrently **Dark Mode** is active."},
-        {"dark", true, "dark_mode", "**Theme**\n\nCurrently **Dark Mode** is active."},
-        {"light", false, "light_mode", "**Theme**\n\nCurrently **Light Mode** is active."},
-        {"light", true, "dark_mode", "**Theme**\n\nCurrently **Light Mode** is active."},
-        {"system", false, "dark_mode", "**Theme**\n\nCurrently **System Mode** is active."},
-        {"system", true, "light_mode", "**Theme**\n\nCurrently **System Mode** is active."},
+        {"dark", false, "light_mode", "**Theme**\n\nCurrently **Dark Mode** is active.", "Switch to Light Mode"},
+        {"dark", true, "dark_mode", "**Theme**\n\nCurrently **Dark Mode** is active.", "Switch to Light Mode"},
+        {"light", false, "light_mode", "**Theme**\n\nCurrently **Light Mode** is active.", "Switch to Dark Mode"},
+        {"light", true, "dark_mode", "**Theme**\n\nCurrently **Light Mode** is active.", "Switch to Dark Mode"},
+        {"system", false, "dark_mode", "**Theme**\n\nCurrently **System Mode** is active.", "Switch to Dark Mode"},
+        {"system", true, "light_mode", "**Theme**\n\nCurrently **System Mode** is active.", "Switch to Light Mode"},
     };
+    tessary::platform::PlatformServices::provide<tessary::platform::PreferencesStore>(makeMemoryPreferencesStore());
+    SolidThemeNotifier& theme = SolidThemeNotifier::instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.platformDark ? " on dark" : " on light"));
-        SolidScaffoldModel model(tessary::platform::makeMemoryPreferencesStore());
-        model.setThemeMode(QString::fromLatin1(c.mode));
-        model.setPlatformDark(c.platformDark);
+        theme.setColorSchemeSource(std::make_unique<FixedScheme>(c.platformDark));
+        theme.setThemeMode(QString::fromLatin1(c.mode));
+        SolidPreferencesNotifier prefs(makeMemoryPreferencesStore());
+        SolidScaffoldModel model(makeMemoryPreferencesStore(), &prefs);
+        // The frame reads the one theme notifier; nothing of its own can drift from it.
+        EXPECT_EQ(model.themeMode(), QString::fromLatin1(c.mode));
         EXPECT_EQ(model.themeIcon(), c.icon);
+        EXPECT_EQ(model.themeMenuText(), c.menuText);
         EXPECT_TRUE(model.themeTooltip().startsWith(QString::fromUtf8(c.tipStart))) << model.themeTooltip().toStdString();
     }
+    theme.setThemeMode(QStringLiteral("system"));
+}
+
+TEST(AppBarActions, BootstrapAndMergeKeepTheUsersLayout)
+{
+    const SolidAppBarActionItems defaults = frameDefaults();
+    // Nothing stored: the defaults by position, about far behind.
+    const SolidAppBarActionItems fresh = AppBarActions::bootstrap({}, defaults);
+    EXPECT_EQ(ids(fresh), (QStringList{"theme_toggle", "action_0", "about"}));
+    EXPECT_EQ(orders(fresh), (QList<int>{0, 1, 999999}));
+
+    // A stored list without "about": kept as it is, about appended one above the highest order.
+    SolidAppBarActionItems stored = AppBarActions::fromJson(
+        R"([{"id":"action_0","order":5,"showInOverflow":true},{"id":"theme_toggle","order":7,"isVisible":false},)"
+        R"({"id":"gone_button","order":50}])",
+        defaults);
+    ASSERT_EQ(ids(stored), (QStringList{"action_0", "theme_toggle"})) << "an unknown id is dropped";
+    EXPECT_EQ(stored[0].label, "Refresh from Pod") << "a missing label takes the known one";
+    EXPECT_EQ(stored[0].icon, "refresh");
+    EXPECT_TRUE(stored[0].showInOverflow);
+    EXPECT_TRUE(stored[0].isVisible) << "a missing isVisible is true";
+    EXPECT_FALSE(stored[1].isVisible);
+    EXPECT_FALSE(stored[1].showInOverflow) << "a missing showInOverflow is false";
+    const SolidAppBarActionItems grown = AppBarActions::bootstrap(stored, defaults);
+    EXPECT_EQ(ids(grown), (QStringList{"action_0", "theme_toggle", "about"}));
+    EXPECT_EQ(orders(grown), (QList<int>{5, 7, 8}));
+    EXPECT_EQ(AppBarActions::bootstrap(grown, defaults), grown) << "a complete list is left alone";
+
+    // Held-back text merged into the defaults: each takes its stored choices, sorted by order.
+    const SolidAppBarActionItems merged = AppBarActions::mergeStored(
+        AppBarActions::parseUnchecked(R"([{"id":"about","order":-1},{"id":"action_0","order":3,"isVisible":false}])"),
+        fresh);
+    EXPECT_EQ(ids(merged), (QStringList{"about", "theme_toggle", "action_0"}));
+    EXPECT_FALSE(merged[2].isVisible);
+
+    // A round trip through the stored text keeps every choice.
+    EXPECT_EQ(AppBarActions::fromJson(AppBarActions::toJson(grown), defaults), grown);
+    EXPECT_TRUE(AppBarActions::fromJson("not json", defaults).isEmpty());
+    EXPECT_TRUE(AppBarActions::fromJson(R"({"id":"about"})", defaults).isEmpty());
+}
+
+TEST(AppBarActions, DefaultOrders)
+{
+    const struct {
+        const char* id;
+        int order;
+    } cases[] = {{"theme_toggle", 0}, {"action_0", 100}, {"action_12", 112}, {"action_", 100},
+                 {"action_x", 100},   {"about", 900},    {"other", 200}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AppBarActions::defaultOrder(QString::fromLatin1(c.id)), c.order) << c.id;
+
+    SolidAppBarActionItems shuffled = frameDefaults();
+    std::reverse(shuffled.begin(), shuffled.end());
+    shuffled[0].isVisible = false;
+    shuffled[1].showInOverflow = true;
+    const SolidAppBarActionItems reset = AppBarActions::restoredDefaults(shuffled);
+    EXPECT_EQ(ids(reset), (QStringList{"theme_toggle", "action_0", "about"}));
+    EXPECT_EQ(orders(reset), (QList<int>{0, 1, 2}));
+    for (const auto& item : reset)
+        EXPECT_TRUE(item.isVisible && !item.showInOverflow) << item.id.toStdString();
+}
+
+// The notifier holds back a layout read before the frame named its buttons, and merges it once
+// the frame hands over its first list.
+TEST(SolidPreferencesNotifier, HeldBackLayoutMergesWhenTheDefaultsArrive)
+{
+    auto store = makeMemoryPreferencesStore();
+    store->setString("veltrix_appbar_actions", R"([{"id":"about","order":-5,"isVisible":false},{"id":"x","order":1}])");
+    SolidPreferencesNotifier prefs(store);
+    prefs.initialize();
+    EXPECT_TRUE(prefs.holdsStoredText());
+    EXPECT_TRUE(prefs.appBarActions().isEmpty());
+    EXPECT_TRUE(prefs.menuInBottomBarForScaffold()) << "absent reads as true";
+
+    SolidScaffoldModel model(store, &prefs);
+    model.setActionLabels({"Refresh from Pod"});
+    model.setActionIcons({"refresh"});
+    settle();
+    EXPECT_FALSE(prefs.holdsStoredText());
+    EXPECT_EQ(ids(prefs.knownDefaults()), (QStringList{"theme_toggle", "action_0", "about"}));
+    EXPECT_EQ(ids(prefs.appBarActions()), (QStringList{"about", "theme_toggle", "action_0"}));
+    EXPECT_FALSE(prefs.appBarActions().first().isVisible);
+    // The frame draws what the user chose: about hidden.
+    model.setWidth(1000);
+    settle();
+    QStringList shown;
+    for (const QVariant& b : model.barButtons())
+        shown << b.toMap().value("id").toString();
+    EXPECT_EQ(shown, (QStringList{"theme_toggle", "action_0"}));
+    const auto stored = AppBarActions::fromJson(store->getString("veltrix_appbar_actions").value_or(""), frameDefaults());
+    EXPECT_EQ(ids(stored), (QStringList{"about", "theme_toggle", "action_0"}));
+
+    prefs.setMenuInBottomBar(false);
+    EXPECT_EQ(store->getBool("veltrix_menu_in_bottom_bar"), false);
+    prefs.setMenuInBottomBar(std::nullopt);
+    EXPECT_FALSE(store->getBool("veltrix_menu_in_bottom_bar").has_value());
+}
+
+TEST(SolidScaffoldModel, NarrowWindowsMoveOverflowButtonsIntoTheMenu)
+{
+    tessary::platform::PlatformServices::provide<tessary::platform::PreferencesStore>(makeMemoryPreferencesStore());
+    auto store = makeMemoryPreferencesStore();
+    SolidPreferencesNotifier prefs(store);
+    SolidScaffoldModel model(store, &prefs);
+    model.setActionLabels({"Refresh from Pod"});
+    settle();
+    SolidAppBarActionItems layout = prefs.appBarActions();
+    for (auto& item : layout)
+        item.showInOverflow = item.id != "theme_toggle";
+    prefs.setAppBarActions(layout);
+    settle();
+    const auto listIds = [](const QVariantList& list) {
+        QStringList out;
+        for (const QVariant& v : list)
+            out << v.toMap().value("id").toString();
+        return out;
+    };
+    model.setWidth(600);
+    EXPECT_EQ(listIds(model.barButtons()), (QStringList{"theme_toggle", "action_0", "about"}));
+    EXPECT_TRUE(model.overflowItems().isEmpty()) << "no overflow menu on wide windows";
+    model.setWidth(599);
+    EXPECT_EQ(listIds(model.barButtons()), (QStringList{"theme_toggle"}));
+    const QVariantList menu = model.overflowItems();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0].toMap().value("text").toString(), "Refresh from Pod");
+    EXPECT_EQ(menu[0].toMap().value("icon").toString(), "refresh");
+    EXPECT_EQ(menu[1].toMap().value("text").toString(), "About");
+}
+
+TEST(SolidScaffoldModel, ProfileMenuAndVersionTexts)
+{
+    SolidPreferencesNotifier prefs(makeMemoryPreferencesStore());
+    SolidScaffoldModel model(makeMemoryPreferencesStore(), &prefs);
+    EXPECT_TRUE(model.accountEntriesShown()) << "shown while the login state is not known";
+    EXPECT_FALSE(model.backupAvailable());
+    model.setWebId(QString());
+    EXPECT_FALSE(model.accountEntriesShown());
+    model.setWebId(kWebId);
+    EXPECT_TRUE(model.accountEntriesShown());
+    EXPECT_EQ(model.profileTooltip(), "**Profile**\n\nTap to manage your profile, the Pod user interface related "
+                                      "settings and activities, and the Pod session.");
+    model.setProfileName("Alice");
+    EXPECT_TRUE(model.profileTooltip().startsWith("**Profile**\n\nSigned in as Alice. Tap to manage"));
 }
 
 TEST(SolidScaffoldModel, TipsLoseTheirIndentSoMarkdownDoesNotTurnThemIntoCode)

@@ -66,8 +66,7 @@ TEST_F(ScaffoldViewTest, WideAndNarrowFramesShowTheirOwnNavigation)
     std::unique_ptr<QQuickItem> frame(load(kFrame));
     ASSERT_NE(frame, nullptr);
     frame->setSize(QSizeF(600, 800));
-    ASSERT_TRUE(waitUntil([&] { return shown(item("navigationRail")); }));
-    EXPECT_TRUE(shown(item("statusBar")));
+    ASSERT_TRUE(waitUntil([&] { return shown(item("navigationRail")) && shown(item("statusBar")); }));
     EXPECT_FALSE(shown(item("menuButton")));
     EXPECT_FALSE(shown(item("bottomBar")));
 

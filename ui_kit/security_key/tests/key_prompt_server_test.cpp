@@ -279,3 +279,88 @@ TEST_F(KeyManagerDialog, TheDialogOffersWhatFitsTheStatus)
 }
 
 } // namespace
+
+#include "platform/preferences_store.h"
+#include "pod/solid/api/pod_http_client.h"
+#include "pod/solid/utils/key_storage.h"
+#include "ui_kit/scaffold/solid_scaffold_model.h"
+
+
+namespace {
+
+// Every pod request fails before it leaves, as a connection that cannot be made does (the shared
+// pod server itself cannot be stopped for one test).
+class NetworkDown {
+public:
+    NetworkDown()
+    {
+        pod::PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+            throw pod::PodConnectionError("Connection refused");
+            co_return {};
+        });
+    }
+    ~NetworkDown() { pod::PodHttpClient::setRequestSigner({}); }
+};
+
+// The status bar's key item opens the manager (not the prompt); Clear there removes the keyring
+// entry and turns the frame's status through the manager's report.
+TEST_F(KeyManagerDialog, TheFramesKeyItemOpensTheManagerAndClearTurnsTheStatus)
+{
+    initialisePod();
+    ASSERT_TRUE(runSync(pod::KeyStorage::readSecurityKey()).has_value());
+    SecurityKeyNotifier::instance().updateStatus(true);
+    SolidScaffoldModel frame(tessary::platform::makeMemoryPreferencesStore());
+    frame.setKeyKnown(true);
+    frame.setKeySaved(true);
+    QSignalSpy reports(&frame, &SolidScaffoldModel::keyStatusReported);
+    frame.openKeyManager(layer, "Tessary Security Keys");
+    QObject* dialog = openPopup("securityKeyManagerDialog", std::chrono::seconds(20));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), "Tessary Security Keys");
+    EXPECT_EQ(SecurityKeyPrompt::instance().card(), nullptr) << "no key prompt";
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* clear = findItem(window->contentItem(), "clearKeyButton");
+        return clear && clear->isVisible();
+    }, std::chrono::seconds(20)));
+    click(dialog, "clearKeyButton");
+    QObject* confirm = openPopup("confirmDialog", std::chrono::seconds(10));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->property("title").toString(), "Clear Cached Security Key");
+    click(confirm, "confirmButton");
+    ASSERT_TRUE(waitUntil([&] { return !frame.keySaved(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(frame.keyText(), "Security Key Not Cached");
+    ASSERT_GE(reports.count(), 1);
+    EXPECT_FALSE(reports.last().at(0).toBool());
+    EXPECT_FALSE(SecurityKeyNotifier::instance().isKeySaved());
+    EXPECT_FALSE(runSync(pod::KeyStorage::readSecurityKey()).has_value()) << "the keyring entry is gone";
+    EXPECT_TRUE(waitUntil([&] { return openPopups() == 0; }, std::chrono::seconds(10)));
+}
+
+// A pod that cannot be reached is said in words, and is not taken for a wrong key.
+TEST_F(KeyManagerDialog, AnUnreachablePodIsToldApartFromAWrongKey)
+{
+    initialisePod();
+    runSync(pod::KeyManager::clear(true)); // a fresh start: the key only in the keyring
+    SecurityKeyNotifier::instance().updateStatus(true);
+    {
+        NetworkDown down;
+        SolidSecurityKeyManager opening("Tessary Security Keys", nullptr);
+        runSync(opening.start());
+        EXPECT_FALSE(opening.isKeyCached());
+        EXPECT_TRUE(opening.lastProblem().startsWith("Your security key could not be checked against your Pod"))
+            << opening.lastProblem().toStdString();
+
+        runSync(pod::KeyManager::forgetSecurityKey());
+        SolidSecurityKeyManager caching("Tessary Security Keys", nullptr);
+        QSignalSpy closes(&caching, &SolidSecurityKeyManager::closeRequested);
+        EXPECT_FALSE(runSync(caching.cacheKey(kKey)));
+        EXPECT_TRUE(caching.lastProblem().startsWith("Your security key could not be checked against your Pod"));
+        EXPECT_EQ(closes.count(), 0);
+    }
+    // Back on line: the same key caches.
+    SolidSecurityKeyManager manager("Tessary Security Keys", nullptr);
+    EXPECT_TRUE(runSync(manager.cacheKey(kKey)));
+    EXPECT_TRUE(manager.lastProblem().isEmpty());
+}
+
+} // namespace
