@@ -357,8 +357,8 @@ QCoro::Task<QByteArray> configureEncKey(QString url, std::optional<QString> inhe
         const std::optional<QByteArray> existing = co_await KeyManager::getIndividualKey(url);
         if (existing)
             co_return *existing;
-        const QByteArray key = genRandIndividualKey();
-        co_await KeyManager::addIndividualKey(key, extractResourcePathFromUrl(url));
+        const QByteArray fresh = genRandIndividualKey();
+        const QByteArray key = co_await KeyManager::addIndividualKey(fresh, extractResourcePathFromUrl(url));
         co_return key;
     }
     const QString folder = *inheritFrom;
