@@ -129,7 +129,7 @@ std::optional<QString> loggedInWebId()
     return manager->authData()->webId;
 }
 
-QCoro::Task<QString> readPod(QString name, PathType pathType)
+QCoro::Task<QString> readPod(QString name, PathType pathType, QByteArray* storedCopy)
 {
     co_await requireLogin("User must be logged in to read from POD");
     const QString url = generateResourceUrlFromPath(pathType, name);
@@ -141,7 +141,10 @@ QCoro::Task<QString> readPod(QString name, PathType pathType)
     case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
     }
     try {
-        const QString text = QString::fromUtf8(co_await getResource(url));
+        const QByteArray stored = co_await getResource(url);
+        if (storedCopy)
+            *storedCopy = stored;
+        const QString text = QString::fromUtf8(stored);
         if (!hasTurtleExtension(url))
             co_return text;
         std::optional<EncFields> fields = encryptedResourceFields(text, url);
