@@ -1,10 +1,13 @@
-// tessary-cli accounts export|import: the portfolio in the pod's accounts document, as a backup file.
+// tessary-cli accounts export|import|recover: the portfolio in the pod's accounts document, as a
+// backup file, and the last good copy of it kept on this computer.
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
 #include "app/models/portfolio_checks.h"
 #include "app/models/portfolio_json.h"
+#include "app/models/format_error.h"
 #include "app/services/app_provider.h"
+#include "app/services/last_good_copy.h"
 #include "app/services/pod_service.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "platform/run_sync.h"
@@ -14,8 +17,12 @@
 namespace tessary::cli {
 namespace {
 
-constexpr const char* kUsage = "accounts export [FILE]\n"
-                               "accounts import FILE";
+constexpr const char* kUsage =
+    "accounts export [FILE]\n"
+    "accounts import FILE\n"
+    "accounts recover [--yes]                   (the pod's copy unreadable: puts the last good copy kept on\n"
+    "                                             this computer back after y on stdin, or at once with --yes;\n"
+    "                                             exit 0 when put back or nothing to mend, 1 otherwise)";
 
 int exportAccounts(const QStringList& args)
 {
@@ -67,6 +74,65 @@ int importAccounts(const QStringList& args)
     });
 }
 
+// Why the pod's accounts document cannot be read, or nothing when it reads well. Errors that say
+// nothing about the document (login, network, access) pass on.
+std::optional<QString> unreadableBecause(qsizetype* accounts)
+{
+    try {
+        *accounts = platform::runSync(PodService::readAccounts()).size();
+        return std::nullopt;
+    } catch (const FormatError& error) {
+        return errorText(error);
+    } catch (const pod::ResourceNotExistException&) {
+        return QStringLiteral("it is missing");
+    } catch (const pod::ResourceDamagedException& error) {
+        return errorText(error);
+    } catch (const pod::ResourceNotEncryptedException& error) {
+        return errorText(error);
+    } catch (const pod::ResourceNotDecryptableException& error) {
+        return errorText(error);
+    }
+}
+
+QString accountsInWords(qsizetype count)
+{
+    return QStringLiteral("%1 account%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+int recoverAccounts(const QStringList& args)
+{
+    if (args.size() > 1 || (args.size() == 1 && args.first() != QLatin1String("--yes")))
+        return usageError("accounts");
+    const bool confirmed = args.size() == 1;
+    return runPodCommand([&] {
+        qsizetype stored = 0;
+        const std::optional<QString> reason = unreadableBecause(&stored);
+        if (!reason) {
+            writeOut(QStringLiteral("The accounts document in your Pod reads well (%1); nothing to put back.\n")
+                         .arg(accountsInWords(stored)));
+            return kExitOk;
+        }
+        writeOut(QStringLiteral("The accounts document in your Pod cannot be read: %1\n").arg(*reason));
+        const std::optional<RecoverableCopy> copy = platform::runSync(findRecoverableCopy());
+        if (!copy)
+            return fail(QStringLiteral("no good copy of the accounts document is kept on this computer"));
+        const QString when = keptAtText(copy->copy.keptAt);
+        const QString holds = accountsInWords(copy->accounts.size());
+        writeOut(QStringLiteral("Last good copy: kept %1, %2.\n").arg(when, holds));
+        if (!confirmed) {
+            writeOut(QStringLiteral("Put it back into your Pod? [y/N] "));
+            const QString answer = readStdinLine().trimmed().toLower();
+            if (answer != QLatin1String("y") && answer != QLatin1String("yes")) {
+                writeOut(QStringLiteral("Nothing was changed.\n"));
+                return kExitFailure;
+            }
+        }
+        platform::runSync(putCopyBack(*copy));
+        writeOut(QStringLiteral("Put back the copy kept %1: your Pod holds %2 again.\n").arg(when, holds));
+        return kExitOk;
+    });
+}
+
 int accountsCommand(const QStringList& args)
 {
     if (args.isEmpty())
@@ -75,6 +141,8 @@ int accountsCommand(const QStringList& args)
         return exportAccounts(args.mid(1));
     if (args.first() == QLatin1String("import"))
         return importAccounts(args.mid(1));
+    if (args.first() == QLatin1String("recover"))
+        return recoverAccounts(args.mid(1));
     return usageError("accounts");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/models/format_error.h"
 #include "app/models/portfolio_json.h"
+#include "app/services/last_good_copy.h"
 #include "pod/solid/api/app_resources.h"
 #include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/api/pod_requests.h"
@@ -134,8 +135,11 @@ QList<Account> PodService::accountsFromDocument(std::string_view document)
 
 QCoro::Task<QList<Account>> PodService::readAccounts()
 {
-    const QString text = co_await pod::readPod(kResourceName);
-    co_return accountsFromDocument(text.toStdString());
+    QByteArray stored;
+    const QString text = co_await pod::readPod(kResourceName, pod::PathType::relativeToData, &stored);
+    QList<Account> accounts = accountsFromDocument(text.toStdString());
+    LastGoodCopy().keep(documentUrl(), stored);
+    co_return accounts;
 }
 
 QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTaggedAccounts()
@@ -183,6 +187,7 @@ QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(S
     const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body.toUtf8());
     if (pod::checkPutIfMatchResponse(url, response.status, response.body))
         co_return pod::ConditionalWriteOutcome{true, std::nullopt};
+    LastGoodCopy().keep(url, body.toUtf8());
 
     if (!accounts.exists) {
         // A new document gets the owner-only access rules, as every resource the app creates.

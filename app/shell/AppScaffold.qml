@@ -131,5 +131,25 @@ Item {
                 onClicked: shell.retryLoad()
             }
         }
+        RowLayout {
+            objectName: "recoveryOffer"
+            visible: shell.loadError !== "" && shell.recoveryOffer !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 8
+            MessageBanner {
+                Layout.fillWidth: true
+                message: shell.recoveryOffer
+            }
+            M3Button {
+                objectName: "putBackButton"
+                kind: "tonal"
+                text: shell.putBackLabel
+                Accessible.name: text
+                onClicked: shell.putLastGoodBack()
+            }
+        }
     }
 }

@@ -33,6 +33,8 @@ AppScaffoldModel::Operations AppScaffoldModel::realOperations()
     ops.loadPrices = [] { return PriceService::init(); };
     ops.refreshRates = [] { return ExchangeService::refresh(); };
     ops.refreshPrices = [](QStringList symbols, bool force) { return PriceService::refresh(symbols, force); };
+    ops.findLastGood = [] { return findRecoverableCopy(); };
+    ops.putLastGoodBack = [](RecoverableCopy copy) { return putCopyBack(std::move(copy)); };
     return ops;
 }
 
@@ -117,6 +119,7 @@ void AppScaffoldModel::setState(AppProvider* state)
         _charts = new ChartsScreenModel(state, this);
         _charts->setActive(false); // the page says when it is shown
         connect(state, &AppProvider::changed, this, &AppScaffoldModel::phaseChanged);
+        connect(state, &AppProvider::changed, this, [this] { updateRecoveryOffer(); });
     }
     Q_EMIT stateChanged();
     Q_EMIT phaseChanged();
@@ -269,6 +272,61 @@ void AppScaffoldModel::retryLoad()
 {
     if (_state)
         _state->retryLoad();
+}
+
+QCoro::Task<void> AppScaffoldModel::updateRecoveryOffer()
+{
+    const QString error = loadError();
+    if (error == _offeredFor)
+        co_return;
+    _offeredFor = error;
+    _recoverable.reset();
+    _recoveryOffer.clear();
+    Q_EMIT recoveryChanged();
+    if (error.isEmpty() || !_ops.findLastGood)
+        co_return;
+    QPointer<AppScaffoldModel> self(this);
+    std::optional<RecoverableCopy> found;
+    try {
+        found = co_await _ops.findLastGood();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "[AppScaffold] looking for the last good copy failed:" << e.what();
+    }
+    if (!self || _offeredFor != error || !found)
+        co_return;
+    const qsizetype count = found->accounts.size();
+    _recoveryOffer = QStringLiteral("A good copy from %1 with %2 account%3 is kept on this computer.")
+                         .arg(keptAtText(found->copy.keptAt))
+                         .arg(count)
+                         .arg(count == 1 ? QString() : QStringLiteral("s"));
+    _recoverable = std::move(found);
+    Q_EMIT recoveryChanged();
+}
+
+void AppScaffoldModel::putLastGoodBack()
+{
+    if (_recoverable && _ops.putLastGoodBack)
+        putBackThenReload(*_recoverable);
+}
+
+QCoro::Task<void> AppScaffoldModel::putBackThenReload(RecoverableCopy copy)
+{
+    QPointer<AppScaffoldModel> self(this);
+    QString failure;
+    try {
+        co_await _ops.putLastGoodBack(std::move(copy));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << "[AppScaffold] putting the last good copy back failed:" << failure;
+        _recoveryOffer = QStringLiteral("The kept copy could not be put back: %1").arg(failure);
+        Q_EMIT recoveryChanged();
+        co_return;
+    }
+    retryLoad();
 }
 
 void AppScaffoldModel::keyStatusChanged(bool saved)

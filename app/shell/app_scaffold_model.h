@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/app_provider.h"
+#include "app/services/last_good_copy.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,9 @@ class AppScaffoldModel : public QObject {
     // The banner of a failed load (empty when none) and its action.
     Q_PROPERTY(QString loadError READ loadError NOTIFY phaseChanged)
     Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
+    // Beside the banner: the last good copy kept on this computer (empty when none), and its action.
+    Q_PROPERTY(QString recoveryOffer READ recoveryOffer NOTIFY recoveryChanged)
+    Q_PROPERTY(QString putBackLabel READ putBackLabel CONSTANT)
     Q_PROPERTY(tessary::AccountsScreenModel* accountsModel READ accountsModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::HistoryScreenModel* historyModel READ historyModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::ImportScreenModel* importModel READ importModel NOTIFY stateChanged)
@@ -59,6 +63,8 @@ public:
         std::function<QCoro::Task<void>()> loadPrices;                   // cached share prices
         std::function<QCoro::Task<bool>()> refreshRates;
         std::function<QCoro::Task<int>(QStringList, bool)> refreshPrices; // (symbols, force) → quotes fetched
+        std::function<QCoro::Task<std::optional<RecoverableCopy>>()> findLastGood; // the copy to offer, if any
+        std::function<QCoro::Task<void>(RecoverableCopy)> putLastGoodBack;       // raises on failure
     };
 
     explicit AppScaffoldModel(QObject* parent = nullptr);
@@ -85,6 +91,12 @@ public:
     static QString retryLabel() { return QStringLiteral("Retry"); }
     // The banner's action: loads the accounts again.
     Q_INVOKABLE void retryLoad();
+    QString recoveryOffer() const { return _recoveryOffer; }
+    static QString putBackLabel() { return QStringLiteral("Put Back"); }
+    // Puts the offered copy back into the pod, then loads the accounts again.
+    Q_INVOKABLE void putLastGoodBack();
+    // Looks for a copy to offer while a load has failed (the state calls this on every change).
+    QCoro::Task<void> updateRecoveryOffer();
     AccountsScreenModel* accountsModel() const { return _accounts; }
     HistoryScreenModel* historyModel() const { return _history; }
     ImportScreenModel* importModel() const { return _import; }
@@ -112,6 +124,7 @@ Q_SIGNALS:
     void phaseChanged();
     // A cache finished loading: the pages redraw with the cached figures.
     void cachesLoaded();
+    void recoveryChanged();
 
 private:
     static Operations realOperations();
@@ -119,6 +132,7 @@ private:
     void setPhase(StartupPhase phase);
     QCoro::Task<void> loadCache(std::function<QCoro::Task<void>()> load);
     QCoro::Task<void> refreshPricesThenRecord();
+    QCoro::Task<void> putBackThenReload(RecoverableCopy copy);
 
     QPointer<AppProvider> _state;
     Operations _ops;
@@ -131,6 +145,9 @@ private:
     bool _started = false;
 
     int _priceRefreshes = 0;
+    QString _offeredFor; // the load error the offer was looked up for
+    std::optional<RecoverableCopy> _recoverable;
+    QString _recoveryOffer;
 };
 
 } // namespace tessary

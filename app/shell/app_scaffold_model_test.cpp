@@ -242,6 +242,47 @@ TEST_F(AppScaffoldModelTest, FailedLoadReachesReadyAndRecordsNoPrices)
     EXPECT_EQ(state.accounts().first().currentPrice(), 9.0);
 }
 
+// A failed load offers the copy kept on this computer; putting it back loads it.
+TEST_F(AppScaffoldModelTest, AFailedLoadOffersTheLastGoodCopyAndPutsItBack)
+{
+    store->stored = std::nullopt;
+    const QList<Account> kept{holding("Shares", "CBA.AX", 9.0), holding("Fund", "VAS.AX", 90.0)};
+    const QDateTime keptAt(QDate(2026, 12, 20), QTime(8, 30), Qt::UTC);
+    std::optional<RecoverableCopy> offered = RecoverableCopy{{QStringLiteral("/kept.ttl"), keptAt, "stored"}, kept};
+    std::optional<std::string> putBackFails;
+    QList<QByteArray> putBack;
+    AppScaffoldModel::Operations ops = script.operations();
+    ops.findLastGood = [&offered]() -> QCoro::Task<std::optional<RecoverableCopy>> { co_return offered; };
+    ops.putLastGoodBack = [this, &putBack, &putBackFails](RecoverableCopy copy) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(1ms);
+        if (putBackFails)
+            throw std::runtime_error(*putBackFails);
+        putBack.append(copy.copy.stored);
+        store->stored = copy.accounts;
+    };
+    AppScaffoldModel model(&state, ops);
+    model.putLastGoodBack(); // nothing offered yet: nothing happens
+    EXPECT_TRUE(putBack.isEmpty());
+
+    runInitKeys(model);
+    ASSERT_FALSE(state.loadError().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !model.recoveryOffer().isEmpty(); }));
+    EXPECT_EQ(model.recoveryOffer(),
+              QStringLiteral("A good copy from %1 with 2 accounts is kept on this computer.").arg(keptAtText(keptAt)));
+
+    putBackFails = "the accounts document in your Pod changed meanwhile; nothing was put back";
+    model.putLastGoodBack();
+    ASSERT_TRUE(waitUntil([&] { return model.recoveryOffer().startsWith("The kept copy could not be put back: "); }));
+    EXPECT_FALSE(state.loadError().isEmpty());
+
+    putBackFails.reset();
+    model.putLastGoodBack();
+    ASSERT_TRUE(waitUntil([&] { return state.loadError().isEmpty() && !state.isLoading(); }));
+    EXPECT_EQ(putBack, QList<QByteArray>{"stored"});
+    EXPECT_EQ(state.accounts(), kept);
+    EXPECT_TRUE(model.recoveryOffer().isEmpty());
+}
+
 TEST_F(AppScaffoldModelTest, MovedPricesAreRecordedAndSavedAfterStartUp)
 {
     store->stored = QList<Account>{holding("Shares", "CBA.AX", 9.0)};

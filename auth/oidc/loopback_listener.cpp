@@ -1,14 +1,13 @@
 #include "auth/oidc/loopback_listener.h"
 
 #include "auth/oidc/oidc_errors.h"
+#include "auth/oidc/redirect_request.h"
 
 #include <QCoroSignal>
 #include <QTimer>
 
 namespace tessary::auth {
 namespace {
-
-constexpr qsizetype maxRequestHead = 16384;
 
 const char* const pageStyle = R"css(
 :root { color-scheme: light dark; --bg: #f6fbf3; --card: #ffffff; --fg: #181d17; --muted: #42493f;
@@ -32,13 +31,6 @@ svg { width: 64px; height: 64px; }
 const char* const appIcon = R"svg(<svg viewBox="0 0 64 64" aria-hidden="true"><rect x="4" y="4" width="56" height="56" rx="14" fill="var(--primary)"/><polyline points="14,44 26,32 34,38 50,20" fill="none" stroke="var(--card)" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/><circle cx="50" cy="20" r="4" fill="var(--card)"/></svg>)svg";
 
 } // namespace
-
-QString formValue(const QUrlQuery& query, const QString& name)
-{
-    QByteArray raw = query.queryItemValue(name, QUrl::FullyEncoded).toLatin1();
-    raw.replace('+', ' ');
-    return QUrl::fromPercentEncoding(raw);
-}
 
 QByteArray LoopbackListener::page(const QString& heading, const QString& message, bool succeeded)
 {
@@ -92,20 +84,20 @@ void LoopbackListener::serve(QTcpSocket* socket)
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
         if (!buffer)
             return;
-        buffer->append(socket->read(maxRequestHead - buffer->size()));
-        if (!buffer->contains("\r\n\r\n")) {
-            if (buffer->size() >= maxRequestHead)
-                socket->abort();
+        buffer->append(socket->read(maxRedirectRequestHead - buffer->size()));
+        const RedirectRequest request = parseRedirectRequest(*buffer, _path);
+        if (request.kind == RedirectRequest::Kind::Incomplete)
+            return;
+        if (request.kind == RedirectRequest::Kind::TooLarge) {
+            socket->abort();
             return;
         }
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-        const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
-        const QUrl target(QString::fromLatin1(requestLine.value(1)));
-        if (requestLine.value(0) != "GET" || target.path() != _path) {
+        if (request.kind == RedirectRequest::Kind::NotFound) {
             answer(socket, "404 Not Found", page(QStringLiteral("Not found"), QStringLiteral("There is nothing here."), false));
             return;
         }
-        const QUrlQuery query(target);
+        const QUrlQuery& query = request.query;
         if (_received || _cancelled || (!_expectedState.isEmpty() && formValue(query, "state") != _expectedState)) {
             answer(socket, "400 Bad Request",
                    page(QStringLiteral("Not this login"),

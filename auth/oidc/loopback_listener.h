@@ -1,5 +1,7 @@
 #pragma once
 
+#include "auth/oidc/redirect_request.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QTcpServer>
@@ -57,8 +59,5 @@ private:
     QPointer<QTcpSocket> _waiting; // the browser's redirect request, answered by finish
     bool _cancelled = false;
 };
-
-// The value of a query item as a form sends it: "+" is a space, then percent escapes.
-QString formValue(const QUrlQuery& query, const QString& name);
 
 } // namespace tessary::auth

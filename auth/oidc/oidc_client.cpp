@@ -2,6 +2,7 @@
 
 #include "auth/dpop/server_clock.h"
 #include "auth/oidc/loopback_listener.h"
+#include "auth/oidc/oidc_documents.h"
 #include "auth/oidc/oidc_errors.h"
 #include "auth/utils/http.h"
 #include "crypto/ec.h"
@@ -77,14 +78,9 @@ QByteArray base64Url(const QByteArray& bytes)
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QByteArray fromBase64Url(const QString& text)
-{
-    return QByteArray::fromBase64(text.toLatin1(), QByteArray::Base64UrlEncoding);
-}
-
 QJsonObject jsonObject(const QByteArray& bytes)
 {
-    return QJsonDocument::fromJson(bytes).object();
+    return jsonObjectOf(bytes);
 }
 
 QNetworkRequest jsonRequest(const QUrl& url)
@@ -105,7 +101,7 @@ QJsonObject userToJson(const OidcUser& user)
 
 QJsonObject idTokenClaims(const QString& idToken)
 {
-    return jsonObject(fromBase64Url(idToken.section(QLatin1Char('.'), 1, 1)));
+    return unverifiedClaims(idToken);
 }
 
 OidcUser userFromJson(const QJsonObject& json)
@@ -142,14 +138,12 @@ QCoro::Task<void> OidcClient::init()
 {
     const HttpResponse response = co_await sendRequest(authNetwork(), "GET", jsonRequest(_discoveryUrl));
     throwIfUnreachable(_discoveryUrl, response);
-    const QJsonObject discovery = jsonObject(response.body);
-    if (response.status != 200 || discovery.value("issuer").toString().isEmpty()
-        || discovery.value("authorization_endpoint").toString().isEmpty()
-        || discovery.value("token_endpoint").toString().isEmpty())
+    const std::optional<QJsonObject> discovery = parseDiscovery(response.body);
+    if (response.status != 200 || !discovery)
         throw OidcException(QStringLiteral("Discovery at %1 failed: %2")
                                 .arg(_discoveryUrl.toString(),
                                      response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
-    _discovery = discovery;
+    _discovery = *discovery;
 
     _user.reset();
     const std::optional<QString> stored = co_await _store->read(tokensKey);
@@ -355,48 +349,27 @@ QCoro::Task<OidcUser> OidcClient::userFromTokenResponse(QJsonObject response, st
 
 QCoro::Task<void> OidcClient::verifyIdToken(QString idToken)
 {
-    const QStringList parts = idToken.split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        throw OidcException(QStringLiteral("The ID token is not a signed JWT."));
-    const QJsonObject header = jsonObject(fromBase64Url(parts[0]));
-    const QJsonObject claims = jsonObject(fromBase64Url(parts[1]));
-    if (header.value("alg").toString() != QLatin1String("ES256"))
+    const DecodedJwt jwt = decodeJwt(idToken);
+    if (jwt.header.value("alg").toString() != QLatin1String("ES256"))
         throw OidcException(QStringLiteral("The ID token is signed with %1; only ES256 is accepted.")
-                                .arg(header.value("alg").toString()));
+                                .arg(jwt.header.value("alg").toString()));
 
-    const QString kid = header.value("kid").toString();
-    const auto findKey = [&]() -> QJsonObject {
-        for (const QJsonValue& key : _jwks.value("keys").toArray())
-            if (key.toObject().value("kid").toString() == kid && key.toObject().value("kty").toString() == "EC")
-                return key.toObject();
-        return {};
-    };
-    QJsonObject key = findKey();
-    if (key.isEmpty()) { // first use, or the provider rotated its keys
+    const QString kid = jwt.header.value("kid").toString();
+    std::optional<EcPublicKey> key = findEcSigningKey(_jwks, kid);
+    if (!key) { // first use, or the provider rotated its keys
         const HttpResponse response =
             co_await sendRequest(authNetwork(), "GET", jsonRequest(QUrl(_discovery.value("jwks_uri").toString())));
         if (response.status != 200)
             throw OidcException(QStringLiteral("Could not fetch the provider's signing keys (HTTP %1).").arg(response.status));
         _jwks = jsonObject(response.body);
-        key = findKey();
+        key = findEcSigningKey(_jwks, kid);
     }
-    if (key.isEmpty() || key.value("crv").toString() != QLatin1String("P-256"))
+    if (!key)
         throw OidcException(QStringLiteral("The ID token's signing key is not among the provider's keys."));
-    if (!crypto::es256Verify(fromBase64Url(key.value("x").toString()), fromBase64Url(key.value("y").toString()),
-                             (parts[0] + '.' + parts[1]).toLatin1(), fromBase64Url(parts[2])))
+    if (!crypto::es256Verify(key->x, key->y, jwt.signingInput, jwt.signature))
         throw OidcException(QStringLiteral("The ID token's signature does not verify."));
-
-    if (claims.value("iss").toString() != issuer())
-        throw OidcException(QStringLiteral("The ID token was issued by \"%1\", not by %2.")
-                                .arg(claims.value("iss").toString(), issuer()));
-    const QJsonValue aud = claims.value("aud");
-    const bool forUs = aud.isString() ? aud.toString() == _settings.clientId
-                                      : aud.toArray().contains(QJsonValue(_settings.clientId));
-    if (!forUs)
-        throw OidcException(QStringLiteral("The ID token is not meant for this app (aud)."));
-    // The provider's clock, with a minute's leeway for the round trip.
-    if (double(ServerClock::now().toSecsSinceEpoch()) > claims.value("exp").toDouble() + 60)
-        throw OidcException(QStringLiteral("The ID token has expired."));
+    // The provider's clock.
+    checkIdTokenClaims(jwt.claims, issuer(), _settings.clientId, ServerClock::now());
 }
 
 QCoro::Task<void> OidcClient::saveUser()

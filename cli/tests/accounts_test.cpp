@@ -2,6 +2,7 @@
 // behind them, against the real pod server, logged in as heidi inside this test's keyring session.
 #include "app/models/portfolio_json.h"
 #include "app/services/app_provider.h"
+#include "app/services/last_good_copy.h"
 #include "app/services/pod_service.h"
 #include "cli/tests/cli_runner.h"
 #include "pod/session/login_session.h"
@@ -192,6 +193,53 @@ TEST_F(AccountsDocument, RefreshSeesChangesMadeElsewhereButNotAnotherOrder)
     ASSERT_EQ(runCli({"accounts", "import", testdataPath(QStringLiteral("unordered.json"))}).exitCode, 0);
     EXPECT_TRUE(runSync(provider.refreshFromPod()));
     EXPECT_EQ(provider.accounts().size(), accounts.size() + 2);
+}
+
+// Every load and save keeps the stored bytes on this computer; a damaged document is mended from
+// them, after a yes.
+TEST_F(AccountsDocument, RecoverPutsTheLastGoodCopyBackAfterAYes)
+{
+    const QByteArray source = readAll(testdataPath(QStringLiteral("every_entry_kind.json")));
+    const QList<Account> accounts = decodePortfolio(std::string_view(source.constData(), size_t(source.size())));
+    ASSERT_FALSE(runSync(PodService().saveAccounts(accounts)));
+    const QByteArray good = storedDocument();
+
+    const CliResult fine = runCli({"accounts", "recover"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err.toStdString();
+    EXPECT_EQ(fine.out, QByteArray("The accounts document in your Pod reads well (3 accounts); nothing to put back.\n"));
+
+    // Kept exactly as stored, owner-only, the newest of the kept copies.
+    const QList<LastGoodCopy::Copy> kept = LastGoodCopy().copies(documentUrl());
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(kept.first().stored, good);
+    EXPECT_FALSE(kept.first().stored.contains("CBA.AX"));
+    EXPECT_EQ(QFileInfo(kept.first().path).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+
+    pod::WriteOptions options;
+    options.overwrite = true;
+    runSync(pod::writePod(QStringLiteral("accounts.ttl"), QStringLiteral("@prefix x: <urn:x#> .\nx:torn"), options));
+    const QByteArray damaged = storedDocument();
+
+    const CliResult declined = runCli({"accounts", "recover"}, "n\n");
+    EXPECT_EQ(declined.exitCode, 1);
+    const QString when = keptAtText(kept.first().keptAt);
+    EXPECT_TRUE(declined.out.startsWith("The accounts document in your Pod cannot be read: ")) << declined.out.toStdString();
+    EXPECT_TRUE(declined.out.endsWith(QStringLiteral("\nLast good copy: kept %1, 3 accounts.\n"
+                                                     "Put it back into your Pod? [y/N] Nothing was changed.\n")
+                                          .arg(when)
+                                          .toUtf8()))
+        << declined.out.toStdString();
+    EXPECT_EQ(storedDocument(), damaged);
+
+    const CliResult restored = runCli({"accounts", "recover", "--yes"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.out.endsWith(QStringLiteral("Put back the copy kept %1: your Pod holds 3 accounts again.\n").arg(when).toUtf8()))
+        << restored.out.toStdString();
+    EXPECT_EQ(storedDocument(), good);
+    const AccountsLoad load = runSync(PodService().loadAccounts());
+    EXPECT_FALSE(load.failure);
+    EXPECT_EQ(load.accounts, accounts);
 }
 
 // Last: it ends the login of this process.

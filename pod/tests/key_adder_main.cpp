@@ -1,12 +1,14 @@
 // One of two processes that add an individual key to the same key file at the same moment. It
 // restores the login of its keyring session, sets the security key (first line of stdin), reads
-// the key file, says "loaded", waits for "go" on stdin and then adds a key for the path it was given.
+// the key file, says "loaded", waits for "go" on stdin and then adds a key for the path it was given;
+// it ends with "done" and a digest of the key in force for the path.
 #include "pod/session/login_session.h"
 #include "pod/solid/utils/individual_key_manager.h"
 #include "pod/solid/utils/key_derivation.h"
 #include "pod/solid/utils/key_manager.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "platform/run_sync.h"
+#include "crypto/sha.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -32,8 +34,9 @@ int main(int argc, char** argv)
         std::cout << "loaded" << std::endl;
         std::string go;
         std::getline(std::cin, go);
-        platform::runSync(pod::KeyManager::addIndividualKey(pod::genRandIndividualKey(), QString::fromLocal8Bit(argv[2])));
-        std::cout << "done" << std::endl;
+        const QByteArray key =
+            platform::runSync(pod::KeyManager::addIndividualKey(pod::genRandIndividualKey(), QString::fromLocal8Bit(argv[2])));
+        std::cout << "done " << crypto::sha256(key).toHex().left(16).toStdString() << std::endl;
         result = 0;
     } catch (const std::exception& error) {
         std::cerr << "key adder failed: " << error.what() << std::endl;

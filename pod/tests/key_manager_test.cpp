@@ -17,6 +17,7 @@
 #include "pod/solid/utils/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
 #include "crypto/rsa.h"
+#include "crypto/sha.h"
 #include "platform/run_sync.h"
 
 #include "auth/session/auth_session.h"
@@ -198,33 +199,62 @@ TEST_F(KeyHierarchy, ChangingTheKeyKeepsDataReadableUnderTheNewKeyOnly)
                  AppEncryptionNotSetupException);
 }
 
-TEST_F(KeyHierarchy, TwoProcessesAddingKeysAtOnceBothKeepTheirKey)
+// Starts one key adder per path, lets them all add at once; gives the digest each reports and
+// everything they printed.
+std::pair<QStringList, QString> addKeysAtOnce(const QString& app, const QStringList& paths)
 {
-    initFreshPod(kKey);
-    const QStringList paths{_app + QStringLiteral("/data/one.ttl"), _app + QStringLiteral("/data/two.ttl")};
     QList<QProcess*> adders;
     for (const QString& path : paths) {
         auto* adder = new QProcess();
-        adder->start(QStringLiteral(TESSARY_POD_KEY_ADDER), QStringList{_app, path});
+        adder->start(QStringLiteral(TESSARY_POD_KEY_ADDER), QStringList{app, path});
         adder->write((kKey + QLatin1Char('\n')).toUtf8());
-        ASSERT_TRUE(adder->waitForReadyRead(60000));
-        ASSERT_EQ(adder->readLine().trimmed(), QByteArray("loaded")) << adder->readAllStandardError().toStdString();
+        EXPECT_TRUE(adder->waitForReadyRead(60000));
+        EXPECT_EQ(adder->readLine().trimmed(), QByteArray("loaded")) << adder->readAllStandardError().toStdString();
         adders.append(adder);
     }
     for (QProcess* adder : adders)
         adder->write("go\n");
+    QStringList digests;
     QString output;
     for (QProcess* adder : adders) {
-        ASSERT_TRUE(adder->waitForFinished(60000));
+        EXPECT_TRUE(adder->waitForFinished(60000));
         EXPECT_EQ(adder->exitCode(), 0);
-        output += QString::fromUtf8(adder->readAllStandardOutput() + adder->readAllStandardError());
+        const QString out = QString::fromUtf8(adder->readAllStandardOutput());
+        digests.append(out.section(QStringLiteral("done "), 1).trimmed());
+        output += out + QString::fromUtf8(adder->readAllStandardError());
         delete adder;
     }
+    return {digests, output};
+}
+
+TEST_F(KeyHierarchy, TwoProcessesAddingKeysAtOnceBothKeepTheirKey)
+{
+    initFreshPod(kKey);
+    const QStringList paths{_app + QStringLiteral("/data/one.ttl"), _app + QStringLiteral("/data/two.ttl")};
+    const auto [digests, output] = addKeysAtOnce(_app, paths);
     EXPECT_TRUE(output.contains(QStringLiteral("the key file was changed elsewhere"))) << output.toStdString();
 
     const IndKeyRecords stored = parseIndKeysFile(text(getFileUrl(getIndKeyPath())));
     for (const QString& path : paths)
         EXPECT_TRUE(stored.contains(getFileUrl(path))) << path.toStdString();
+}
+
+// Two first saves of one document at once: the one that writes second must encrypt with the key
+// the first stored, or the first one's document becomes unreadable.
+TEST_F(KeyHierarchy, TwoProcessesAddingAKeyForOneResourceAtOnceEndWithTheSameKey)
+{
+    initFreshPod(kKey);
+    const QString path = _app + QStringLiteral("/data/accounts.ttl");
+    const auto [digests, output] = addKeysAtOnce(_app, QStringList{path, path});
+    ASSERT_EQ(digests.size(), 2);
+    EXPECT_FALSE(digests[0].isEmpty()) << output.toStdString();
+    EXPECT_EQ(digests[0], digests[1]) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("stored a key for"))) << output.toStdString();
+
+    runSync(KeyManager::setSecurityKey(kKey));
+    const std::optional<QByteArray> stored = runSync(KeyManager::getIndividualKey(getFileUrl(path)));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QString::fromLatin1(crypto::sha256(*stored).toHex().left(16)), digests[0]);
 }
 
 TEST_F(KeyHierarchy, RemovingAMissingKeyWritesNothing)

@@ -130,7 +130,7 @@ std::optional<QString> loggedInWebId()
     return manager->authData()->webId;
 }
 
-QCoro::Task<QString> readPod(QString name, PathType pathType)
+QCoro::Task<QString> readPod(QString name, PathType pathType, QByteArray* storedCopy)
 {
     co_await requireLogin("User must be logged in to read from POD");
     const QString url = generateResourceUrlFromPath(pathType, name);
@@ -142,7 +142,10 @@ QCoro::Task<QString> readPod(QString name, PathType pathType)
     case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
     }
     try {
-        const QString text = QString::fromUtf8(co_await getResource(url));
+        const QByteArray stored = co_await getResource(url);
+        if (storedCopy)
+            *storedCopy = stored;
+        const QString text = QString::fromUtf8(stored);
         if (!hasTurtleExtension(url))
             co_return text;
         std::optional<EncFields> fields = encryptedResourceFields(text, url);
@@ -364,8 +367,8 @@ QCoro::Task<QByteArray> configureEncKey(QString url, std::optional<QString> inhe
         const std::optional<QByteArray> existing = co_await KeyManager::getIndividualKey(url);
         if (existing)
             co_return *existing;
-        const QByteArray key = genRandIndividualKey();
-        co_await KeyManager::addIndividualKey(key, extractResourcePathFromUrl(url));
+        const QByteArray fresh = genRandIndividualKey();
+        const QByteArray key = co_await KeyManager::addIndividualKey(fresh, extractResourcePathFromUrl(url));
         co_return key;
     }
     const QString folder = *inheritFrom;

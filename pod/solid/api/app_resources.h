@@ -24,7 +24,8 @@ void useLoginWebId();
 // That signer: getTokensForResource for the exact URL and method of each request.
 PodRequestSigner loginRequestSigner();
 
-QCoro::Task<QString> readPod(QString name, PathType pathType = PathType::relativeToData);
+// With `storedCopy`, also hands back the bytes exactly as the pod stores them.
+QCoro::Task<QString> readPod(QString name, PathType pathType = PathType::relativeToData, QByteArray* storedCopy = nullptr);
 
 struct WriteOptions {
     bool encrypted = true;

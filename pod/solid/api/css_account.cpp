@@ -1,5 +1,7 @@
 #include "pod/solid/api/css_account.h"
 
+#include "pod/solid/api/css_account_answers.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -72,11 +74,11 @@ public:
             throw CssAccountApiNotSupportedException(
                 QStringLiteral("The server does not expose the CSS account API (HTTP %1 for %2)").arg(r.status).arg(where));
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-        if (!doc.isObject() || !doc.object().value(QStringLiteral("controls")).isObject())
+        const std::optional<Controls> controls = accountControls(r.body);
+        if (!controls)
             throw CssAccountApiNotSupportedException(QStringLiteral("Unexpected response from the account API at ")
                                                      + where);
-        co_return doc.object().value(QStringLiteral("controls")).toObject();
+        co_return *controls;
     }
 
 private:
@@ -109,10 +111,7 @@ private:
 
 std::optional<QUrl> control(const Controls& controls, const char* group, const char* action)
 {
-    const QJsonValue value = controls.value(QLatin1String(group)).toObject().value(QLatin1String(action));
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    return QUrl(value.toString());
+    return accountControl(controls, group, action);
 }
 
 bool ok(const Reply& r)
@@ -128,18 +127,12 @@ void requireReached(const Reply& r, const char* what)
 
 std::optional<QString> authorizationOf(const Reply& r)
 {
-    const QJsonValue token = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("authorization"));
-    if (!token.isString() || token.toString().isEmpty())
-        return std::nullopt;
-    return token.toString();
+    return accountAuthorization(r.body);
 }
 
-// The server names the new pod "pod"; older account APIs named it "url".
 QString podAddressOf(const Reply& r)
 {
-    const QJsonObject answer = QJsonDocument::fromJson(r.body).object();
-    const QString pod = answer.value(QLatin1String("pod")).toString();
-    return pod.isEmpty() ? answer.value(QLatin1String("url")).toString() : pod;
+    return createdPodAddress(r.body);
 }
 
 // Request bodies are built outside the coroutines: g++ 12 cannot put QStringLiteral
@@ -234,12 +227,7 @@ QCoro::Task<void> changeCssAccountPassword(QString email, QString newPassword, Q
     requireReached(logins, "Failed to list password logins");
     if (logins.status != 200)
         fail(QStringLiteral("Failed to list password logins (HTTP %1): %2").arg(logins.status).arg(bodyText(logins)));
-    const QJsonObject byEmail =
-        QJsonDocument::fromJson(logins.body).object().value(QStringLiteral("passwordLogins")).toObject();
-    std::optional<QUrl> entry;
-    for (auto it = byEmail.begin(); it != byEmail.end(); ++it)
-        if (it.key().compare(email, Qt::CaseInsensitive) == 0 && it.value().isString())
-            entry = QUrl(it.value().toString());
+    const std::optional<QUrl> entry = passwordLoginFor(logins.body, email);
     if (!entry)
         fail(QStringLiteral("No password login found for \"%1\" on this account").arg(email));
 

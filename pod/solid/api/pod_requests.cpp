@@ -64,6 +64,16 @@ QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString tur
     co_return ConditionalWriteOutcome{false, strongEtag(response.header("etag"))};
 }
 
+QCoro::Task<ConditionalWriteOutcome> putResourceIfAbsent(QString url, QString turtle)
+{
+    Headers headers = commonHeaders("text/turtle");
+    headers.append({QByteArrayLiteral("If-None-Match"), QByteArrayLiteral("*")});
+    const PodResponse response = co_await send("PUT", url, std::move(headers), turtle.toUtf8());
+    if (checkPutIfMatchResponse(url, response.status, response.body))
+        co_return ConditionalWriteOutcome{true, std::nullopt};
+    co_return ConditionalWriteOutcome{false, strongEtag(response.header("etag"))};
+}
+
 QCoro::Task<void> createResource(QString url, QByteArray content, CreateOptions options)
 {
     const QByteArray mediaType = mediaTypeFor(options.contentType, url).toLatin1();

@@ -29,6 +29,9 @@ QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString
 QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString turtle,
                                                         std::optional<QString> ifMatch = std::nullopt);
 
+// A PUT of Turtle text that only creates ("If-None-Match: *"); a 412 (it exists) is a conflict.
+QCoro::Task<ConditionalWriteOutcome> putResourceIfAbsent(QString url, QString turtle);
+
 struct CreateOptions {
     ResourceContentType contentType = ResourceContentType::turtleText;
     bool isFile = true;

@@ -123,10 +123,11 @@ ContainerListing parseContainerListing(const QString& turtle)
         if (close < 0)
             continue;
         const QStringView iri = line.mid(1, close - 1);
-        if (line.contains(QLatin1String("ldp:Container")))
-            listing.subDirs.append((iri.endsWith(QLatin1Char('/')) ? iri.chopped(1) : iri).toString());
-        else
-            listing.files.append(iri.toString());
+        const bool isContainer = line.contains(QLatin1String("ldp:Container"));
+        const QStringView name = isContainer && iri.endsWith(QLatin1Char('/')) ? iri.chopped(1) : iri;
+        if (name.isEmpty()) // "</>": no entry of this container; a caller walking sub-folders would loop
+            continue;
+        (isContainer ? listing.subDirs : listing.files).append(name.toString());
     }
     return listing;
 }

@@ -98,7 +98,8 @@ TEST(PodResponses, ProbeAndListingStatuses)
 TEST(PodResponses, ContainerListing)
 {
     const ContainerListing small = parseContainerListing(QStringLiteral(
-        "<> a ldp:Container, ldp:BasicContainer, ldp:Resource .\n<A> a ldp:Resource .\n<B/> a ldp:Container, ldp:Resource .\n"));
+        "<> a ldp:Container, ldp:BasicContainer, ldp:Resource .\n<A> a ldp:Resource .\n<B/> a ldp:Container, ldp:Resource .\n"
+        "</> a ldp:Container, ldp:Resource .\n")); // a nameless entry would be walked as this container again
     EXPECT_EQ(small.files, QStringList{"A"});
     EXPECT_EQ(small.subDirs, QStringList{"B"});
 

@@ -57,10 +57,22 @@ QCoro::Task<bool> readKeyFile(bool check)
     co_return true;
 }
 
+// The tag of a key file that is not there yet: its write is a create that fails when another
+// process created the file first.
+const QString kAbsentTag = QStringLiteral("(absent)");
+
 QCoro::Task<TaggedRecords> reread()
 {
-    const TaggedResource resource = co_await getResourceTagged(keyFileUrl(), std::nullopt);
+    bool absent = false;
+    TaggedResource resource;
+    try {
+        resource = co_await getResourceTagged(keyFileUrl(), std::nullopt);
+    } catch (const ResourceNotExistException&) {
+        absent = true;
+    }
     state().lastRead = QDateTime::currentDateTimeUtc();
+    if (absent)
+        co_return TaggedRecords{kAbsentTag, IndKeyRecords{}};
     co_return TaggedRecords{resource.etag, parseBody(*resource.body)};
 }
 
@@ -68,7 +80,10 @@ QCoro::Task<ConditionalWriteOutcome> writeRecords(IndKeyRecords records, std::op
 {
     wrote = true;
     const QString url = keyFileUrl();
-    co_return co_await putResourceIfMatch(url, indKeysFileTurtle(url, records), tag);
+    const QString turtle = indKeysFileTurtle(url, records);
+    if (tag == kAbsentTag)
+        co_return co_await putResourceIfAbsent(url, turtle);
+    co_return co_await putResourceIfMatch(url, turtle, tag);
 }
 
 // Runs one change of the record map on the latest copy of the file, inside the lock.
@@ -160,18 +175,31 @@ QCoro::Task<void> IndividualKeyManager::addIndividualKeys(QList<std::pair<QStrin
         co_return;
     const IndKeyRecords added = newIndividualRecords(pathsToKeys, isFile, masterKey);
     const std::function<bool(IndKeyRecords&)> change = [added](IndKeyRecords& records) {
+        bool changed = false;
         for (auto it = added.begin(); it != added.end(); ++it)
-            records.insert(it.key(), it.value());
-        return true;
+            if (!records.contains(it.key())) {
+                records.insert(it.key(), it.value());
+                changed = true;
+            }
+        return changed;
     };
     co_await changeRecords(change);
 }
 
-QCoro::Task<void> IndividualKeyManager::addIndividualKey(QString path, QByteArray key, bool isFile, QByteArray masterKey)
+QCoro::Task<QByteArray> IndividualKeyManager::addIndividualKey(QString path, QByteArray key, bool isFile, QByteArray masterKey)
 {
     QList<std::pair<QString, QByteArray>> one;
     one.append({path, key});
     co_await addIndividualKeys(one, isFile, masterKey);
+    const QString url = isFile ? getFileUrl(path) : getDirUrl(path);
+    State& s = state();
+    if (!s.records || !s.records->contains(url))
+        throw std::runtime_error("The individual key just stored is missing from the key file.");
+    const auto found = s.records->find(url);
+    if (found->key == key)
+        co_return key;
+    qInfo().noquote() << "IndividualKeyManager: another process stored a key for " + path + " first; using that one";
+    co_return recordKey(*found, masterKey);
 }
 
 QCoro::Task<void> IndividualKeyManager::removeIndividualKey(QString path)

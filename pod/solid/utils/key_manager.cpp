@@ -295,10 +295,10 @@ QCoro::Task<QString> KeyManager::getPrivateKey()
     co_return QString(*s.privateKeyPem);
 }
 
-QCoro::Task<void> KeyManager::addIndividualKey(QByteArray key, QString path, bool isFile)
+QCoro::Task<QByteArray> KeyManager::addIndividualKey(QByteArray key, QString path, bool isFile)
 {
     const QByteArray master = co_await getMasterKey();
-    co_await IndividualKeyManager::addIndividualKey(path, key, isFile, master);
+    co_return co_await IndividualKeyManager::addIndividualKey(path, key, isFile, master);
 }
 
 QCoro::Task<std::optional<QByteArray>> KeyManager::getIndividualKey(QString url)

@@ -26,7 +26,8 @@ public:
     static QCoro::Task<QString> getVerificationKey();
     static QCoro::Task<QString> getPrivateKey();
 
-    static QCoro::Task<void> addIndividualKey(QByteArray key, QString path, bool isFile = true);
+    // The key in force for the path afterwards: `key`, or the one another process stored first.
+    static QCoro::Task<QByteArray> addIndividualKey(QByteArray key, QString path, bool isFile = true);
     static QCoro::Task<std::optional<QByteArray>> getIndividualKey(QString url);
     // Whether the pod's key file has a key for the URL; needs no security key.
     static QCoro::Task<bool> holdsIndividualKey(QString url);

@@ -1,0 +1,143 @@
+#include "app/services/last_good_copy.h"
+
+#include "app/services/pod_service.h"
+#include "crypto/sha.h"
+#include "pod/solid/api/app_resources.h"
+#include "pod/solid/api/pod_requests.h"
+#include "pod/solid/utils/encryption.h"
+#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/solid/utils/pod_paths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace tessary {
+namespace {
+
+const QString kStampFormat = QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'");
+
+QString documentUrl()
+{
+    return pod::generateResourceUrlFromPath(pod::PathType::relativeToData, PodService::kResourceName);
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+LastGoodCopy::LastGoodCopy(QString dataHome)
+{
+    if (dataHome.isEmpty())
+        dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    _root = dataHome + QStringLiteral("/tessary/last-good");
+}
+
+QString LastGoodCopy::folderFor(const QString& documentUrl) const
+{
+    return _root + QLatin1Char('/') + QString::fromLatin1(crypto::sha256(documentUrl.toUtf8()).toHex().left(24));
+}
+
+QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl) const
+{
+    QList<Copy> found;
+    const QDir folder(folderFor(documentUrl));
+    const QStringList names = folder.entryList({QStringLiteral("*.ttl")}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString& name : names) {
+        QDateTime keptAt = QDateTime::fromString(name.chopped(4), kStampFormat);
+        if (!keptAt.isValid())
+            continue;
+        keptAt.setTimeSpec(Qt::UTC);
+        found.append(Copy{folder.filePath(name), keptAt, readWhole(folder.filePath(name))});
+    }
+    return found;
+}
+
+void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now)
+{
+    if (!pod::isContentEncrypted(QString::fromUtf8(stored), documentUrl))
+        return; // never the user's accounts in plain text on disk
+    const QList<Copy> kept = copies(documentUrl);
+    if (!kept.isEmpty() && kept.first().stored == stored)
+        return;
+    const QString folder = folderFor(documentUrl);
+    const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerOnlyFolder)) {
+        qWarning().noquote() << "[LastGoodCopy] cannot create" << folder;
+        return;
+    }
+    QString stamp = now.toUTC().toString(kStampFormat);
+    if (!kept.isEmpty() && QFileInfo(kept.first().path).fileName() >= stamp + QStringLiteral(".ttl")) // a clock set back
+        stamp = kept.first().keptAt.addMSecs(1).toString(kStampFormat);
+    QSaveFile file(folder + QLatin1Char('/') + stamp + QStringLiteral(".ttl"));
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(stored) != stored.size() || !file.commit()) {
+        qWarning().noquote() << "[LastGoodCopy] cannot write a copy into" << folder;
+        return;
+    }
+    const QList<Copy> after = copies(documentUrl);
+    for (qsizetype i = kGenerations; i < after.size(); ++i)
+        QFile::remove(after[i].path);
+}
+
+QString keptAtText(const QDateTime& keptAt)
+{
+    return keptAt.toLocalTime().toString(QStringLiteral("d MMM yyyy HH:mm"));
+}
+
+QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy()
+{
+    const QString url = documentUrl();
+    const QList<LastGoodCopy::Copy> kept = LastGoodCopy().copies(url);
+    for (const LastGoodCopy::Copy& copy : kept) {
+        const std::optional<pod::EncFields> fields = pod::encryptedResourceFields(QString::fromUtf8(copy.stored), url);
+        if (!fields)
+            continue;
+        const std::optional<QByteArray> key = co_await pod::retrieveEncKey(url);
+        if (!key)
+            co_return std::nullopt;
+        try {
+            const QString text = pod::decryptEncFields(*fields, *key);
+            QList<Account> accounts = PodService::accountsFromDocument(text.toStdString());
+            co_return RecoverableCopy{copy, std::move(accounts)};
+        } catch (const std::exception& error) {
+            qInfo().noquote() << "[LastGoodCopy] the copy" << copy.path << "does not open:" << error.what();
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> putCopyBack(RecoverableCopy copy)
+{
+    const QString url = documentUrl();
+    std::optional<QString> tag;
+    bool exists = true;
+    try {
+        const pod::TaggedResource current = co_await pod::getResourceTagged(url, std::nullopt);
+        tag = current.etag;
+    } catch (const pod::ResourceNotExistException&) {
+        exists = false;
+    }
+    if (exists && !tag)
+        throw std::runtime_error("the pod server gave no entity tag for the accounts document, so it cannot be put "
+                                 "back safely");
+    const QString text = QString::fromUtf8(copy.copy.stored);
+    pod::ConditionalWriteOutcome outcome;
+    if (exists)
+        outcome = co_await pod::putResourceIfMatch(url, text, tag);
+    else
+        outcome = co_await pod::putResourceIfAbsent(url, text);
+    if (outcome.conflict)
+        throw std::runtime_error("the accounts document in your Pod changed meanwhile; nothing was put back");
+}
+
+} // namespace tessary

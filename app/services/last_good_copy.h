@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/models/account.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace tessary {
+
+// The last few copies of the accounts document that loaded or saved well, kept on this computer
+// exactly as the pod stores them (encrypted: a copy that is not is never kept), so that a
+// document damaged in the pod can be put back. One folder per document address under
+// $XDG_DATA_HOME/tessary/last-good/, one owner-only file per copy, each written whole or not at all.
+class LastGoodCopy {
+public:
+    static constexpr int kGenerations = 3;
+
+    struct Copy {
+        QString path;
+        QDateTime keptAt; // UTC
+        QByteArray stored;
+    };
+
+    // The folder under `dataHome` (default: $XDG_DATA_HOME, else ~/.local/share).
+    explicit LastGoodCopy(QString dataHome = {});
+
+    // Keeps `stored` as the newest copy of `documentUrl`, unless it is not encrypted or is the
+    // newest already; the oldest beyond kGenerations go. Failures are logged, never raised: the
+    // load or save that calls this has succeeded.
+    void keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Newest first.
+    QList<Copy> copies(const QString& documentUrl) const;
+
+    QString folderFor(const QString& documentUrl) const;
+
+private:
+    QString _root;
+};
+
+// A kept copy that opens with the key the pod holds for the document, and what it holds.
+struct RecoverableCopy {
+    LastGoodCopy::Copy copy;
+    QList<Account> accounts;
+};
+
+// The newest kept copy of the accounts document that decrypts and reads; nothing when none does.
+// Needs the login and the security key.
+QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy();
+// Writes the copy back over the pod's document, only if the pod still holds what it held when
+// this looked (another writer may have mended it meanwhile). Raises on failure.
+QCoro::Task<void> putCopyBack(RecoverableCopy copy);
+
+// "21 Dec 2026 14:03" in local time.
+QString keptAtText(const QDateTime& keptAt);
+
+} // namespace tessary
