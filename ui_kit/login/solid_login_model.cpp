@@ -11,6 +11,7 @@
 #include "platform/preferences_store.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/forms/create_account_popup.h"
+#include "ui_kit/login/login_assets.h"
 #include "ui_kit/login/login_settings.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/browser_focus.h"
@@ -350,6 +351,9 @@ QCoro::Task<void> SolidLoginModel::pageStart(QPointer<QQuickItem> page)
     else if (_serverText.trimmed().isEmpty())
         setServerText(defaultServer());
     _typedLength = int(_serverText.size());
+    _logoSource = SolidLoginAssetHelper::resolveAssetWithFallback(_logo, SolidLoginAssetHelper::defaultIcon());
+    _imageSource = SolidLoginAssetHelper::resolveAssetWithFallback(_image, SolidLoginAssetHelper::defaultPicture());
+    _imagesResolved = true;
 
     SolidAuthHandler::instance().autoConfigureFromLogin(
         SolidLoginConfig{_title, _appDirectory, defaultServer(), _logo, _image, _homeLink, _oidcClientId, _redirectUris});
