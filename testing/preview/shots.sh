@@ -61,6 +61,7 @@ run() {
   shoot dialog-data-updated --page kit --dialog data-updated
   shoot dialog-refresh-failed --page kit --dialog refresh-failed
   shoot dialog-confirm --page kit --dialog confirm
+  shoot dialog-snap-keyring --page kit --dialog snap-keyring
 }
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1600x24" "$0" "$build" "$out"
