@@ -20,6 +20,7 @@ RowLayout {
         prefix: row.model.balancePrefix
         help: row.model.balanceTip
         text: row.model.balance
+        message: row.model.balanceMessage
         readOnly: !row.model.isNew
         onEdited: (text) => row.model.balance = text
     }
@@ -31,6 +32,7 @@ RowLayout {
         label: row.model.priceLabel
         help: row.model.priceTip
         text: row.model.price
+        message: row.model.priceMessage
         readOnly: !row.model.isNew
         onEdited: (text) => row.model.price = text
     }
@@ -42,6 +44,7 @@ RowLayout {
         label: "Rate % p.a."
         help: row.model.rateTip
         text: row.model.rate
+        message: row.model.rateMessage
         readOnly: !row.model.isNew
         onEdited: (text) => row.model.rate = text
     }

@@ -135,6 +135,7 @@ M3Dialog {
         }
     }
 
+    footnote: page.model.saveBlockedReason
     buttons: [
         M3Button {
             objectName: "cancelButton"
@@ -146,7 +147,8 @@ M3Dialog {
             objectName: "saveButton"
             kind: "filled"
             text: "Save"
-            enabled: page.model.hasChanges
+            enabled: page.model.hasChanges && page.model.valid
+            Accessible.description: page.model.saveBlockedReason
             onClicked: mixin.requestSave()
         }
     ]

@@ -118,18 +118,6 @@ M3Dialog {
             text: page.model.noteText
             onTextChanged: page.model.noteText = text
         }
-
-        // Why Save is disabled, in words, right above it.
-        Label {
-            objectName: "saveBlockedReason"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: page.model.saveBlockedReason
-            horizontalAlignment: Text.AlignRight
-            wrapMode: Text.Wrap
-            font.pixelSize: 12
-            color: SolidTheme.onSurfaceVariant
-        }
     }
 
     // Delete at the left edge, Cancel and Save at the right.
@@ -149,6 +137,7 @@ M3Dialog {
         // Beside the button, not in it, so that it also explains the disabled button.
         MarkdownTip { text: page.model.deleteTip }
     }
+    footnote: page.model.saveBlockedReason
     buttons: [
         M3Button {
             objectName: "cancelButton"

@@ -111,20 +111,9 @@ M3Dialog {
             text: page.model.noteText
             onTextChanged: page.model.noteText = text
         }
-
-        // Why Save is disabled, in words, right above it.
-        Label {
-            objectName: "saveBlockedReason"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: page.model.saveBlockedReason
-            horizontalAlignment: Text.AlignRight
-            wrapMode: Text.Wrap
-            font.pixelSize: 12
-            color: SolidTheme.onSurfaceVariant
-        }
     }
 
+    footnote: page.model.saveBlockedReason
     buttons: [
         M3Button {
             objectName: "cancelButton"

@@ -209,6 +209,19 @@ bool AccountEditModel::isEdited() const
            _currency != _initCurrency || _isClosed != _initIsClosed;
 }
 
+QString AccountEditModel::saveBlockedReason() const
+{
+    if (balanceInvalid())
+        return number_text::numberOrEmpty(balanceLabel());
+    if (priceInvalid())
+        return number_text::numberOrEmpty(priceLabel());
+    if (rateInvalid())
+        return number_text::numberOrEmpty(QStringLiteral("Rate % p.a."));
+    if (!hasChanges())
+        return QStringLiteral("Nothing has changed yet.");
+    return {};
+}
+
 std::optional<QString> AccountEditModel::symbolOrNull() const
 {
     const QString t = _symbol.trimmed().toUpper();
@@ -227,6 +240,7 @@ std::optional<Account> AccountEditModel::builtAccount() const
         args.name = _name.trimmed();
         args.note = trimmedOrNull(_note);
         args.number = trimmedOrNull(_number);
+        // Save waits while a figure does not read, so only a blank one counts as 0.
         args.openingBalance = parseNum(_balance).value_or(0.0);
         args.openingRate = parseNum(_rate).value_or(0.0);
         args.openingPrice = parseNum(_price);
@@ -248,7 +262,7 @@ std::optional<Account> AccountEditModel::builtAccount() const
 
 QCoro::Task<bool> AccountEditModel::save()
 {
-    const auto account = builtAccount();
+    const auto account = valid() ? builtAccount() : std::nullopt;
     if (!account) {
         _showErrors = true;
         Q_EMIT changed();

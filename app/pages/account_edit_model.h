@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/account.h"
+#include "app/pages/number_text.h"
 #include "ui_kit/guard/unsaved_changes_mixin.h"
 
 #include <QDateTime>
@@ -53,6 +54,11 @@ class AccountEditModel : public QObject, public ui::UnsavedChangesPage {
     Q_PROPERTY(bool isEdited READ isEdited NOTIFY changed)
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY changed)
     Q_PROPERTY(bool nameMissing READ nameMissing NOTIFY changed)
+    Q_PROPERTY(QString balanceMessage READ balanceMessage NOTIFY changed)
+    Q_PROPERTY(QString priceMessage READ priceMessage NOTIFY changed)
+    Q_PROPERTY(QString rateMessage READ rateMessage NOTIFY changed)
+    Q_PROPERTY(bool valid READ valid NOTIFY changed)
+    Q_PROPERTY(QString saveBlockedReason READ saveBlockedReason NOTIFY changed)
 
 public:
     // Puts the account in the state and saves the pod; raises on failure.
@@ -114,12 +120,24 @@ public:
     bool isEdited() const;
     bool hasChanges() const { return isNew() || isEdited(); }
     bool nameMissing() const { return _showErrors && _name.trimmed().isEmpty(); }
+    // The opening figures may be left empty, but what is typed there must read as a number
+    // (only for a new account: an existing one shows them locked).
+    bool balanceInvalid() const { return isNew() && !number_text::blankOrNumber(_balance); }
+    bool priceInvalid() const { return isNew() && isShares() && !number_text::blankOrNumber(_price); }
+    bool rateInvalid() const { return isNew() && showRate() && !number_text::blankOrNumber(_rate); }
+    QString balanceMessage() const { return balanceInvalid() ? number_text::kMessage : QString(); }
+    QString priceMessage() const { return priceInvalid() ? number_text::kMessage : QString(); }
+    QString rateMessage() const { return rateInvalid() ? number_text::kMessage : QString(); }
+    bool valid() const { return !balanceInvalid() && !priceInvalid() && !rateInvalid(); }
+    // Why Save is disabled, in words; empty while it is enabled.
+    QString saveBlockedReason() const;
 
     // The account Save would hand over; absent while the name is blank.
     std::optional<Account> builtAccount() const;
     QCoro::Task<bool> save();
 
     bool hasUnsavedChanges() const override { return isEdited(); }
+    bool isValid() const override { return valid(); }
     QCoro::Task<bool> saveChanges() override { return save(); }
 
 Q_SIGNALS:

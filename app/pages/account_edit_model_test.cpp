@@ -143,18 +143,60 @@ TEST(AccountEditModel, AddingReadsSymbolsAndOpeningFigures)
     shares.setTypeIndex(typeIndex(AccountType::shares));
     shares.setSymbol("  cba.ax ");
     shares.setBalance("12");
-    shares.setPrice("not a price");
     ASSERT_TRUE(QCoro::waitFor(shares.save()));
     EXPECT_EQ(saved->symbol(), std::optional<QString>("CBA.AX"));
     EXPECT_EQ(saved->currentBalance(), 12.0);
+    EXPECT_EQ(saved->currentPrice(), std::nullopt) << "a blank opening price is no price";
 
     AccountEditModel super(std::nullopt, keeping(saved));
     super.setName("Fund");
     super.setTypeIndex(typeIndex(AccountType::superannuation));
-    super.setBalance("abc");
-    ASSERT_TRUE(QCoro::waitFor(super.save()));
+    super.setRate("not shown, not read");
+    ASSERT_TRUE(QCoro::waitFor(super.save())) << "a hidden field does not block";
     EXPECT_EQ(saved->currentRate(), 0.0);
-    EXPECT_EQ(saved->currentBalance(), 0.0) << "an unreadable opening balance counts as 0";
+    EXPECT_EQ(saved->currentBalance(), 0.0) << "a blank opening balance counts as 0";
+}
+
+TEST(AccountEditModel, OpeningFiguresSayNumberAsTypedAndBlockSave)
+{
+    struct Case {
+        AccountType type;
+        const char *balance, *price, *rate;
+        const char *balanceMessage, *priceMessage, *rateMessage, *blocked;
+    };
+    const Case cases[] = {
+        {AccountType::savings, "1,500.50", "", "4.5", "", "", "", ""},
+        {AccountType::savings, "abc", "", "", "Number", "", "", "Opening balance must be a number or left empty."},
+        {AccountType::savings, "10", "", "4,5%", "", "", "Number", "Rate % p.a. must be a number or left empty."},
+        {AccountType::shares, "12.5", "9.8.1", "", "", "Number", "", "Opening price must be a number or left empty."},
+        {AccountType::shares, "x", "", "oops", "Number", "", "", "Units held must be a number or left empty."},
+        {AccountType::superannuation, "", "", "oops", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::optional<Account> saved;
+        AccountEditModel add(std::nullopt, keeping(saved));
+        add.setName("Any");
+        add.setTypeIndex(typeIndex(c.type));
+        add.setBalance(c.balance);
+        add.setPrice(c.price);
+        add.setRate(c.rate);
+        const std::string what = std::string(c.balance) + " / " + c.price + " / " + c.rate;
+        EXPECT_EQ(add.balanceMessage(), c.balanceMessage) << what;
+        EXPECT_EQ(add.priceMessage(), c.priceMessage) << what;
+        EXPECT_EQ(add.rateMessage(), c.rateMessage) << what;
+        EXPECT_EQ(add.saveBlockedReason(), c.blocked) << what;
+        EXPECT_EQ(add.valid(), QString(c.blocked).isEmpty()) << what;
+        EXPECT_EQ(QCoro::waitFor(add.save()), add.valid()) << what;
+        EXPECT_EQ(saved.has_value(), add.valid()) << what << ": nothing is saved while a figure does not read";
+    }
+
+    std::optional<Account> saved;
+    AccountEditModel edit(existing(), keeping(saved));
+    EXPECT_EQ(edit.saveBlockedReason(), "Nothing has changed yet.");
+    edit.setBalance("abc");
+    EXPECT_EQ(edit.balanceMessage(), "") << "locked figures are not read";
+    edit.setNote("moved");
+    EXPECT_EQ(edit.saveBlockedReason(), "");
 }
 
 TEST(AccountEditModel, EditingNeedsARealDifference)

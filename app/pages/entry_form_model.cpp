@@ -7,7 +7,6 @@
 
 namespace tessary {
 
-using money_format::parseNum;
 
 EntryFormModel::EntryFormModel(Account account, QList<AccountEventType> types, AccountEventType type, DateTime date,
                                QObject* parent)
@@ -20,10 +19,6 @@ EntryFormModel::EntryFormModel(Account account, QList<AccountEventType> types, A
     , _initDate(date)
 {
 }
-
-std::optional<double> EntryFormModel::number(const QString& text) { return parseNum(text); }
-
-bool EntryFormModel::blankOrNumber(const QString& text) { return text.trimmed().isEmpty() || parseNum(text).has_value(); }
 
 QStringList EntryFormModel::kindLabels() const
 {
@@ -101,23 +96,14 @@ QString EntryFormModel::dateText() const
 
 bool EntryFormModel::valid() const { return !valueInvalid() && !bonusInvalid() && !priceInvalid(); }
 
-QString EntryFormModel::requiredMessage(const QString& text) const
-{
-    if (number(text))
-        return {};
-    return (_showErrors || !text.trimmed().isEmpty()) ? kNumber : QString();
-}
-
-QString EntryFormModel::optionalMessage(const QString& text) const { return blankOrNumber(text) ? QString() : kNumber; }
-
 QString EntryFormModel::saveBlockedReason() const
 {
     if (valueInvalid())
-        return valueLabel() + QStringLiteral(" needs a number.");
+        return number_text::needsNumber(valueLabel());
     if (priceInvalid())
-        return QStringLiteral("Price each must be a number or left empty.");
+        return number_text::numberOrEmpty(QStringLiteral("Price each"));
     if (bonusInvalid())
-        return QStringLiteral("Bonus interest must be a number or left empty.");
+        return number_text::numberOrEmpty(QStringLiteral("Bonus interest"));
     return {};
 }
 

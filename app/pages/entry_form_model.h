@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/account.h"
+#include "app/pages/number_text.h"
 #include "app/pages/tip.h"
 #include "ui_kit/guard/unsaved_changes_mixin.h"
 
@@ -57,8 +58,6 @@ class EntryFormModel : public QObject, public ui::UnsavedChangesPage {
     Q_PROPERTY(QString saveBlockedReason READ saveBlockedReason NOTIFY changed)
 
 public:
-    static inline const QString kNumber = QStringLiteral("Number");
-
     QStringList kindLabels() const;
     int kindIndex() const { return static_cast<int>(_types.indexOf(_type)); }
     void setKindIndex(int index);
@@ -119,10 +118,10 @@ protected:
     EntryFormModel(Account account, QList<AccountEventType> types, AccountEventType type, DateTime date,
                    QObject* parent);
 
-    static std::optional<double> number(const QString& text);
-    static bool blankOrNumber(const QString& text);
-    QString requiredMessage(const QString& text) const;
-    QString optionalMessage(const QString& text) const;
+    static std::optional<double> number(const QString& text) { return number_text::read(text); }
+    static bool blankOrNumber(const QString& text) { return number_text::blankOrNumber(text); }
+    QString requiredMessage(const QString& text) const { return number_text::requiredMessage(text, _showErrors); }
+    static QString optionalMessage(const QString& text) { return number_text::optionalMessage(text); }
     // Refuses a save the form does not allow: shows every field's message and answers false.
     bool checkBeforeSave();
     // What the account would show after this entry, by the account's own rule.

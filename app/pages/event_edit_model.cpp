@@ -124,7 +124,7 @@ QString EventEditModel::saveBlockedReason() const
 {
     QString field = EntryFormModel::saveBlockedReason();
     if (field.isEmpty() && rateInvalid())
-        field = QStringLiteral("Rate % p.a. needs a number.");
+        field = number_text::needsNumber(QStringLiteral("Rate % p.a."));
     if (field.isEmpty() && !hasChanges())
         field = QStringLiteral("Nothing has changed yet.");
     return field;

@@ -133,7 +133,7 @@ QString RecordEventModel::saveBlockedReason() const
     const QString field = EntryFormModel::saveBlockedReason();
     if (!field.isEmpty() || !balanceInvalid())
         return field;
-    return balanceLabel() + QStringLiteral(" needs a number.");
+    return number_text::needsNumber(balanceLabel());
 }
 
 bool RecordEventModel::hasChanges() const

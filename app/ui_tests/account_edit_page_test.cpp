@@ -88,3 +88,20 @@ TEST_F(AccountEditPageTest, ExistingFiguresAreLockedAndTheSwitchEnablesSave)
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->isClosed());
 }
+
+TEST_F(AccountEditPageTest, AnUnreadableOpeningFigureSaysNumberAndSaveSaysWhyItWaits)
+{
+    open(std::nullopt);
+    click(page, "balanceFieldInput");
+    typeText("12x");
+    EXPECT_EQ(item("balanceField")->property("errorText").toString(), "Number");
+    EXPECT_FALSE(item("saveButton")->isEnabled());
+    auto* note = item("dialogFootnote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->property("text").toString(), "Opening balance must be a number or left empty.");
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(item("balanceField")->property("errorText").toString(), "");
+    EXPECT_TRUE(item("saveButton")->isEnabled());
+    EXPECT_FALSE(note->isVisible());
+}

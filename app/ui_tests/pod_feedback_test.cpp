@@ -1,6 +1,7 @@
 #include "quick_fixture.h"
 
 #include "app/elements/pod_feedback.h"
+#include "ui_kit/theme/solid_theme.h"
 #include "task_outcome.h"
 
 #include <QCoro/QCoroTimer>
@@ -82,14 +83,15 @@ TEST_F(PodFeedbackTest, RefreshSaysWhatItFound)
     struct Case {
         const char* name;
         int outcome; // 1 changed, 0 unchanged, -1 fails
-        QString title, text, icon;
+        QString title, text, icon, role;
     };
     const Case cases[] = {
-        {"unchanged", 0, "Already up to date", "Your data is already up to date with your Pod. No changes were found.", "check_circle"},
-        {"unchanged again", 0, "Already up to date", "Your data is already up to date with your Pod. No changes were found.", "check_circle"},
-        {"changed", 1, "Data updated", "Your data has been updated from changes made in your Pod outside this app.", "cloud_download"},
-        {"fails", -1, "Refresh failed", "Could not refresh from your Pod.\n\nAccessFailedException: HTTP 503", "error"},
+        {"unchanged", 0, "Already up to date", "Your data is already up to date with your Pod. No changes were found.", "check_circle", "primary"},
+        {"unchanged again", 0, "Already up to date", "Your data is already up to date with your Pod. No changes were found.", "check_circle", "primary"},
+        {"changed", 1, "Data updated", "Your data has been updated from changes made in your Pod outside this app.", "cloud_download", "success"},
+        {"fails", -1, "Refresh failed", "Could not refresh from your Pod.\n\nAccessFailedException: HTTP 503", "error", "error"},
     };
+    const ui::SolidTheme lightScheme;
     std::unique_ptr<QQuickItem> screen(load(kScreen));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +105,8 @@ TEST_F(PodFeedbackTest, RefreshSaysWhatItFound)
         QObject* dialog = openPopup("messageDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->property("icon").toString(), c.icon);
+        // The icon takes the light scheme's colour for its role, not a fixed one.
+        EXPECT_EQ(dialog->property("iconColor").value<QColor>(), lightScheme.property(c.role.toLatin1()).value<QColor>());
         EXPECT_EQ(acknowledge(), std::make_pair(c.title, c.text));
     }
 

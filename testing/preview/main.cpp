@@ -12,6 +12,7 @@
 #include "app/services/app_provider.h"
 #include "app/services/exchange_service.h"
 #include "ui_kit/elements/dialogs.h"
+#include "ui_kit/login/secure_storage_notice.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
 #include "ui_kit/profile/solid_profile_crop_dialog.h"
 #include "ui_kit/profile/solid_profile_editor.h"
@@ -96,6 +97,9 @@ void showDialog(const QString& which, QQuickItem* screen)
         handlePodRefresh(screen, changedInPod);
     else if (which == "refresh-failed")
         handlePodRefresh(screen, refreshFails);
+    else if (which == "snap-keyring")
+        ui::showSnapKeyringDialog(
+            screen, *ui::snapKeyringNotice("denied by AppArmor for org.freedesktop.Secret.Service", "tessary"));
     else if (which == "confirm")
         ui::showConfirmDialog(screen, "Delete entry?",
                               "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the "
@@ -120,8 +124,8 @@ int main(int argc, char** argv)
         {"store", "pod saves: succeed, fail or hang", "mode", "succeed"},
         {"failure", "the error text of failing saves", "text", "AccessFailedException: HTTP 503"},
         {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, data-updated, refresh-failed, "
-                   "confirm, profile-editor (logged in, with a picture), profile-editor-guest, profile-crop; on the kit page "
-                   "datepicker, years or dialog", "name"},
+                   "confirm, profile-editor (logged in, with a picture), profile-editor-guest, profile-crop, "
+                   "snap-keyring; on the kit page datepicker, years or dialog", "name"},
         {"state", "empty (no accounts), no-match (a search that finds nothing), unlocking, errors (each form "
                   "showing its messages), opening (the entry edit page on the opening entry), imported or "
                   "import-failed (the import banner)", "name"},

@@ -67,6 +67,7 @@ run() {
   shoot profile-editor --page kit --dialog profile-editor
   shoot profile-editor-guest --page kit --dialog profile-editor-guest
   shoot profile-crop --page kit --dialog profile-crop
+  shoot dialog-snap-keyring --page kit --dialog snap-keyring
 }
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1600x24" "$0" "$build" "$out"

@@ -15,6 +15,8 @@ T.Dialog {
     property alias buttons: buttonRow.data
     // Buttons at the left edge (Delete on an edit page).
     property alias leadingButtons: leadingRow.data
+    // A line right above the buttons: why the main one is disabled, while it is.
+    property string footnote: ""
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -78,19 +80,34 @@ T.Dialog {
     footer: Item {
         visible: buttonRow.children.length + leadingRow.children.length > 0
         implicitWidth: leadingRow.implicitWidth + buttonRow.implicitWidth + 48 + (leadingRow.children.length > 0 ? 16 : 0)
-        implicitHeight: Math.max(leadingRow.implicitHeight, buttonRow.implicitHeight) + 20
+        implicitHeight: note.height + Math.max(leadingRow.implicitHeight, buttonRow.implicitHeight) + 20
+        Label {
+            id: note
+            objectName: "dialogFootnote"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            visible: dialog.footnote !== ""
+            height: visible ? implicitHeight + 8 : 0
+            text: dialog.footnote
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: SolidTheme.onSurfaceVariant
+        }
         RowLayout {
             id: leadingRow
             anchors.left: parent.left
             anchors.leftMargin: 12
-            anchors.top: parent.top
+            anchors.top: note.bottom
             spacing: 8
         }
         RowLayout {
             id: buttonRow
             anchors.right: parent.right
             anchors.rightMargin: 24
-            anchors.top: parent.top
+            anchors.top: note.bottom
             spacing: 8
         }
     }

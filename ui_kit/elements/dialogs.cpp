@@ -59,8 +59,7 @@ QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogC
     properties.insert(QStringLiteral("title"), content.title);
     properties.insert(QStringLiteral("text"), content.text);
     properties.insert(QStringLiteral("icon"), content.icon);
-    if (content.iconColor.isValid())
-        properties.insert(QStringLiteral("iconColor"), content.iconColor);
+    properties.insert(QStringLiteral("iconRole"), content.iconRole);
     properties.insert(QStringLiteral("maxWidth"), content.maxWidth);
     properties.insert(QStringLiteral("dismissible"), content.dismissible);
     properties.insert(QStringLiteral("buttonLabel"), content.buttonLabel);

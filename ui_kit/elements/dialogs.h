@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -31,12 +30,14 @@ QCoro::Task<UnsavedChangesAction> showUnsavedChangesDialog(QPointer<QQuickItem> 
 // "Save failed" with the message and one "OK"; a click outside closes it too.
 QCoro::Task<void> showErrorDialog(QPointer<QQuickItem> context, QString message);
 
-// A dialog with one "OK" button; `icon` names a Material icon drawn before the title when given.
+// A dialog with one "OK" button; `icon` names a Material icon drawn before the title when given,
+// in the colour of the kit's scheme named by `iconRole` ("error", "success", "primary"; the
+// secondary colour when empty), so that it follows the light or dark scheme.
 struct MessageDialogContent {
     QString title;
     QString text;
     QString icon;
-    QColor iconColor;
+    QString iconRole;
     int maxWidth = 560;
     bool dismissible = true;
     QString buttonLabel = QStringLiteral("OK");

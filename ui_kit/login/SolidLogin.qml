@@ -56,7 +56,7 @@ Item {
         id: picture
         objectName: "loginImage"
         visible: !loginModel.showProgress
-        source: page.image
+        source: loginModel.imageSource
         fillMode: Image.PreserveAspectCrop
         x: 0
         y: 0
@@ -110,7 +110,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: 200
                     Layout.preferredHeight: 200
-                    source: page.logo
+                    source: loginModel.logoSource
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: 400
                 }

@@ -11,7 +11,9 @@
 #include "platform/preferences_store.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/forms/create_account_popup.h"
+#include "ui_kit/login/login_assets.h"
 #include "ui_kit/login/login_settings.h"
+#include "ui_kit/login/secure_storage_notice.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/browser_focus.h"
 #include "ui_kit/login_services/busy_dialog.h"
@@ -71,9 +73,14 @@ QCoro::Task<NetworkStatus> defaultDiagnose(QString address)
 
 QCoro::Task<void> defaultSecureStorageError(QPointer<QQuickItem> context, QString error)
 {
+    const QString snapName = qEnvironmentVariable("SNAP_NAME");
+    if (auto snap = snapKeyringNotice(error, snapName)) {
+        co_await showSnapKeyringDialog(context, *snap);
+        co_return;
+    }
     MessageDialogContent content;
     content.title = QStringLiteral("Cannot access secure storage");
-    content.text = secureStorageErrorText(error, qEnvironmentVariable("SNAP_NAME"));
+    content.text = secureStorageErrorText(error, snapName);
     content.icon = QStringLiteral("lock");
     content.maxWidth = 620;
     co_await showMessageDialog(context, content);
@@ -148,8 +155,7 @@ QString secureStorageErrorText(const QString& error, const QString& snapName)
             "After that the keyring unlocks automatically when you log in, and the app can store and read your "
             "credentials.");
     case auth::KeyringFailure::noSecretService:
-        if (!snapName.isEmpty() && error.contains(QLatin1String("AppArmor"))
-            && error.contains(QLatin1String("org.freedesktop.Secret.Service")))
+        if (snapKeyringNotice(error, snapName))
             break;
         return QStringLiteral(
             "No keyring service is running on this desktop, so login credentials cannot be stored or read.\n\n"
@@ -159,14 +165,8 @@ QString secureStorageErrorText(const QString& error, const QString& snapName)
     case auth::KeyringFailure::other:
         break;
     }
-    if (!snapName.isEmpty() && error.contains(QLatin1String("AppArmor"))
-        && error.contains(QLatin1String("org.freedesktop.Secret.Service")))
-        return QStringLiteral(
-                   "This app is installed as a snap, and snap confinement is blocking access to your keyring, where the "
-                   "login credentials are kept.\n\nAllow it once, from a terminal:\n\n    sudo snap connect %1:password-manager-service\n\n"
-                   "Then start %1 again.\n\nThis is needed because the snap store does not grant keyring access "
-                   "automatically.")
-            .arg(snapName);
+    if (const auto snap = snapKeyringNotice(error, snapName))
+        return snap->intro + QStringLiteral("\n\n    ") + snap->command + QStringLiteral("\n\n") + snap->outro;
     return QStringLiteral("The app could not read or write the system secure storage, so login cannot continue.\n\nDetails:\n")
         + error;
 }
@@ -350,6 +350,9 @@ QCoro::Task<void> SolidLoginModel::pageStart(QPointer<QQuickItem> page)
     else if (_serverText.trimmed().isEmpty())
         setServerText(defaultServer());
     _typedLength = int(_serverText.size());
+    _logoSource = SolidLoginAssetHelper::resolveAssetWithFallback(_logo, SolidLoginAssetHelper::defaultIcon());
+    _imageSource = SolidLoginAssetHelper::resolveAssetWithFallback(_image, SolidLoginAssetHelper::defaultPicture());
+    _imagesResolved = true;
 
     SolidAuthHandler::instance().autoConfigureFromLogin(
         SolidLoginConfig{_title, _appDirectory, defaultServer(), _logo, _image, _homeLink, _oidcClientId, _redirectUris});

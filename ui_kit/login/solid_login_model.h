@@ -45,6 +45,9 @@ class SolidLoginModel : public QObject {
     Q_PROPERTY(QString homeLink MEMBER _homeLink NOTIFY settingsChanged)
     Q_PROPERTY(QString logo MEMBER _logo NOTIFY settingsChanged)
     Q_PROPERTY(QString image MEMBER _image NOTIFY settingsChanged)
+    // What the page shows: the configured images, or their stand-ins when missing.
+    Q_PROPERTY(QString logoSource READ logoSource NOTIFY stateChanged)
+    Q_PROPERTY(QString imageSource READ imageSource NOTIFY stateChanged)
     // The page's width, for its layout.
     Q_PROPERTY(qreal pageWidth READ pageWidth WRITE setPageWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool narrow READ narrow NOTIFY layoutChanged)
@@ -86,7 +89,9 @@ public:
     bool staySignedIn() const { return _staySignedIn; }
     bool startupDone() const { return _startupDone; }
     bool autoLoginChecking() const { return _autoLoginChecking; }
-    bool showProgress() const { return !_startupDone || _autoLoginChecking; }
+    bool showProgress() const { return !_startupDone || !_imagesResolved || _autoLoginChecking; }
+    QString logoSource() const { return _logoSource; }
+    QString imageSource() const { return _imageSource; }
     bool busy() const { return _busy; }
     QString versionText() const { return QStringLiteral("Version ") + _appVersion; }
 
@@ -145,6 +150,9 @@ private:
     QString _homeLink;
     QString _logo;
     QString _image;
+    QString _logoSource;
+    QString _imageSource;
+    bool _imagesResolved = false;
     qreal _pageWidth = 1280;
 
     QString _serverText;

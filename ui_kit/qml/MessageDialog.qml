@@ -10,8 +10,11 @@ SolidDialog {
     property string text
     property string icon
     property string buttonLabel: "OK"
+    // A colour role of the kit's scheme for the icon.
+    property string iconRole: ""
 
     iconName: icon
+    iconColor: iconRole !== "" ? SolidTheme[iconRole] : SolidTheme.secondary
 
     contentItem: Label {
         objectName: "messageDialogText"

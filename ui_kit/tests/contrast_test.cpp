@@ -53,6 +53,7 @@ TEST(Contrast, KitRolePairsAreReadableInBothSchemes)
         {"field outline in dialogs", &ColorScheme::outline, &ColorScheme::surfaceContainerHigh, large},
         {"focus ring", &ColorScheme::secondary, &ColorScheme::surface, large},
         {"icons", &ColorScheme::onSurfaceVariant, &ColorScheme::surfaceContainerHigh, large},
+        {"status icons in dialogs", &ColorScheme::success, &ColorScheme::surfaceContainerHigh, large},
         {"switch handle off", &ColorScheme::outline, &ColorScheme::surfaceContainerHighest, large},
         {"headline", &ColorScheme::primary, &ColorScheme::background, large},
     };

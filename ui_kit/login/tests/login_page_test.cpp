@@ -1,8 +1,10 @@
 // The login page in a window (no server): what it shows after start-up, names and tab order for
 // the desktop's accessibility interface, completion while typing, layout by width, the busy dialog.
+#include "platform/clipboard.h"
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_store.h"
+#include "ui_kit/login/secure_storage_notice.h"
 #include "ui_kit/login/solid_login_model.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/busy_dialog.h"
@@ -189,4 +191,45 @@ TEST_F(LoginPage, LoginRequiredLeadsToTheLoginScreenOnlyWhenChosen)
         EXPECT_EQ(*result, logIn);
         EXPECT_EQ(SolidAppFlow::instance().screen(), logIn ? SolidAppFlow::Screen::login : SolidAppFlow::Screen::app);
     }
+}
+
+TEST_F(LoginPage, TheSnapKeyringDialogGivesItsCommandToSelectAndCopy)
+{
+    struct MemoryClipboard : platform::Clipboard {
+        QString value;
+        QString text() const override { return value; }
+        void setText(const QString& text) override { value = text; }
+    };
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    platform::PlatformServices::provide<platform::Clipboard>(clipboard);
+    const QString error = "secure store read failed (7, NoSecretService): denied by AppArmor for org.freedesktop.Secret.Service";
+    EXPECT_FALSE(snapKeyringNotice(error, "")) << "not a snap";
+    EXPECT_FALSE(snapKeyringNotice("denied by AppArmor", "tessary")) << "not the keyring";
+    const auto notice = snapKeyringNotice(error, "tessary");
+    ASSERT_TRUE(notice);
+
+    bool done = false;
+    QString failure;
+    auto task = keepOutcome(showSnapKeyringDialog(page, *notice), done, failure);
+    QObject* dialog = openPopup("snapKeyringDialog");
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* command = findItem(window->contentItem(), "snapCommand");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->property("text").toString(), "sudo snap connect tessary:password-manager-service");
+    EXPECT_TRUE(command->property("readOnly").toBool());
+    EXPECT_TRUE(command->property("selectByMouse").toBool());
+    EXPECT_EQ(accessibleName(findItem(window->contentItem(), "copyCommandButton")), "Copy");
+
+    QQuickItem* copied = findItem(window->contentItem(), "snapCommandNotice");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->isVisible());
+    click(dialog, "copyCommandButton");
+    EXPECT_EQ(clipboard->value, "sudo snap connect tessary:password-manager-service");
+    EXPECT_TRUE(copied->isVisible());
+    EXPECT_EQ(copied->property("text").toString(), "Command copied.");
+    EXPECT_TRUE(waitUntil([&] { return !copied->isVisible(); }, std::chrono::seconds(30))) << "the notice goes by itself";
+
+    click(dialog, "okButton");
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    platform::PlatformServices::remove<platform::Clipboard>();
 }

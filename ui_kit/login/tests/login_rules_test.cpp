@@ -6,6 +6,7 @@
 #include "pod/solid/api/app_resources.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "ui_kit/login/connection_diagnosis.h"
+#include "ui_kit/login/login_assets.h"
 #include "ui_kit/login/login_settings.h"
 #include "ui_kit/login/solid_login_model.h"
 #include "ui_kit/login_services/theme_notifier.h"
@@ -347,4 +348,34 @@ TEST(ThemeNotifier, TogglesThroughSystemAndFollowsTheDesktop)
     EXPECT_FALSE(platform::preferences()->getString("veltrix_theme_mode"));
     theme.setThemeMode("sepia");
     EXPECT_EQ(theme.mode(), "system");
+}
+
+TEST(LoginRules, AMissingLoginImageFallsBackToItsOtherFormThenToTheKits)
+{
+    const QString kit = QStringLiteral("qrc:/kit/default.png");
+    const struct {
+        QString configured;
+        QStringList present;
+        QString expected;
+    } cases[] = {
+        {"qrc:/app/login.png", {"qrc:/app/login.png", "qrc:/app/login.jpg"}, "qrc:/app/login.png"},
+        {"qrc:/app/login.png", {"qrc:/app/login.jpg"}, "qrc:/app/login.jpg"},
+        {"qrc:/app/login.JPG", {"qrc:/app/login.PNG"}, "qrc:/app/login.PNG"},
+        {"qrc:/app/login.Jpg", {"qrc:/app/login.png"}, "qrc:/app/login.png"},
+        {"qrc:/app/login.png", {"qrc:/app/other.jpg"}, kit},
+        {"qrc:/app/login.svg", {"qrc:/app/login.png"}, kit},
+        {"qrc:/app.png/login", {"qrc:/app.jpg/login"}, kit},
+        {"", {}, kit},
+    };
+    for (const auto& c : cases) {
+        const auto exists = [&](const QString& asset) { return c.present.contains(asset); };
+        EXPECT_EQ(SolidLoginAssetHelper::resolveAssetWithFallback(c.configured, kit, exists), c.expected)
+            << c.configured.toStdString();
+    }
+
+    // Assets exist when they load: the kit's own stand-ins do, a missing resource or file does not.
+    EXPECT_TRUE(SolidLoginAssetHelper::assetExists(SolidLoginAssetHelper::defaultPicture()));
+    EXPECT_TRUE(SolidLoginAssetHelper::assetExists(SolidLoginAssetHelper::defaultIcon()));
+    EXPECT_FALSE(SolidLoginAssetHelper::assetExists("qrc:/Tessary/UiKit/login/assets/missing.png"));
+    EXPECT_FALSE(SolidLoginAssetHelper::assetExists("file:///nonexistent/login.jpg"));
 }
