@@ -79,7 +79,8 @@ QByteArray backupFingerprint(const QString& securityKey, const QByteArray& salt)
 QByteArray gzipBytes(const QByteArray& bytes)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // The payload is mostly Base64 of ciphertext, which no level shrinks much: the fastest will do.
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("gzip: cannot start compressing");
     QByteArray out;
     out.resize(qsizetype(deflateBound(&stream, uLong(bytes.size()))));

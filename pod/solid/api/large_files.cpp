@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -65,18 +66,9 @@ QCoro::Task<Presence> probe(LargeFileUrls urls)
     co_return presence;
 }
 
-// One chunk stored: sealed (when encrypted) off the event loop, then PUT with its access control.
-QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray plain, std::uint64_t index, bool last,
-                             std::optional<QByteArray> key, QByteArray baseIv)
+// One chunk stored, with its own access control.
+QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray body)
 {
-    QByteArray body = std::move(plain);
-    if (key) {
-        const QByteArray fileKey = *key;
-        auto seal = [baseIv, body = std::move(body), index, last, fileKey]() {
-            return encryptChunk(baseIv, body, index, last, fileKey);
-        };
-        body = co_await offLoop(std::move(seal));
-    }
     co_await createResource(chunkUrl, std::move(body), binaryFile());
     const QString acl = genAclTurtle(chunkUrl, ownerOnly(true));
     co_await createResource(getResAclFile(chunkUrl), acl);
@@ -91,16 +83,38 @@ struct ChunkWriter {
     QByteArray buffer;
     QStringList chunkUrls;
     qint64 sent = 0;
+    std::optional<QCoro::Task<void>> inFlight;
+    qint64 inFlightSize = 0;
 
     QCoro::Task<void> flush(bool last)
     {
         const std::uint64_t index = std::uint64_t(chunkUrls.size());
         const QString chunkUrl = chunkDir + QString::number(index) + QStringLiteral(".bin");
         const qint64 size = buffer.size();
-        QByteArray plain = std::exchange(buffer, QByteArray());
-        co_await storeChunk(chunkUrl, std::move(plain), index, last, key, baseIv);
+        QByteArray body = std::exchange(buffer, QByteArray());
+        if (key) {
+            const QByteArray fileKey = *key;
+            const QByteArray iv = baseIv;
+            auto seal = [iv, body = std::move(body), index, last, fileKey]() {
+                return encryptChunk(iv, body, index, last, fileKey);
+            };
+            body = co_await offLoop(std::move(seal));
+        }
+        co_await settle();
+        inFlight.emplace(storeChunk(chunkUrl, std::move(body)));
+        inFlightSize = size;
         chunkUrls.append(chunkUrl);
-        sent += size;
+    }
+
+    // Waits for the chunk in flight, if any, and reports it stored.
+    QCoro::Task<void> settle()
+    {
+        if (!inFlight)
+            co_return;
+        QCoro::Task<void> running = std::move(*inFlight);
+        inFlight.reset();
+        co_await std::move(running);
+        sent += inFlightSize;
         if (progress)
             progress(sent, total);
     }
@@ -137,21 +151,35 @@ QCoro::Task<LargeFileWritten> writeLargeFile(bool encrypted, QString localPath, 
     // A full buffer is stored only once the next piece shows it is not the last chunk, so every
     // chunk is sealed once, with its final position flag.
     ChunkWriter writer{urls.chunkDir, key, baseIv, total, std::move(progress)};
-    for (;;) {
-        const QByteArray piece = file.read(kLargeFilePieceBytes);
-        if (piece.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                fail(QStringLiteral("Cannot read \"") + localPath + QStringLiteral("\": ") + file.errorString());
-            break;
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            const QByteArray piece = file.read(kLargeFilePieceBytes);
+            if (piece.isEmpty()) {
+                if (file.error() != QFileDevice::NoError)
+                    fail(QStringLiteral("Cannot read \"") + localPath + QStringLiteral("\": ") + file.errorString());
+                break;
+            }
+            if (writer.buffer.size() >= kLargeFileChunkBytes)
+                co_await writer.flush(false);
+            if (writer.buffer.isEmpty())
+                writer.buffer.reserve(kLargeFileChunkBytes + kLargeFilePieceBytes);
+            writer.buffer.append(piece);
         }
-        if (writer.buffer.size() >= kLargeFileChunkBytes)
-            co_await writer.flush(false);
-        if (writer.buffer.isEmpty())
-            writer.buffer.reserve(kLargeFileChunkBytes + kLargeFilePieceBytes);
-        writer.buffer.append(piece);
+        if (!writer.buffer.isEmpty())
+            co_await writer.flush(true);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!writer.buffer.isEmpty())
-        co_await writer.flush(true);
+    // The chunk still in flight ends before anything is raised.
+    try {
+        co_await writer.settle();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 
     LargeFileManifest manifest;
     manifest.chunkUrls = writer.chunkUrls;
