@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         {"failure", "the error text of failing saves", "text", "AccessFailedException: HTTP 503"},
         {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, data-updated, refresh-failed, "
                    "confirm; on the kit page datepicker, years or dialog", "name"},
-        {"state", "empty (no accounts), no-match (a search that finds nothing), unlocking, errors (each form "
+        {"state", "empty (no accounts), focus (the charts' latest step in focus), no-match (a search that finds nothing), unlocking, errors (each form "
                   "showing its messages), opening (the entry edit page on the opening entry), imported or "
                   "import-failed (the import banner)", "name"},
         {"kind", "the record page's kind, by its index in the list", "n"},
@@ -132,6 +132,13 @@ int main(int argc, char** argv)
         accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
     }
 
+    if (page == "charts" && shown == "focus") {
+        // The latest step in focus, as the arrow keys leave it, once the series are in.
+        QObject::connect(chartsModel, &ChartsScreenModel::viewChanged, chartsModel, [chartsModel] {
+            if (chartsModel->hasData() && !chartsModel->focusVisible())
+                chartsModel->moveFocus(-1);
+        });
+    }
     if (shown == "no-match") {
         accountsModel->setQuery(QStringLiteral("zzz"));
         historyModel->setQuery(QStringLiteral("zzz"));
