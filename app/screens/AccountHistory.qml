@@ -109,7 +109,8 @@ M3Dialog {
                     model: accountChart.chart.valueTicks
                     delegate: Item {
                         required property var modelData
-                        Rectangle { y: modelData.pos; width: accountPlot.width; height: 1; color: SolidTheme.outlineVariant }
+                        anchors.fill: parent
+                        Rectangle { y: modelData.pos; width: parent.width; height: 1; color: SolidTheme.outlineVariant }
                         Label {
                             x: -56
                             y: modelData.pos - height / 2
@@ -123,13 +124,16 @@ M3Dialog {
                 }
                 Repeater {
                     model: accountChart.chart.priceTicks
-                    delegate: Label {
+                    delegate: Item {
                         required property var modelData
-                        x: accountPlot.width + 6
-                        y: modelData.pos - height / 2
-                        text: modelData.label
-                        font.pixelSize: 11
-                        color: SolidTheme.tertiary
+                        anchors.fill: parent
+                        Label {
+                            x: parent.width + 6
+                            y: modelData.pos - height / 2
+                            text: modelData.label
+                            font.pixelSize: 11
+                            color: SolidTheme.tertiary
+                        }
                     }
                 }
                 Shape {

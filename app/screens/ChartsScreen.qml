@@ -58,7 +58,7 @@ Item {
             id: column
             x: 12
             y: 12
-            width: scroller.width - 24
+            width: scroller.width - 32
             spacing: 12
 
             Flow {
@@ -132,10 +132,10 @@ Item {
                         model: screen.screenModel.valueTicks
                         delegate: Item {
                             required property var modelData
+                            anchors.fill: parent
                             Rectangle {
-                                x: 0
                                 y: modelData.pos
-                                width: plot.width
+                                width: parent.width
                                 height: 1
                                 color: SolidTheme.outlineVariant
                             }
@@ -299,9 +299,10 @@ Item {
                         model: screen.screenModel.barTicks
                         delegate: Item {
                             required property var modelData
+                            anchors.fill: parent
                             Rectangle {
                                 y: modelData.pos
-                                width: barPlot.width
+                                width: parent.width
                                 height: 1
                                 color: SolidTheme.outlineVariant
                             }

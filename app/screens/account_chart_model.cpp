@@ -13,6 +13,7 @@ void AccountChartModel::setAccount(const std::optional<Account>& account, const 
     _series = account ? AccountSeries::of(*account, rates) : AccountSeries{};
     _now = now;
     layout();
+    Q_EMIT accountChanged();
 }
 
 void AccountChartModel::setPlotSize(const QSizeF& size)

@@ -17,9 +17,9 @@ class AccountChartModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the account history popup")
     Q_PROPERTY(QSizeF plotSize READ plotSize WRITE setPlotSize NOTIFY changed)
-    Q_PROPERTY(bool hasData READ hasData NOTIFY changed)
-    Q_PROPERTY(bool holding READ holding NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(bool hasData READ hasData NOTIFY accountChanged)
+    Q_PROPERTY(bool holding READ holding NOTIFY accountChanged)
+    Q_PROPERTY(QString name READ name NOTIFY accountChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QVariantList valueLines READ valueLines NOTIFY changed)
     Q_PROPERTY(QVariantList priceLines READ priceLines NOTIFY changed)
@@ -48,7 +48,8 @@ public:
     Q_INVOKABLE QString entryAt(qreal x) const;
 
 Q_SIGNALS:
-    void changed();
+    void changed(); // the shapes and texts
+    void accountChanged();
 
 private:
     void layout();

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, data-updated, refresh-failed, "
                    "confirm, profile-editor (logged in, with a picture), profile-editor-guest, profile-crop, "
                    "snap-keyring; on the kit page datepicker, years or dialog", "name"},
-        {"state", "empty (no accounts), no-match (a search that finds nothing), unlocking, errors (each form "
+        {"state", "empty (no accounts), focus (the charts' latest step in focus), no-match (a search that finds nothing), unlocking, errors (each form "
                   "showing its messages), opening (the entry edit page on the opening entry), imported or "
                   "import-failed (the import banner)", "name"},
         {"kind", "the record page's kind, by its index in the list", "n"},
@@ -184,6 +184,13 @@ int main(int argc, char** argv)
         accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
     }
 
+    if (page == "charts" && shown == "focus") {
+        // The latest step in focus, as the arrow keys leave it, once the series are in.
+        QObject::connect(chartsModel, &ChartsScreenModel::viewChanged, chartsModel, [chartsModel] {
+            if (chartsModel->hasData() && !chartsModel->focusVisible())
+                chartsModel->moveFocus(-1);
+        });
+    }
     if (shown == "no-match") {
         accountsModel->setQuery(QStringLiteral("zzz"));
         historyModel->setQuery(QStringLiteral("zzz"));

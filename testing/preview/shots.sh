@@ -32,6 +32,7 @@ run() {
   shoot charts --page charts
   shoot_at 1100 charts-tall --page charts
   shoot charts-empty --page charts --state empty
+  shoot charts-focus --page charts --state focus
   shoot import --page import
   shoot import-done --page import --state imported
   shoot import-failed --page import --state import-failed
