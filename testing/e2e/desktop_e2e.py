@@ -210,6 +210,12 @@ class Run:
         a.type_into("Security Key", self.key, secret=True)
         a.press("Cache")
         a.wait(name="Security Key Cached Locally", timeout=60)
+        a.press("Profile")
+        a.press("Preferences", role="menu item")
+        a.wait(name="Show menu in bottom bar", timeout=30)
+        self.shot("preferences")
+        a.press("Cancel")
+        a.wait_gone(name="Show menu in bottom bar")
         # The same in the dark theme (system → dark on this light desktop), then back.
         a.press("Theme")
         self.shot("frame-dark")

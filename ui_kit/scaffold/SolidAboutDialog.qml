@@ -28,7 +28,7 @@ M3Dialog {
         spacing: 12
         ScrollView {
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(column.implicitHeight, (dialog.parent ? dialog.parent.height : 800) - 240)
+            Layout.preferredHeight: Math.min(column.implicitHeight, (dialog.parent ? dialog.parent.height : 800) - 300)
             implicitWidth: Math.min(600, column.implicitWidth)
             contentWidth: availableWidth
             clip: true
