@@ -1,7 +1,7 @@
 """The main job of the desktop program, end to end, through its accessibility interface only:
 register a new pod account from the login screen, log in through the browser, set the pod up,
 add an account and record an entry, check the pod's document, close, restart into the restored
-session, log out, log in again with a wrong and then the right security key. A second run without
+session, the about box and a trip through the key manager, log out, log in again with a wrong and then the right security key. A second run without
 any Secret Service must show the secure-storage dialog. Screenshots of every step go to --shots."""
 
 import argparse
@@ -185,6 +185,45 @@ class Run:
             raise drv.DriverError("the key prompt showed although the key is cached")
         self.shot("restored")
 
+    def about_and_manager_shots(self, suffix=""):
+        a = self.app
+        a.press("About Tessary")
+        a.wait(name="More Info")
+        self.shot("about" + suffix)
+        a.press("Close")
+        a.wait_gone(name="More Info")
+        a.press("Security Key Cached Locally")
+        a.wait(name="Clear Cached Security Key")
+        self.shot("key-manager" + suffix)
+
+    def frame_and_key_manager(self):
+        """The about box, then one trip through the key manager: clear the cached key, cache it
+        again. The frame, the about box and the manager are shot in both themes."""
+        a = self.app
+        self.about_and_manager_shots()
+        a.press("Clear Cached Security Key")
+        a.wait(contains="Are you sure")
+        a.press("Clear")
+        a.wait(name="Security Key Not Cached", timeout=60)
+        a.press("Security Key Not Cached")
+        a.press("Cache Security Key", timeout=60)
+        a.type_into("Security Key", self.key, secret=True)
+        a.press("Cache")
+        a.wait(name="Security Key Cached Locally", timeout=60)
+        a.press("Profile")
+        a.press("Preferences", role="menu item")
+        a.wait(name="Show menu in bottom bar", timeout=30)
+        self.shot("preferences")
+        a.press("Cancel")
+        a.wait_gone(name="Show menu in bottom bar")
+        # The same in the dark theme (system → dark on this light desktop), then back.
+        a.press("Theme")
+        self.shot("frame-dark")
+        self.about_and_manager_shots("-dark")
+        a.press("Close")
+        a.wait_gone(name="Clear Cached Security Key")
+        a.press("Theme")
+
     def logout(self):
         a = self.app
         a.press("Logged In")
@@ -233,6 +272,7 @@ class Run:
             self.pod_holds_the_entry()
             self.close()
             self.restart_restores()
+            self.frame_and_key_manager()
             self.logout()
             self.login_with_key()
             self.close()

@@ -1,6 +1,7 @@
 #include "ui_kit/preferences/solid_preferences_sections.h"
 
 #include "ui_kit/preferences/solid_preferences_notifier.h"
+#include "ui_kit/scaffold/solid_about.h"
 #include "ui_kit/window/solid_window_size.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@ const QString kRememberTip = QStringLiteral(
     "\n            **Remember the size**\n\n            When on, the size you leave the window at is remembered and "
     "the\n            app opens that way next time. When off, the app opens at the size\n            set here however "
     "you resize it in between.\n\n            ");
-
-QString stripIndent(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = line.trimmed();
-    return lines.join(QLatin1Char('\n')).trimmed();
-}
 
 } // namespace
 
@@ -109,7 +102,7 @@ void SolidPreferencesSectionsModel::setRemembering(bool on)
 
 QString SolidPreferencesSectionsModel::rememberTip()
 {
-    return stripIndent(kRememberTip);
+    return stripLineIndent(kRememberTip);
 }
 
 QString SolidPreferencesSectionsModel::defaultTip()

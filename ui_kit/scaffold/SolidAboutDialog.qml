@@ -23,91 +23,96 @@ M3Dialog {
     maxWidth: 600
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
 
-    contentItem: ScrollView {
-        implicitWidth: Math.min(600, column.implicitWidth)
-        implicitHeight: Math.min(column.implicitHeight, (dialog.parent ? dialog.parent.height : 800) - 160)
-        contentWidth: availableWidth
-        clip: true
-        ColumnLayout {
-            id: column
-            width: parent.width
-            spacing: 12
-            RowLayout {
-                spacing: 16
-                Image {
-                    objectName: "aboutIcon"
-                    visible: dialog.iconSource !== ""
-                    source: dialog.iconSource
-                    sourceSize: Qt.size(64, 64)
-                    Layout.preferredWidth: 64
-                    Layout.preferredHeight: 64
-                }
-                ColumnLayout {
-                    spacing: 2
-                    Label {
-                        objectName: "aboutName"
-                        text: about.displayName
-                        font.pixelSize: 22
-                        font.bold: true
-                        color: SolidTheme.onSurface
+    // The text scrolls; the divider and the buttons stay in view below it.
+    contentItem: ColumnLayout {
+        spacing: 12
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(column.implicitHeight, (dialog.parent ? dialog.parent.height : 800) - 300)
+            implicitWidth: Math.min(600, column.implicitWidth)
+            contentWidth: availableWidth
+            clip: true
+            ColumnLayout {
+                id: column
+                width: parent.width
+                spacing: 12
+                RowLayout {
+                    spacing: 16
+                    Image {
+                        objectName: "aboutIcon"
+                        visible: dialog.iconSource !== ""
+                        source: dialog.iconSource
+                        sourceSize: Qt.size(64, 64)
+                        Layout.preferredWidth: 64
+                        Layout.preferredHeight: 64
                     }
-                    Label {
-                        objectName: "aboutVersion"
-                        text: about.versionText
-                        color: SolidTheme.onSurfaceVariant
+                    ColumnLayout {
+                        spacing: 2
+                        Label {
+                            objectName: "aboutName"
+                            text: about.displayName
+                            font.pixelSize: 22
+                            font.bold: true
+                            color: SolidTheme.onSurface
+                        }
+                        Label {
+                            objectName: "aboutVersion"
+                            text: about.versionText
+                            color: SolidTheme.onSurfaceVariant
+                        }
                     }
                 }
+                Label {
+                    objectName: "aboutLegal"
+                    Layout.fillWidth: true
+                    text: about.legalText.trim()
+                    wrapMode: Text.Wrap
+                    color: SolidTheme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "aboutDescription"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 540
+                    text: about.descriptionMarkdown
+                    textFormat: Text.MarkdownText
+                    wrapMode: Text.Wrap
+                    color: SolidTheme.onSurface
+                    linkColor: SolidTheme.primary
+                    onLinkActivated: (link) => about.openLink(link)
+                }
             }
-            Label {
-                objectName: "aboutLegal"
-                Layout.fillWidth: true
-                text: about.legalText.trim()
-                wrapMode: Text.Wrap
-                color: SolidTheme.onSurfaceVariant
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: SolidTheme.outlineVariant
+        }
+        RowLayout {
+            spacing: 8
+            M3Button {
+                objectName: "moreInfoButton"
+                visible: about.moreInfoUrl !== ""
+                kind: "tonal"
+                iconName: "open_in_new"
+                text: "More Info"
+                Accessible.name: text
+                onClicked: about.openMoreInfo()
+                MarkdownTip { text: about.moreInfoTip }
             }
-            Label {
-                objectName: "aboutDescription"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 540
-                text: about.descriptionMarkdown
-                textFormat: Text.MarkdownText
-                wrapMode: Text.Wrap
-                color: SolidTheme.onSurface
-                linkColor: SolidTheme.primary
-                onLinkActivated: (link) => about.openLink(link)
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 1
-                color: SolidTheme.outlineVariant
-            }
-            RowLayout {
-                spacing: 8
+            // Disabled buttons take no hover: the tip sits on a holder around it.
+            Item {
+                implicitWidth: feedbackButton.implicitWidth
+                implicitHeight: feedbackButton.implicitHeight
                 M3Button {
-                    objectName: "moreInfoButton"
-                    visible: about.moreInfoUrl !== ""
-                    kind: "tonal"
-                    iconName: "open_in_new"
-                    text: "More Info"
+                    id: feedbackButton
+                    objectName: "feedbackButton"
+                    kind: "text"
+                    iconName: "feedback"
+                    text: "Feedback"
+                    enabled: false
                     Accessible.name: text
-                    onClicked: about.openMoreInfo()
-                    MarkdownTip { text: about.moreInfoTip }
                 }
-                // Disabled buttons take no hover: the tip sits on a holder around it.
-                Item {
-                    implicitWidth: feedbackButton.implicitWidth
-                    implicitHeight: feedbackButton.implicitHeight
-                    M3Button {
-                        id: feedbackButton
-                        objectName: "feedbackButton"
-                        kind: "text"
-                        iconName: "feedback"
-                        text: "Feedback"
-                        enabled: false
-                        Accessible.name: text
-                    }
-                    MarkdownTip { text: about.feedbackTip }
-                }
+                MarkdownTip { text: about.feedbackTip }
             }
         }
     }

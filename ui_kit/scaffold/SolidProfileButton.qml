@@ -20,7 +20,7 @@ T.ToolButton {
     padding: 4
     hoverEnabled: true
     Accessible.name: "Profile"
-    Accessible.role: Accessible.ButtonMenu
+    Accessible.role: Accessible.Button
 
     onClicked: {
         frame.recheckLogin(0)

@@ -28,8 +28,11 @@ QCoro::Task<void> submitPasswordChange(QPointer<SecurityKeyUI> card, QString ser
             co_return;
     SolidMessages& messages = SolidMessages::instance();
     bool closeCard = false;
+    const QString email = values.value(kEmail);
+    const QString next = values.value(kNew);
+    const QString current = values.value(kCurrent);
     try {
-        co_await pod::changeCssAccountPassword(values.value(kEmail), values.value(kNew), values.value(kCurrent), server);
+        co_await pod::changeCssAccountPassword(email, next, current, server);
         *changed = true;
         closeCard = true;
         messages.show(QStringLiteral("Successfully changed the account password!"), 4000, SolidMessages::Tone::success);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace tessary::ui {
 
@@ -345,17 +346,20 @@ QCoro::Task<void> SolidScaffoldModel::runKeyManager(QPointer<QQuickItem> context
         co_await showLoginRequiredAndHandle(context);
         co_return;
     }
-    bool reported = false;
-    const auto told = [self, &reported](bool saved) {
-        reported = true;
+    // The manager's work may outlast this call: what it tells is kept apart from this frame.
+    const auto reported = std::make_shared<bool>(false);
+    const auto told = [self, reported](bool saved) {
+        *reported = true;
         qInfo().noquote() << "Security key status changed:" << saved;
         if (self) {
             self->setKeySaved(saved);
             Q_EMIT self->keyStatusReported(saved);
         }
     };
-    co_await openSecurityKeyManager(context, title, told);
-    if (!self || !reported)
+    const std::function<void(bool)> callback = told;
+    QCoro::Task<void> managing = openSecurityKeyManager(context, title, callback);
+    co_await managing;
+    if (!self || !*reported)
         co_return;
     // The notifier and the WebID as they are once the manager's work has settled.
     QTimer::singleShot(300, self.data(), [] {
@@ -404,7 +408,7 @@ void SolidScaffoldModel::setThemeToggle(bool shown)
     rebuildLayout();
 }
 
-void SolidScaffoldModel::rebuildLayout()
+SolidAppBarActionItems SolidScaffoldModel::bootstrappedLayout() const
 {
     const SolidAppBarActionItems known = AppBarActions::known(_themeToggle, _actionLabels, _actionIcons);
     SolidAppBarActionItems stored;
@@ -418,15 +422,24 @@ void SolidScaffoldModel::rebuildLayout()
         item.icon = match->icon;
         stored.append(item);
     }
-    _layout = AppBarActions::bootstrap(stored, known);
+    return AppBarActions::bootstrap(stored, known);
+}
+
+void SolidScaffoldModel::rebuildLayout()
+{
+    _layout = bootstrappedLayout();
     Q_EMIT actionsChanged();
-    if (_layout != preferences().appBarActions() && !_handOverPending) {
-        _handOverPending = true;
-        QTimer::singleShot(0, this, [this] {
-            _handOverPending = false;
-            preferences().setAppBarActions(_layout);
-        });
-    }
+    if (_layout == preferences().appBarActions() || _handOverPending)
+        return;
+    // Handed over after the current frame, from the state of that moment: the app's actions are
+    // bound in one by one, and the user may change the layout meanwhile.
+    _handOverPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _handOverPending = false;
+        const SolidAppBarActionItems layout = bootstrappedLayout();
+        if (layout != preferences().appBarActions())
+            preferences().setAppBarActions(layout);
+    });
 }
 
 QVariantList SolidScaffoldModel::barButtons() const
@@ -597,14 +610,7 @@ void SolidScaffoldModel::recheckLogin(int delayMs)
 
 QString SolidScaffoldModel::tipForDisplay(const QString& text)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        qsizetype start = 0;
-        while (start < line.size() && line.at(start).isSpace())
-            ++start;
-        line.remove(0, start);
-    }
-    return lines.join(QLatin1Char('\n')).trimmed();
+    return stripLineIndent(text);
 }
 
 } // namespace tessary::ui

@@ -217,6 +217,7 @@ private:
     platform::PreferencesStore& store() const;
     void restoreIndex();
     void rebuildLayout();
+    SolidAppBarActionItems bootstrappedLayout() const;
     SolidPreferencesNotifier& preferences() const;
 
     std::shared_ptr<platform::PreferencesStore> _store;

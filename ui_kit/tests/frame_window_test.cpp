@@ -25,6 +25,8 @@ SolidScaffold {
         { title: "History", icon: "history", tooltip: "**History**", component: page }
     ]
     actions: [{ icon: "refresh", label: "Refresh from Pod" }]
+    property int refreshes: 0
+    onActionTriggered: refreshes++
     Component { id: page; Item {} }
 }
 )";
@@ -152,6 +154,31 @@ TEST_F(FrameWindow, HidingAboutTakesItOffTheBarAtOnceAndSaveResizesTheWindow)
     replaceText("widthField", "1000");
     press("preferencesSaveButton");
     EXPECT_TRUE(waitUntil([&] { return shown(item("aboutButton")); })) << "Default brings About back";
+}
+
+TEST_F(FrameWindow, ButtonsMarkedForOverflowSitInItsMenuOnNarrowWindows)
+{
+    window->resize(1000, 900);
+    std::unique_ptr<QQuickItem> frame(load(kFrame));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return barOrder().size() == 3; }));
+    ui::SolidPreferencesNotifier& prefs = ui::SolidPreferencesNotifier::instance();
+    ASSERT_TRUE(waitUntil([&] { return prefs.appBarActions().size() == 3; })) << "the frame hands its layout over";
+    ui::SolidAppBarActionItems layout = prefs.appBarActions();
+    for (auto& entry : layout)
+        entry.showInOverflow = entry.id == "action_0";
+    prefs.setAppBarActions(layout);
+    ASSERT_TRUE(waitUntil([&] { return barOrder().size() == 3; })) << "wide: all in the bar";
+    EXPECT_FALSE(shown(item("overflowButton")));
+
+    frame->setWidth(560);
+    ASSERT_TRUE(waitUntil([&] { return shown(item("overflowButton")) && !shown(item("action_0")); }))
+        << "overflow " << shown(item("overflowButton")) << " action " << shown(item("action_0"));
+    press("overflowButton");
+    ASSERT_TRUE(waitUntil([&] { return shown(item("overflow_action_0")); }));
+    EXPECT_EQ(item("overflow_action_0")->property("text").toString(), "Refresh from Pod");
+    press("overflow_action_0");
+    EXPECT_TRUE(waitUntil([&] { return frame->property("refreshes").toInt() == 1; }));
 }
 
 TEST_F(FrameWindow, ADragReorderSurvivesARestart)
