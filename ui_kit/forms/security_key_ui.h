@@ -97,6 +97,9 @@ public:
 
     Values values() const;
 
+    // The card's rule for one field: never empty, then the field's own rule; empty when it passes.
+    static QString fieldError(const Field& field, const QString& text, const Values& all);
+
 Q_SIGNALS:
     void validityChanged();
     void submittingChanged();
