@@ -64,6 +64,15 @@ QStringList SecurityKeyUI::errors() const
     return shown;
 }
 
+QString SecurityKeyUI::submitBlockedReason() const
+{
+    const QStringList shown = errors();
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!_valid[std::size_t(i)] && shown[i].isEmpty())
+            return _config.fields[std::size_t(i)].label + QStringLiteral(": ") + _ruleErrors[i];
+    return {};
+}
+
 bool SecurityKeyUI::allValid() const
 {
     for (bool valid : _valid)
