@@ -10,6 +10,7 @@
 #include "platform/platform_services.h"
 #include "platform/window_manager.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
+#include "ui_kit/login/login_settings.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/window/solid_window_size.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
         {QStringLiteral("appState"), QVariant::fromValue<QObject*>(&state)},
         {QStringLiteral("loginTitle"), AppSettings::loginTitle()},
         {QStringLiteral("homeLink"), QString::fromLatin1(AppSettings::homeLink)},
-        {QStringLiteral("defaultServer"), AppSettings::defaultPodServer()},
+        {QStringLiteral("defaultServer"), ui::defaultPodServer()},
         {QStringLiteral("oidcClientId"), AppSettings::oidcClientId()},
         {QStringLiteral("redirectUris"), AppSettings::redirectUris()},
     });

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "ui_kit/elements/tips.h"
 
 namespace tessary {
 
-// A help tip in Markdown: the title in bold, then the body, framed by blank lines.
-QString tip(const QString& title, const QString& body);
+// The app's tips are the kit's.
+using ui::tip;
 
 } // namespace tessary

@@ -12,6 +12,7 @@
 #include "app/services/price_service.h"
 #include "auth/session/auth_session.h"
 #include "pod/solid/utils/key_manager.h"
+#include "ui_kit/elements/tips.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
 #include "ui_kit/services/solid_write_failures.h"
@@ -66,24 +67,25 @@ QString AppScaffoldModel::aboutDescription()
 
 QVariantList AppScaffoldModel::pages()
 {
-    const auto page = [](const char* title, const char* icon, const char* tooltip) {
-        return QVariantMap{{QStringLiteral("title"), QString::fromUtf8(title)},
+    // Each page's tip is titled by the page.
+    const auto page = [](const char* title, const char* icon, const char* tipBody) {
+        const QString name = QString::fromUtf8(title);
+        return QVariantMap{{QStringLiteral("title"), name},
                            {QStringLiteral("icon"), QString::fromUtf8(icon)},
-                           {QStringLiteral("tooltip"), QString::fromUtf8(tooltip)}};
+                           {QStringLiteral("tooltip"), ui::tipText(name, QString::fromUtf8(tipBody))}};
     };
     return {
         page("Accounts", "account_balance",
-             "**Accounts**\n\nYour bank accounts with current balance, interest rate, and interest earned this "
-             "financial year."),
+             "Your bank accounts with current balance, interest rate, and interest earned this financial year."),
         page("Export/Import", "swap_horiz",
-             "**Export/Import**\n\nSave a complete JSON backup of all your accounts and their histories, or restore "
-             "from a previously saved backup."),
+             "Save a complete JSON backup of all your accounts and their histories, or restore from a previously "
+             "saved backup."),
         page("History", "history",
-             "**History**\n\nEvery recorded change across all accounts — interest and deposits credited, rate "
-             "changes, and balance updates — with the date each was recorded."),
+             "Every recorded change across all accounts — interest and deposits credited, rate changes, and balance "
+             "updates — with the date each was recorded."),
         page("Charts", "show_chart",
-             "**Charts**\n\nYour accounts' total in AUD over time and the interest and dividends earned in each "
-             "financial year, drawn from the recorded history."),
+             "Your accounts' total in AUD over time and the interest and dividends earned in each financial "
+             "year, drawn from the recorded history."),
     };
 }
 

@@ -1,18 +1,12 @@
 #include "app/shell/app_settings.h"
 
 #include "auth/models/solid_oidc_config.h"
-#include "ui_kit/login/login_settings.h"
 
 namespace tessary {
 
 QString AppSettings::loginTitle()
 {
     return QString::fromUtf8(title).replace(QStringLiteral(" - "), QStringLiteral("\n"));
-}
-
-QString AppSettings::defaultPodServer()
-{
-    return ui::defaultPodServer();
 }
 
 QString AppSettings::oidcClientId()

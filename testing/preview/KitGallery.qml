@@ -47,6 +47,8 @@ Flickable {
                 Layout.bottomMargin: tipSample.visible ? tipSample.height + 8 : 0
                 radius: 8
                 color: SolidTheme.secondaryContainer
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Since 1 Jul"
                 Label {
                     anchors.centerIn: parent
                     text: "Since 1 Jul"
@@ -131,6 +133,7 @@ Flickable {
         M3SearchBar {
             Layout.fillWidth: true
             Layout.maximumWidth: 560
+            placeholderText: "Search entries"
             text: "interest"
         }
 

@@ -4,6 +4,16 @@
 
 namespace tessary::ui {
 
+QString tipText(const QString& title, const QString& body)
+{
+    return QStringLiteral("**") + title + QStringLiteral("**\n\n") + body;
+}
+
+QString tip(const QString& title, const QString& body)
+{
+    return QLatin1Char('\n') + tipText(title, body) + QStringLiteral("\n\n");
+}
+
 QString Tips::title(const QString& markdown)
 {
     static const QRegularExpression bold(QStringLiteral(R"(\*\*(.+?)\*\*)"));

@@ -118,6 +118,19 @@ Pane {
             }
         }
 
+        // Why Submit waits, while no field says so itself.
+        Label {
+            objectName: "submitBlockedReason"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            visible: text !== "" && view.card !== null && !view.card.submitting
+            text: view.card ? view.card.submitBlockedReason : ""
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: SolidTheme.onSurfaceVariant
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 8

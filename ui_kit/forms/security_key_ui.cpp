@@ -64,6 +64,15 @@ QStringList SecurityKeyUI::errors() const
     return shown;
 }
 
+QString SecurityKeyUI::submitBlockedReason() const
+{
+    const QStringList shown = errors();
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!_valid[std::size_t(i)] && shown[i].isEmpty())
+            return _config.fields[std::size_t(i)].label + QStringLiteral(": ") + _ruleErrors[i];
+    return {};
+}
+
 bool SecurityKeyUI::allValid() const
 {
     for (bool valid : _valid)
@@ -80,17 +89,19 @@ SecurityKeyUI::Values SecurityKeyUI::values() const
     return all;
 }
 
+QString SecurityKeyUI::fieldError(const Field& field, const QString& text, const Values& all)
+{
+    if (text.isEmpty())
+        return kFieldRequiredText;
+    return field.validate ? field.validate(text, all).value_or(QString()) : QString();
+}
+
 void SecurityKeyUI::validate()
 {
     const Values all = values();
     for (int i = 0; i < fieldCount(); ++i) {
         const Field& field = _config.fields[std::size_t(i)];
-        QString error;
-        if (_texts[i].isEmpty()) {
-            error = kFieldRequiredText;
-        } else if (field.validate) {
-            error = field.validate(_texts[i], all).value_or(QString());
-        }
+        const QString error = fieldError(field, _texts[i], all);
         _ruleErrors[i] = error;
         _valid[std::size_t(i)] = error.isEmpty() && !_forcedErrors.contains(field.key);
     }

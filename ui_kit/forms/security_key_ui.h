@@ -35,6 +35,8 @@ class SecurityKeyUI : public QObject {
     Q_PROPERTY(bool allValid READ allValid NOTIFY validityChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY validityChanged)
+    // Why Submit is disabled when no field says so yet: the first such field's label and message.
+    Q_PROPERTY(QString submitBlockedReason READ submitBlockedReason NOTIFY validityChanged)
     // Bumped when the entered texts are dropped (the QML fields empty themselves).
     Q_PROPERTY(int clearCount READ clearCount NOTIFY cleared)
 
@@ -78,6 +80,7 @@ public:
     bool allValid() const;
     bool submitting() const { return _submitting; }
     bool canSubmit() const { return allValid() && !_submitting; }
+    QString submitBlockedReason() const;
     int clearCount() const { return _clearCount; }
 
     // One edit of field `index`: the whole form is checked again.
@@ -96,6 +99,9 @@ public:
     void close() { Q_EMIT closeRequested(); }
 
     Values values() const;
+
+    // The card's rule for one field: never empty, then the field's own rule; empty when it passes.
+    static QString fieldError(const Field& field, const QString& text, const Values& all);
 
 Q_SIGNALS:
     void validityChanged();

@@ -10,6 +10,7 @@
 #include "pod/solid/utils/pod_structure.h"
 #include "platform/preferences_store.h"
 #include "ui_kit/elements/dialogs.h"
+#include "ui_kit/elements/tips.h"
 #include "ui_kit/forms/create_account_popup.h"
 #include "ui_kit/login/login_assets.h"
 #include "ui_kit/login/login_settings.h"
@@ -253,13 +254,14 @@ QString SolidLoginModel::serverOrDefault() const
 
 QString SolidLoginModel::loginTooltip()
 {
-    return QStringLiteral(
-        "\n**Login**\n\nTap here to log in to a Solid server of your choice to access your\nprivate data. If a cached "
-        "session exists for the specified server it will be\nreused automatically. If the cached session belongs to a "
-        "different server it\nwill be cleared and a fresh browser login will be initiated against the newly\nspecified "
-        "server. Otherwise a browser popup will connect you to the specified\nSolid server where you can log in with "
-        "your username and password. This app\ndoes not need to know your username or password. The app will use a "
-        "token from\nthe server to establish your secure connection.\n\n");
+    return tip(QStringLiteral("Login"),
+               QStringLiteral("Tap here to log in to a Solid server of your choice to access your\nprivate data. If a "
+                              "cached session exists for the specified server it will be\nreused automatically. If the "
+                              "cached session belongs to a different server it\nwill be cleared and a fresh browser "
+                              "login will be initiated against the newly\nspecified server. Otherwise a browser popup "
+                              "will connect you to the specified\nSolid server where you can log in with your username "
+                              "and password. This app\ndoes not need to know your username or password. The app will "
+                              "use a token from\nthe server to establish your secure connection."));
 }
 
 QString SolidLoginModel::registerTooltip()
@@ -274,17 +276,18 @@ QString SolidLoginModel::registerTooltip()
 
 QString SolidLoginModel::staySignedInTooltip()
 {
-    return QStringLiteral("**Stay signed in**\n\nWhen ticked, your login session will be cached so you can skip the "
-                          "browser login next time. Untick to require a fresh login on every launch.");
+    return tipText(QStringLiteral("Stay signed in"),
+                   QStringLiteral("When ticked, your login session will be cached so you can skip the browser login "
+                                  "next time. Untick to require a fresh login on every launch."));
 }
 
 QString SolidLoginModel::serverTooltip()
 {
-    return QStringLiteral(
-        "\n**Solid Server**\n\nThis text field contains the Solid server you will connect to\nwhere your data is "
-        "hosted. It is also used as the base of the URI (Uniform\nResource Identifier) that will be used for your "
-        "WebID. A WebID is a\ndecentralised identity that allows you to have a globally unique identifier for\nyour "
-        "data store.\n\n");
+    return tip(QStringLiteral("Solid Server"),
+               QStringLiteral("This text field contains the Solid server you will connect to\nwhere your data is "
+                              "hosted. It is also used as the base of the URI (Uniform\nResource Identifier) that will "
+                              "be used for your WebID. A WebID is a\ndecentralised identity that allows you to have a "
+                              "globally unique identifier for\nyour data store."));
 }
 
 void SolidLoginModel::setBusy(bool busy)

@@ -15,18 +15,6 @@
 
 namespace tessary::ui {
 
-SolidAuthHandler& SolidAuthHandler::instance()
-{
-    static SolidAuthHandler* handler = new SolidAuthHandler;
-    return *handler;
-}
-
-SolidAuthHandler* SolidAuthHandler::create(QQmlEngine*, QJSEngine*)
-{
-    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-    return &instance();
-}
-
 void SolidAuthHandler::autoConfigureFromLogin(const SolidLoginConfig& config)
 {
     _config = config;

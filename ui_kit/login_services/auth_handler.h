@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QJSEngine>
+#include "ui_kit/login_services/shared_instance.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
@@ -28,15 +28,13 @@ struct SolidLoginConfig {
 };
 
 // The one way back to a login page, and the logout, for every screen.
-class SolidAuthHandler : public QObject {
+class SolidAuthHandler : public QObject, public SharedInstance<SolidAuthHandler> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool configured READ configured NOTIFY configuredChanged)
 
 public:
-    static SolidAuthHandler& instance();
-    static SolidAuthHandler* create(QQmlEngine*, QJSEngine*);
 
     // The login page hands its settings over each time it starts.
     void autoConfigureFromLogin(const SolidLoginConfig& config);
@@ -58,6 +56,7 @@ Q_SIGNALS:
     void loggedOut();
 
 private:
+    friend class SharedInstance<SolidAuthHandler>;
     SolidAuthHandler() = default;
     SolidLoginConfig _config;
     bool _configured = false;

@@ -6,18 +6,6 @@
 
 namespace tessary::ui {
 
-SolidLoginStatusNotifier& SolidLoginStatusNotifier::instance()
-{
-    static SolidLoginStatusNotifier* notifier = new SolidLoginStatusNotifier;
-    return *notifier;
-}
-
-SolidLoginStatusNotifier* SolidLoginStatusNotifier::create(QQmlEngine*, QJSEngine*)
-{
-    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-    return &instance();
-}
-
 void SolidLoginStatusNotifier::set(std::optional<QString> webId)
 {
     if (webId && webId->isEmpty())

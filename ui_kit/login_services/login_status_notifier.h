@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QJSEngine>
+#include "ui_kit/login_services/shared_instance.h"
+
 #include <QObject>
-#include <QQmlEngine>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -12,7 +12,7 @@
 namespace tessary::ui {
 
 // Who is logged in, for every screen that shows it (status bar, drawer, login page).
-class SolidLoginStatusNotifier : public QObject {
+class SolidLoginStatusNotifier : public QObject, public SharedInstance<SolidLoginStatusNotifier> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -23,9 +23,6 @@ class SolidLoginStatusNotifier : public QObject {
     Q_PROPERTY(bool keyPromptDeclined READ keyPromptDeclined NOTIFY keyPromptDeclinedChanged)
 
 public:
-    static SolidLoginStatusNotifier& instance();
-    static SolidLoginStatusNotifier* create(QQmlEngine*, QJSEngine*);
-
     QString webId() const { return _webId.value_or(QString()); }
     bool isLoggedIn() const { return _webId && !_webId->isEmpty(); }
 
@@ -44,6 +41,7 @@ Q_SIGNALS:
     void keyPromptDeclinedChanged();
 
 private:
+    friend class SharedInstance<SolidLoginStatusNotifier>;
     SolidLoginStatusNotifier() = default;
     void set(std::optional<QString> webId);
 

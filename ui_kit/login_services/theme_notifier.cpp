@@ -86,17 +86,11 @@ std::unique_ptr<ColorSchemeSource> makePortalColorScheme()
     return std::make_unique<PortalColorScheme>();
 }
 
-SolidThemeNotifier& SolidThemeNotifier::instance()
+SolidThemeNotifier* SolidThemeNotifier::create(QQmlEngine* qml, QJSEngine* js)
 {
-    static SolidThemeNotifier* notifier = new SolidThemeNotifier;
-    return *notifier;
-}
-
-SolidThemeNotifier* SolidThemeNotifier::create(QQmlEngine*, QJSEngine*)
-{
-    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-    instance().initialize();
-    return &instance();
+    SolidThemeNotifier* notifier = SharedInstance<SolidThemeNotifier>::create(qml, js);
+    notifier->initialize();
+    return notifier;
 }
 
 void SolidThemeNotifier::setColorSchemeSource(std::unique_ptr<ColorSchemeSource> source)

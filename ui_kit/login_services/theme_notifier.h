@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QJSEngine>
+#include "ui_kit/login_services/shared_instance.h"
+
 #include <QObject>
-#include <QQmlEngine>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,7 +25,7 @@ Q_SIGNALS:
 std::unique_ptr<ColorSchemeSource> makePortalColorScheme();
 
 // Light, dark or following the desktop; kept in the preference "veltrix_theme_mode".
-class SolidThemeNotifier : public QObject {
+class SolidThemeNotifier : public QObject, public SharedInstance<SolidThemeNotifier> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -38,8 +38,8 @@ class SolidThemeNotifier : public QObject {
     Q_PROPERTY(QString toggleIcon READ toggleIcon NOTIFY darkChanged)
 
 public:
-    static SolidThemeNotifier& instance();
-    static SolidThemeNotifier* create(QQmlEngine*, QJSEngine*);
+    // The QML singleton starts from the stored mode.
+    static SolidThemeNotifier* create(QQmlEngine* qml, QJSEngine* js);
 
     // Replaces the desktop's preference (tests; the first use otherwise asks the portal).
     void setColorSchemeSource(std::unique_ptr<ColorSchemeSource> source);
@@ -62,6 +62,7 @@ Q_SIGNALS:
     void darkChanged();
 
 private:
+    friend class SharedInstance<SolidThemeNotifier>;
     SolidThemeNotifier() = default;
     ColorSchemeSource* source() const;
 

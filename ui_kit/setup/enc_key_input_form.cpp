@@ -45,14 +45,17 @@ bool EncKeyInputForm::validate()
 
 void EncKeyInputForm::check()
 {
-    _keyError = _key.isEmpty() ? kFieldRequiredText : QString();
-    _retypeError.clear();
-    if (_showRetype) {
-        if (_retype.isEmpty())
-            _retypeError = kFieldRequiredText;
-        else if (_retype != _key)
-            _retypeError = QStringLiteral("Security keys do not match");
-    }
+    // The key card's rules: both fields required, the retyped key equal to the key.
+    static const SecurityKeyUI::Field keyRule{keyField, keyLabel(), {}};
+    static const SecurityKeyUI::Field retypeRule{
+        retypeField, retypeLabel(), [](const QString& text, const SecurityKeyUI::Values& all) -> std::optional<QString> {
+            if (text != all.value(keyField))
+                return QStringLiteral("Security keys do not match");
+            return std::nullopt;
+        }};
+    const SecurityKeyUI::Values all{{keyField, _key}, {retypeField, _retype}};
+    _keyError = SecurityKeyUI::fieldError(keyRule, _key, all);
+    _retypeError = _showRetype ? SecurityKeyUI::fieldError(retypeRule, _retype, all) : QString();
     Q_EMIT errorsChanged();
 }
 

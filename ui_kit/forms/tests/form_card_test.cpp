@@ -51,6 +51,7 @@ TEST(SecurityKeyUI, ChecksTheWholeFormOnEveryEditAndSubmitsOnlyWhenAllPass)
     EXPECT_EQ(card.fieldHidden(), (QVariantList{true, true, false}));
     EXPECT_FALSE(card.canSubmit());
     EXPECT_EQ(card.errors(), (QStringList{"", "", ""})) << "no message before the user has typed";
+    EXPECT_EQ(card.submitBlockedReason(), "Key: " + kFieldRequiredText) << "but the disabled Submit says why";
 
     card.setText(0, "ab");
     EXPECT_EQ(card.errors(), (QStringList{"Too short", "", ""}));
@@ -61,10 +62,12 @@ TEST(SecurityKeyUI, ChecksTheWholeFormOnEveryEditAndSubmitsOnlyWhenAllPass)
     card.setText(0, "abd");
     EXPECT_EQ(card.errors(), (QStringList{"", "", ""}));
     EXPECT_FALSE(card.canSubmit()) << "the note is still empty";
+    EXPECT_EQ(card.submitBlockedReason(), "Note: " + kFieldRequiredText);
 
     // A submit before everything passes shows every message and calls nothing.
     card.submit();
     EXPECT_EQ(card.errors(), (QStringList{"", "", kFieldRequiredText}));
+    EXPECT_EQ(card.submitBlockedReason(), "") << "the field itself says it now";
     EXPECT_EQ(submits, 0);
 
     card.setText(2, "n");
