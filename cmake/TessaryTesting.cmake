@@ -3,7 +3,8 @@
 # A login listens on the client document's fixed port 4400, and ctest's resource lock holds only
 # within one run: this file lock also keeps runs from other build trees on the machine out of the
 # port meanwhile. Use it as a test's WRAPPER together with RESOURCE_LOCK port4400.
-set(TESSARY_PORT4400_LOCK flock -w 500 /tmp/tessary-port4400.lock)
+# -o: the lock stays with flock itself, so a server a test leaves behind cannot keep holding it.
+set(TESSARY_PORT4400_LOCK flock -o -w 500 /tmp/tessary-port4400.lock)
 # Runs a test inside a private D-Bus session with an unlocked gnome-keyring.
 set(TESSARY_KEYRING_WRAPPER ${PROJECT_SOURCE_DIR}/testing/keyring/with-keyring.sh)
 # Both, for tests that sign in and keep the login in the keyring (pod, UI kit and app tests).
