@@ -134,8 +134,11 @@ QList<Account> PodService::accountsFromDocument(std::string_view document)
 
 QCoro::Task<QList<Account>> PodService::readAccounts()
 {
-    const QString text = co_await pod::readPod(kResourceName);
-    co_return accountsFromDocument(text.toStdString());
+    const QByteArray text = co_await pod::readPodUtf8(kResourceName);
+    // Decoding a large portfolio takes long enough to freeze the window: it runs on the pool.
+    const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
+    QList<Account> accounts = co_await pod::offLoop(decode);
+    co_return accounts;
 }
 
 QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTaggedAccounts()
@@ -171,16 +174,19 @@ QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(S
     const QString url = documentUrl();
     pod::checkWriteAllowed(kResourceName, url, true);
     const QByteArray key = co_await pod::configureEncKey(url);
-    const QString text = QString::fromStdString(buildTtl(accounts.accounts));
-    const auto encrypt = [text, url, key]() { return pod::getEncTTLStrWithRandomIV(text, url, key); };
-    const QString body = co_await pod::offLoop(encrypt);
+    const QList<Account> list = accounts.accounts;
+    const auto encrypt = [list, url, key]() {
+        const std::string text = buildTtl(list);
+        return pod::encryptedDocumentWithRandomIV(QByteArrayView(text.data(), qsizetype(text.size())), url, key);
+    };
+    QByteArray body = co_await pod::offLoop(encrypt);
 
     QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Content-Type", "text/turtle"}};
     if (etag)
         headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
     else if (!accounts.exists)
         headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
-    const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body.toUtf8());
+    const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), std::move(body));
     if (pod::checkPutIfMatchResponse(url, response.status, response.body))
         co_return pod::ConditionalWriteOutcome{true, std::nullopt};
 

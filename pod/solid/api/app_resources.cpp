@@ -27,6 +27,9 @@
 namespace tessary::pod {
 namespace {
 
+// Below this a document is read on the event loop: a hop to the thread pool would cost more.
+constexpr qsizetype kOffLoopBytes = 256 * 1024;
+
 [[noreturn]] void fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
@@ -131,6 +134,12 @@ std::optional<QString> loggedInWebId()
 
 QCoro::Task<QString> readPod(QString name, PathType pathType)
 {
+    const QByteArray bytes = co_await readPodUtf8(std::move(name), pathType);
+    co_return QString::fromUtf8(bytes);
+}
+
+QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType)
+{
     co_await requireLogin("User must be logged in to read from POD");
     const QString url = generateResourceUrlFromPath(pathType, name);
     switch (co_await checkResourceStatus(url, true, true)) {
@@ -141,17 +150,24 @@ QCoro::Task<QString> readPod(QString name, PathType pathType)
     case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
     }
     try {
-        const QString text = QString::fromUtf8(co_await getResource(url));
+        QByteArray body = co_await getResource(url);
         if (!hasTurtleExtension(url))
-            co_return text;
-        std::optional<EncFields> fields = encryptedResourceFields(text, url);
+            co_return body;
+        // The document is read where the ciphertext is decrypted: off the event loop.
+        const auto locate = [body, url]() { return encryptedResourceFields(QByteArrayView(body), url); };
+        std::optional<EncFields> fields;
+        if (body.size() > kOffLoopBytes)
+            fields = co_await offLoop(locate);
+        else
+            fields = locate();
         if (!fields) {
             // A plain Turtle resource comes back as read, unless the app keeps it encrypted: then
             // its document was damaged or replaced, and handing the text on would pass it off as
             // the user's data (and the next save would encrypt it).
             const bool keyed = co_await KeyManager::holdsIndividualKey(url);
             if (!keyed)
-                co_return text;
+                co_return body;
+            const QString text = QString::fromUtf8(body);
             fields = extractEncFields(text, url); // intact fields under another subject still open
             if (!fields && turtleToTripleMap(text).isEmpty())
                 throw ResourceDamagedException(QStringLiteral("The stored copy of ") + url
@@ -160,23 +176,24 @@ QCoro::Task<QString> readPod(QString name, PathType pathType)
                 throw ResourceNotEncryptedException(url + QStringLiteral(" is stored unencrypted, although the app "
                                                                          "keeps it encrypted; it is not read."));
         }
+        body = QByteArray(); // the ciphertext is held once, in the fields
         std::optional<QString> keyFolder;
         if (fields->inheritKeyFrom)
             keyFolder = getDirUrl(*fields->inheritKeyFrom, generateWebIdFromResourceUrl(url));
         const std::optional<QByteArray> key = co_await retrieveEncKey(url, keyFolder);
         if (!key)
             fail(QStringLiteral("No encryption key found for ") + url);
-        const EncFields encrypted = *fields;
         const QByteArray keyBytes = *key;
-        const auto decrypt = [encrypted, keyBytes, url]() {
+        const auto decrypt = [encrypted = std::move(*fields), keyBytes, url]() {
             try {
-                return decryptEncFields(encrypted, keyBytes);
+                return decryptEncFieldsUtf8(encrypted, keyBytes);
             } catch (const std::exception& error) {
                 throw ResourceNotDecryptableException(url + QStringLiteral(" cannot be decrypted with its key: ")
                                                       + QString::fromUtf8(error.what()));
             }
         };
-        co_return co_await offLoop(decrypt);
+        QByteArray plain = co_await offLoop(decrypt);
+        co_return plain;
     } catch (const std::exception& error) {
         qWarning().noquote() << "readPod() failed for " + url + ": " + QString::fromUtf8(error.what());
         throw;
@@ -184,6 +201,12 @@ QCoro::Task<QString> readPod(QString name, PathType pathType)
 }
 
 QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& given)
+{
+    const WriteOptions options = given;
+    co_await writePodUtf8(std::move(name), content.toUtf8(), options);
+}
+
+QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOptions& given)
 {
     const WriteOptions options = given;
     co_await requireLogin("User must be logged in to write to POD");
@@ -208,14 +231,17 @@ QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& gi
     }
 
     CreateOptions create;
-    QString body = content;
+    QByteArray body;
     if (options.encrypted) {
-        const auto encrypt = [content, url, key]() { return getEncTTLStrWithRandomIV(content, url, key); };
+        const auto encrypt = [content, url, key]() {
+            return encryptedDocumentWithRandomIV(content, url, key);
+        };
         body = co_await offLoop(encrypt);
     } else {
+        body = std::move(content);
         create.contentType = ResourceContentType::auto_;
     }
-    co_await createResource(url, body, create);
+    co_await createResource(url, std::move(body), create);
 
     if (options.createAcl) {
         const QString aclUrl = getResAclFile(url);
