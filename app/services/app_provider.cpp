@@ -2,6 +2,7 @@
 
 #include "app/models/portfolio_json.h"
 #include "app/services/price_service.h"
+#include "pod/solid/utils/off_loop.h"
 
 #include <QPointer>
 #include <QSet>
@@ -311,9 +312,16 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
         co_return saved.error;
     }
     m_unsaved.remove(0, commands);
+    bool others = false;
+    if (replay && m_revision == revision) {
+        // Compared on the pool: the signatures of a large portfolio take long enough to freeze the window.
+        const auto differ = [stored = saved.accounts, held = m_accounts]() { return signature(stored) != signature(held); };
+        others = co_await pod::offLoop(differ);
+        if (!self)
+            co_return std::nullopt;
+    }
     if (m_revision == revision) {
         // Memory is now what the pod holds, other writers' changes included.
-        const bool others = replay && signature(saved.accounts) != signature(m_accounts);
         if (replay)
             m_accounts = std::move(saved.accounts);
         m_commandRevision = m_revision;
@@ -328,12 +336,16 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
 
 QCoro::Task<bool> AppProvider::refreshFromPod()
 {
-    const QString before = signature(m_accounts);
     QPointer<AppProvider> self(this);
+    const QList<Account> before = m_accounts;
     const std::optional<QString> failure = co_await loadFromPod();
     if (failure)
         throw std::runtime_error(failure->toStdString());
-    co_return self && signature(m_accounts) != before;
+    if (!self)
+        co_return false;
+    const auto differ = [before, after = m_accounts]() { return signature(before) != signature(after); };
+    const bool changedNow = co_await pod::offLoop(differ);
+    co_return changedNow;
 }
 
 void AppProvider::retryLoad()

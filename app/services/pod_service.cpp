@@ -69,6 +69,70 @@ QCoro::Task<Probe> probe(QString url)
 
 constexpr int kMaxTagReads = 5;
 
+// The encrypted accounts document, built and encrypted on the pool.
+QCoro::Task<QByteArray> encryptedAccountsDocument(QList<Account> accounts)
+{
+    const QString url = documentUrl();
+    pod::checkWriteAllowed(PodService::kResourceName, url, true);
+    const QByteArray key = co_await pod::configureEncKey(url);
+    const auto encrypt = [accounts, url, key]() {
+        const std::string text = PodService::buildTtl(accounts);
+        return pod::encryptedDocumentWithRandomIV(QByteArrayView(text.data(), qsizetype(text.size())), url, key);
+    };
+    QByteArray body = co_await pod::offLoop(encrypt);
+    co_return body;
+}
+
+struct Prepared {
+    QByteArray document;
+    std::exception_ptr error;
+};
+
+QCoro::Task<Prepared> prepareDocument(QList<Account> accounts)
+{
+    Prepared prepared;
+    try {
+        prepared.document = co_await encryptedAccountsDocument(std::move(accounts));
+    } catch (...) {
+        prepared.error = std::current_exception();
+    }
+    co_return prepared;
+}
+
+QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool exists, std::optional<QString> etag)
+{
+    const QString url = documentUrl();
+    QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Content-Type", "text/turtle"}};
+    if (etag)
+        headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
+    else if (!exists)
+        headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
+    const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body);
+    if (pod::checkPutIfMatchResponse(url, response.status, response.body))
+        co_return pod::ConditionalWriteOutcome{true, std::nullopt};
+    LastGoodCopy().keep(url, body);
+
+    if (!exists) {
+        // A new document gets the owner-only access rules, as every resource the app creates.
+        const QString aclUrl = pod::getResAclFile(url);
+        const Probe acl = co_await probe(aclUrl);
+        if (!acl.exists) {
+            const QString rules = pod::genAclTurtle(url);
+            co_await pod::createResource(aclUrl, rules);
+        }
+    }
+    co_return pod::ConditionalWriteOutcome{false, pod::strongEtag(response.header("etag"))};
+}
+
+QCoro::Task<pod::ConditionalWriteOutcome> writePrepared(QCoro::Task<Prepared> preparing, bool exists,
+                                                        std::optional<QString> etag)
+{
+    Prepared prepared = co_await std::move(preparing);
+    if (prepared.error)
+        std::rethrow_exception(prepared.error);
+    co_return co_await putIfUnchanged(std::move(prepared.document), exists, std::move(etag));
+}
+
 // Reads go through the library, which checks the login itself; the tag probes come first.
 void requireLogin()
 {
@@ -136,8 +200,10 @@ QList<Account> PodService::accountsFromDocument(std::string_view document)
 QCoro::Task<QList<Account>> PodService::readAccounts()
 {
     QByteArray stored;
-    const QString text = co_await pod::readPod(kResourceName, pod::PathType::relativeToData, &stored);
-    QList<Account> accounts = accountsFromDocument(text.toStdString());
+    const QByteArray text = co_await pod::readPodUtf8(kResourceName, pod::PathType::relativeToData, &stored);
+    // Decoding a large portfolio takes long enough to freeze the window: it runs on the pool.
+    const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
+    QList<Account> accounts = co_await pod::offLoop(decode);
     LastGoodCopy().keep(documentUrl(), stored);
     co_return accounts;
 }
@@ -172,33 +238,8 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly
 QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(StoredAccounts accounts,
                                                                               std::optional<QString> etag)
 {
-    const QString url = documentUrl();
-    pod::checkWriteAllowed(kResourceName, url, true);
-    const QByteArray key = co_await pod::configureEncKey(url);
-    const QString text = QString::fromStdString(buildTtl(accounts.accounts));
-    const auto encrypt = [text, url, key]() { return pod::getEncTTLStrWithRandomIV(text, url, key); };
-    const QString body = co_await pod::offLoop(encrypt);
-
-    QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Content-Type", "text/turtle"}};
-    if (etag)
-        headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
-    else if (!accounts.exists)
-        headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
-    const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body.toUtf8());
-    if (pod::checkPutIfMatchResponse(url, response.status, response.body))
-        co_return pod::ConditionalWriteOutcome{true, std::nullopt};
-    LastGoodCopy().keep(url, body.toUtf8());
-
-    if (!accounts.exists) {
-        // A new document gets the owner-only access rules, as every resource the app creates.
-        const QString aclUrl = pod::getResAclFile(url);
-        const Probe acl = co_await probe(aclUrl);
-        if (!acl.exists) {
-            const QString rules = pod::genAclTurtle(url);
-            co_await pod::createResource(aclUrl, rules);
-        }
-    }
-    co_return pod::ConditionalWriteOutcome{false, pod::strongEtag(response.header("etag"))};
+    QByteArray body = co_await encryptedAccountsDocument(accounts.accounts);
+    co_return co_await putIfUnchanged(std::move(body), accounts.exists, std::move(etag));
 }
 
 QCoro::Task<AccountsSave> PodService::changeAccounts(AccountsChange change)
@@ -211,31 +252,57 @@ QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
     co_return co_await writeChange(std::move(change), true);
 }
 
-QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored)
+QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored,
+                                                   std::optional<QList<Account>> replacement)
 {
     using Tagged = pod::TaggedDocument<StoredAccounts>;
+    // Not logged in: the tag read says so, and nothing is prepared.
+    std::optional<QCoro::Task<Prepared>> preparing;
+    pod::useLoginWebId();
+    if (replacement && pod::loggedInWebId())
+        preparing.emplace(prepareDocument(*replacement));
     std::function<bool(StoredAccounts&)> apply = [&change](StoredAccounts& stored) {
         stored.accounts = change(stored.accounts);
         return true;
     };
     std::function<QCoro::Task<Tagged>()> reread = [readStored] { return readStored ? readTaggedAccounts() : tagOnly(); };
     std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
-        [](const StoredAccounts& stored, std::optional<QString> etag) {
-            return writeAccountsIfUnchanged(stored, std::move(etag));
+        [&preparing](const StoredAccounts& stored, std::optional<QString> etag) {
+            if (!preparing)
+                return writeAccountsIfUnchanged(stored, std::move(etag));
+            // The first write sends the document built ahead; a retry after a conflict builds anew.
+            QCoro::Task<Prepared> ready = std::move(*preparing);
+            preparing.reset();
+            return writePrepared(std::move(ready), stored.exists, std::move(etag));
         };
     std::function<void(int)> notice = [](int attempt) {
         qDebug().noquote() << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1").arg(attempt);
     };
-    Tagged result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
+    std::exception_ptr failure;
+    Tagged result;
+    try {
+        result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (preparing) {
+        // Never sent (the tag read failed): still awaited, so that no work outlives this call.
+        QCoro::Task<Prepared> unused = std::move(*preparing);
+        preparing.reset();
+        (void)co_await std::move(unused);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     QList<Account> written = std::move(result.document.accounts);
     co_return written;
 }
 
-QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored)
+QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored,
+                                             std::optional<QList<Account>> replacement)
 {
     QString error;
     try {
-        QList<Account> written = co_await writeChange(std::move(change), readStored);
+        QList<Account> written = co_await writeChange(std::move(change), readStored, std::move(replacement));
         co_return AccountsSave{std::move(written), std::nullopt};
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -269,7 +336,7 @@ QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> acco
 {
     // What is stored now does not matter, only which copy it is: no read, just its tag.
     AccountsChange replace = [accounts](const QList<Account>&) { return accounts; };
-    const AccountsSave saved = co_await caught(std::move(replace), false);
+    const AccountsSave saved = co_await caught(std::move(replace), false, accounts);
     co_return saved.error;
 }
 

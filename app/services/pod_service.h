@@ -58,8 +58,12 @@ private:
     static QCoro::Task<pod::TaggedDocument<StoredAccounts>> tagOnly();
     // The change written conditionally; `readStored` false: the change does not look at the stored
     // accounts, so only their tag is read.
-    static QCoro::Task<QList<Account>> writeChange(AccountsChange change, bool readStored);
-    static QCoro::Task<AccountsSave> caught(AccountsChange change, bool readStored);
+    // With `replacement`, the change always gives those accounts: their document is built while
+    // the stored copy's tag is on its way.
+    static QCoro::Task<QList<Account>> writeChange(AccountsChange change, bool readStored,
+                                                   std::optional<QList<Account>> replacement = std::nullopt);
+    static QCoro::Task<AccountsSave> caught(AccountsChange change, bool readStored,
+                                            std::optional<QList<Account>> replacement = std::nullopt);
 };
 
 } // namespace tessary

@@ -73,3 +73,38 @@ static void BM_BuildEncryptedDocument(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * plaintext.size());
 }
 BENCHMARK(BM_BuildEncryptedDocument)->Unit(benchmark::kMillisecond);
+
+// The same from UTF-8 bytes, as the pod path writes it.
+static void BM_BuildEncryptedDocumentBytes(benchmark::State& state)
+{
+    const QByteArray key = tessary::crypto::randomBytes(32);
+    const QByteArray plaintext(15 << 20, 'p');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encryptedDocument(plaintext, kUrl, genRandIV(), key));
+    state.SetBytesProcessed(state.iterations() * plaintext.size());
+}
+BENCHMARK(BM_BuildEncryptedDocumentBytes)->Unit(benchmark::kMillisecond);
+
+// Reading a 15 MB resource from the bytes of its document: locating the fields (Base64 decoded
+// on the way), then decrypting.
+static void BM_OpenEncryptedDocumentBytes(benchmark::State& state)
+{
+    const QByteArray key = tessary::crypto::randomBytes(32);
+    const QByteArray doc = encryptedDocument(QByteArray(15 << 20, 'p'), kUrl, genRandIV(), key);
+    for (auto _ : state) {
+        const std::optional<EncFields> fields = encryptedResourceFields(QByteArrayView(doc), kUrl);
+        benchmark::DoNotOptimize(decryptEncFieldsUtf8(*fields, key));
+    }
+    state.SetBytesProcessed(state.iterations() * doc.size());
+}
+BENCHMARK(BM_OpenEncryptedDocumentBytes)->Unit(benchmark::kMillisecond);
+
+static void BM_LocateEncryptedFieldsBytes(benchmark::State& state)
+{
+    const QByteArray key = tessary::crypto::randomBytes(32);
+    const QByteArray doc = encryptedDocument(QByteArray(15 << 20, 'p'), kUrl, genRandIV(), key);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encryptedResourceFields(QByteArrayView(doc), kUrl));
+    state.SetBytesProcessed(state.iterations() * doc.size());
+}
+BENCHMARK(BM_LocateEncryptedFieldsBytes)->Unit(benchmark::kMillisecond);

@@ -11,8 +11,12 @@
 #include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/utils/key_manager.h"
 #include "pod/solid/utils/pod_paths.h"
+#include "pod/solid/utils/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <chrono>
@@ -25,7 +29,7 @@ using platform::runSync;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
@@ -65,12 +69,61 @@ void compare(const char* what, double podMs, double bareMs)
     std::printf("  %-34s %8.1f ms   bare %8.1f ms   ratio %5.2f\n", what, podMs, bareMs, podMs / bareMs);
 }
 
+void target(const char* what, double ratio, double limit)
+{
+    std::printf("  %-58s %5.2f   target <= %4.2f   %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
+}
+
+// Resident memory now and at its peak since the last reset, in kB.
+std::pair<long, long> residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    long now = 0;
+    long peak = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                now = line.mid(6).trimmed().split(' ').first().toLong();
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    return {now, peak};
+}
+
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+#ifdef TESSARY_CLI
+// A separate process, from start to exit; its standard output is read and dropped.
+double processMs(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto t = std::chrono::steady_clock::now();
+    process.start(program, args);
+    QByteArray out;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    const double ms = msSince(t);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error("a process of the command-line figures failed: " + program.toStdString());
+    return ms;
+}
+#endif
+
 } // namespace
 
 int main()
 {
     pod::testing::ensureApp();
-    pod::testing::loginOnce(QStringLiteral("alice"));
+    // An account of its own: the command-line figures set up the app folder with this run's key.
+    pod::testing::loginOnce(QStringLiteral("bob"));
     pod::testing::useFreshAppDir(QStringLiteral("bench"));
     const QString key = QStringLiteral("bench key ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
@@ -95,14 +148,21 @@ int main()
     const double writeMs = bestMs([&] {
         runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true}));
     });
+    const double writeUtf8Ms = bestMs([&] {
+        runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true}));
+    });
     const double putMs = bestMs([&] { barePut(plainUrl, bytes); });
     QString readBack;
     const double readMs = bestMs([&] { readBack = runSync(readPod(QStringLiteral("bench-15mb.ttl"))); });
+    QByteArray readBackUtf8;
+    const double readUtf8Ms = bestMs([&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); });
     const double getMs = bestMs([&] { (void)bareGet(plainUrl); });
-    if (readBack != document)
+    if (readBack != document || readBackUtf8 != bytes)
         throw std::runtime_error("the document read back differs");
-    compare("writePod vs PUT", writeMs, putMs);
-    compare("readPod vs GET", readMs, getMs);
+    compare("writePod (text) vs PUT", writeMs, putMs);
+    compare("writePodUtf8 (bytes) vs PUT", writeUtf8Ms, putMs);
+    compare("readPod (text) vs GET", readMs, getMs);
+    compare("readPodUtf8 (bytes) vs GET", readUtf8Ms, getMs);
 
     // The portfolio through the accounts document.
     const QList<Account> accounts = generatedPortfolio();
@@ -121,13 +181,70 @@ int main()
     const double ttlGetMs = bestMs([&] { (void)bareGet(plainTtlUrl); });
     if (loaded.failure || encodePortfolio(loaded.accounts, PortfolioLayout::compact) != json)
         throw std::runtime_error("the portfolio loaded back differs");
+    loaded = AccountsLoad();
     compare("saveAccounts vs PUT", saveMs, ttlPutMs);
     compare("loadAccounts vs GET", loadMs, ttlGetMs);
-    if (const auto node = nodeJsonTimes(json, kRuns)) {
+
+    // The memory one load takes at its peak, above what the process held before it.
+    const long baseKb = residentKb().first;
+    resetPeakResident();
+    loaded = runSync(store.loadAccounts());
+    const long peakKb = residentKb().second;
+    const double peakMb = double(peakKb - baseKb) / 1024;
+    std::printf("  loadAccounts peak memory over base %.1f MB (document %.1f MB)\n", peakMb, double(ttl.size()) / 1e6);
+    loaded = AccountsLoad();
+
+    const auto node = nodeJsonTimes(json, kRuns);
+    if (node)
         std::printf("  node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", node->parseMs, node->stringifyMs);
-        std::printf("  loadAccounts / JSON.parse = %.2f, saveAccounts / JSON.stringify = %.2f\n",
-                    loadMs / node->parseMs, saveMs / node->stringifyMs);
+
+#ifdef TESSARY_CLI
+    // The command-line program on the same portfolio, in the app's own folder, against another
+    // process that only restores the login and fetches (and stores) the document.
+    setAppDirName(QStringLiteral("tessary"));
+    const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+    if (!missing.complete)
+        runSync(initPod(key, missing.folders, missing.files));
+    runSync(KeyManager::setSecurityKey(key));
+    runSync(markPodStructureInitialised());
+    if (const auto error = runSync(store.saveAccounts(accounts)))
+        throw std::runtime_error(error->toStdString());
+    const QString cliDocument = getFileUrl(getDataDirPath() + QStringLiteral("/accounts.ttl"));
+    const QString cliScratch = getFileUrl(getDataDirPath() + QStringLiteral("/bare-cli.ttl"));
+    QTemporaryDir backupDir;
+    const QString backup = backupDir.filePath(QStringLiteral("backup.json"));
+    {
+        QFile file(backup);
+        const std::string text = encodePortfolio(accounts, PortfolioLayout::backup) + "\n";
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+            throw std::runtime_error("cannot write the backup file");
     }
+    const QString cli = QStringLiteral(TESSARY_CLI);
+    const QString bare = QStringLiteral(TESSARY_BARE_REQUEST);
+    const double exportMs = bestMs([&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("export")}); });
+    const double bareGetMs = bestMs([&] { processMs(bare, {cliDocument}); });
+    const double importMs =
+        bestMs([&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("import"), backup}); });
+    const double bareGetPutMs = bestMs([&] { processMs(bare, {cliDocument, cliScratch}); });
+    std::printf("command line (new process each):\n");
+    compare("accounts export vs GET process", exportMs, bareGetMs);
+    compare("accounts import (nothing new)", importMs, bareGetPutMs);
+#endif
+
+    std::printf("targets:\n");
+    target("writePod / PUT", writeMs / putMs, 1.5);
+    target("writePodUtf8 / PUT", writeUtf8Ms / putMs, 1.5);
+    target("readPod / GET", readMs / getMs, 1.5);
+    target("readPodUtf8 / GET", readUtf8Ms / getMs, 1.5);
+    if (node) {
+        target("saveAccounts / (PUT + JSON.stringify)", saveMs / (ttlPutMs + node->stringifyMs), 1.0);
+        target("loadAccounts / (GET + JSON.parse)", loadMs / (ttlGetMs + node->parseMs), 1.0);
+    }
+#ifdef TESSARY_CLI
+    target("accounts export / bare GET process", exportMs / bareGetMs, 2.5);
+    target("accounts import adding nothing / bare GET + PUT process", importMs / bareGetPutMs, 2.5);
+#endif
+    target("loadAccounts peak memory over base / document size", double(peakKb - baseKb) * 1024 / double(ttl.size()), 3.0);
     runSync(KeyManager::clear());
     return 0;
 }

@@ -56,7 +56,9 @@ int main(int argc, char** argv)
     const double parseMs = node->parseMs;
     const double stringifyMs = node->stringifyMs;
     std::printf("node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", parseMs, stringifyMs);
-    std::printf("ratio (decode + replay) / JSON.parse = %.2f  (target < 1)\n", (decodeMs + replayMs) / parseMs);
-    std::printf("ratio encode / JSON.stringify       = %.2f  (target < 1)\n", encodeMs / stringifyMs);
+    const double readRatio = (decodeMs + replayMs) / parseMs;
+    const double writeRatio = encodeMs / stringifyMs;
+    std::printf("ratio (decode + replay) / JSON.parse = %.2f  target <= 0.50   %s\n", readRatio, readRatio <= 0.5 ? "ok" : "OVER");
+    std::printf("ratio encode / JSON.stringify       = %.2f  target <= 0.40   %s\n", writeRatio, writeRatio <= 0.4 ? "ok" : "OVER");
     return 0;
 }

@@ -28,6 +28,9 @@
 namespace tessary::pod {
 namespace {
 
+// Below this a document is read on the event loop: a hop to the thread pool would cost more.
+constexpr qsizetype kOffLoopBytes = 256 * 1024;
+
 [[noreturn]] void fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
@@ -132,30 +135,60 @@ std::optional<QString> loggedInWebId()
 
 QCoro::Task<QString> readPod(QString name, PathType pathType, QByteArray* storedCopy)
 {
-    co_await requireLogin("User must be logged in to read from POD");
-    const QString url = generateResourceUrlFromPath(pathType, name);
-    switch (co_await checkResourceStatus(url, true, true)) {
-    case ResourceStatus::exist: break;
-    case ResourceStatus::notExist: throw ResourceNotExistException(url + QStringLiteral(" does not exist"));
-    case ResourceStatus::forbidden:
-        throw AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
-    case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
-    }
+    const QByteArray bytes = co_await readPodUtf8(std::move(name), pathType, storedCopy);
+    co_return QString::fromUtf8(bytes);
+}
+
+namespace {
+
+struct KeyAhead {
+    std::optional<QByteArray> key;
+    std::exception_ptr error;
+};
+
+// The resource's own key, looked up while its document is on the way (the first read of a
+// session unlocks the key hierarchy here). Never raises: a failure is handed to whoever uses the key.
+QCoro::Task<KeyAhead> lookUpKeyAhead(QString url)
+{
+    KeyAhead ahead;
     try {
-        const QByteArray stored = co_await getResource(url);
+        ahead.key = co_await retrieveEncKey(url, std::nullopt);
+    } catch (...) {
+        ahead.error = std::current_exception();
+    }
+    co_return ahead;
+}
+
+// The read once the status is known; takes the key looked up ahead when it needs the resource's own.
+QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::optional<QCoro::Task<KeyAhead>>& keyAhead,
+                                    bool& keyTaken, QByteArray* storedCopy)
+{
+    try {
+        QByteArray body;
+        if (fetched.status == 200)
+            body = std::move(fetched.body);
+        else
+            body = co_await getResource(url);
+        fetched = PodResponse();
         if (storedCopy)
-            *storedCopy = stored;
-        const QString text = QString::fromUtf8(stored);
+            *storedCopy = body;
         if (!hasTurtleExtension(url))
-            co_return text;
-        std::optional<EncFields> fields = encryptedResourceFields(text, url);
+            co_return body;
+        // The document is read where the ciphertext is decrypted: off the event loop.
+        const auto locate = [body, url]() { return encryptedResourceFields(QByteArrayView(body), url); };
+        std::optional<EncFields> fields;
+        if (body.size() > kOffLoopBytes)
+            fields = co_await offLoop(locate);
+        else
+            fields = locate();
         if (!fields) {
             // A plain Turtle resource comes back as read, unless the app keeps it encrypted: then
             // its document was damaged or replaced, and handing the text on would pass it off as
             // the user's data (and the next save would encrypt it).
             const bool keyed = co_await KeyManager::holdsIndividualKey(url);
             if (!keyed)
-                co_return text;
+                co_return body;
+            const QString text = QString::fromUtf8(body);
             fields = extractEncFields(text, url); // intact fields under another subject still open
             if (!fields && turtleToTripleMap(text).isEmpty())
                 throw ResourceDamagedException(QStringLiteral("The stored copy of ") + url
@@ -164,30 +197,90 @@ QCoro::Task<QString> readPod(QString name, PathType pathType, QByteArray* stored
                 throw ResourceNotEncryptedException(url + QStringLiteral(" is stored unencrypted, although the app "
                                                                          "keeps it encrypted; it is not read."));
         }
-        std::optional<QString> keyFolder;
-        if (fields->inheritKeyFrom)
-            keyFolder = getDirUrl(*fields->inheritKeyFrom, generateWebIdFromResourceUrl(url));
-        const std::optional<QByteArray> key = co_await retrieveEncKey(url, keyFolder);
+        body = QByteArray(); // the ciphertext is held once, in the fields
+        std::optional<QByteArray> key;
+        if (fields->inheritKeyFrom) {
+            const std::optional<QString> keyFolder = getDirUrl(*fields->inheritKeyFrom, generateWebIdFromResourceUrl(url));
+            key = co_await retrieveEncKey(url, keyFolder);
+        } else {
+            keyTaken = true;
+            QCoro::Task<KeyAhead> pending = std::move(*keyAhead);
+            keyAhead.reset();
+            KeyAhead ahead = co_await std::move(pending);
+            if (ahead.error)
+                std::rethrow_exception(ahead.error);
+            key = std::move(ahead.key);
+        }
         if (!key)
             fail(QStringLiteral("No encryption key found for ") + url);
-        const EncFields encrypted = *fields;
         const QByteArray keyBytes = *key;
-        const auto decrypt = [encrypted, keyBytes, url]() {
+        const auto decrypt = [encrypted = std::move(*fields), keyBytes, url]() {
             try {
-                return decryptEncFields(encrypted, keyBytes);
+                return decryptEncFieldsUtf8(encrypted, keyBytes);
             } catch (const std::exception& error) {
                 throw ResourceNotDecryptableException(url + QStringLiteral(" cannot be decrypted with its key: ")
                                                       + QString::fromUtf8(error.what()));
             }
         };
-        co_return co_await offLoop(decrypt);
+        QByteArray plain = co_await offLoop(decrypt);
+        co_return plain;
     } catch (const std::exception& error) {
         qWarning().noquote() << "readPod() failed for " + url + ": " + QString::fromUtf8(error.what());
         throw;
     }
 }
 
+} // namespace
+
+QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType, QByteArray* storedCopy)
+{
+    co_await requireLogin("User must be logged in to read from POD");
+    const QString url = generateResourceUrlFromPath(pathType, name);
+    // Only encrypted resources have keys, and only Turtle ones are encrypted.
+    std::optional<QCoro::Task<KeyAhead>> keyAhead;
+    if (hasTurtleExtension(url))
+        keyAhead.emplace(lookUpKeyAhead(url));
+    bool keyTaken = false;
+    std::exception_ptr failure;
+    QByteArray result;
+    try {
+        // The GET's own status says what a probe first would: one round trip instead of two. Any
+        // other answer goes the long way, through the probe.
+        PodResponse fetched = co_await fetchResource(url);
+        std::optional<ResourceStatus> status;
+        if (fetched.status == 200 || fetched.status == 403 || fetched.status == 404)
+            status = probeStatus(fetched.status);
+        else
+            status = co_await checkResourceStatus(url, true, true);
+        switch (*status) {
+        case ResourceStatus::exist: break;
+        case ResourceStatus::notExist: throw ResourceNotExistException(url + QStringLiteral(" does not exist"));
+        case ResourceStatus::forbidden:
+            throw AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
+        case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
+        }
+        result = co_await readFetched(url, std::move(fetched), keyAhead, keyTaken, storedCopy);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The look-ahead never outlives the read.
+    if (keyAhead && !keyTaken) {
+        QCoro::Task<KeyAhead> pending = std::move(*keyAhead);
+        keyAhead.reset();
+        (void)co_await std::move(pending);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
 QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& given)
+{
+    const WriteOptions options = given;
+    co_await writePodUtf8(std::move(name), content.toUtf8(), options);
+}
+
+QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOptions& given)
 {
     const WriteOptions options = given;
     co_await requireLogin("User must be logged in to write to POD");
@@ -197,36 +290,77 @@ QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& gi
     if (options.encrypted)
         key = co_await configureEncKey(url);
 
-    switch (co_await checkResourceStatus(url, true, true)) {
-    case ResourceStatus::exist:
-        if (!options.overwrite)
-            fail(QStringLiteral("File \"%1\" already exists and overwrite=false, writePod() aborted").arg(name));
-        qInfo().noquote() << "NOTE: Overwriting existing file \"" + name + "\"";
-        break;
-    case ResourceStatus::notExist: break;
-    case ResourceStatus::forbidden:
-        throw AccessForbiddenException(QStringLiteral("Access to file \"") + url
-                                       + QStringLiteral("\" is forbidden, writePod() aborted"));
-    case ResourceStatus::unknown:
-        fail(QStringLiteral("Unable to determine if file \"") + url + QStringLiteral("\" exists, writePod() aborted"));
+    // The document is encrypted on the pool while the probe is on its way.
+    std::optional<QCoro::Task<QByteArray>> encrypting;
+    if (options.encrypted) {
+        const auto encrypt = [content, url, key]() { return encryptedDocumentWithRandomIV(content, url, key); };
+        encrypting.emplace(offLoop(encrypt));
+    }
+    // So is the probe of its access rules, which our write does not change.
+    std::optional<QCoro::Task<ResourceStatus>> aclProbe;
+    const QString aclUrl = getResAclFile(url);
+    if (options.createAcl)
+        aclProbe.emplace(checkResourceStatus(aclUrl, true, true));
+    std::exception_ptr refused;
+    try {
+        const ResourceStatus status = co_await checkResourceStatus(url, true, true);
+        switch (status) {
+        case ResourceStatus::exist:
+            if (!options.overwrite)
+                fail(QStringLiteral("File \"%1\" already exists and overwrite=false, writePod() aborted").arg(name));
+            qInfo().noquote() << "NOTE: Overwriting existing file \"" + name + "\"";
+            break;
+        case ResourceStatus::notExist: break;
+        case ResourceStatus::forbidden:
+            throw AccessForbiddenException(QStringLiteral("Access to file \"") + url
+                                           + QStringLiteral("\" is forbidden, writePod() aborted"));
+        case ResourceStatus::unknown:
+            fail(QStringLiteral("Unable to determine if file \"") + url
+                 + QStringLiteral("\" exists, writePod() aborted"));
+        }
+    } catch (...) {
+        refused = std::current_exception();
     }
 
     CreateOptions create;
-    QString body = content;
-    if (options.encrypted) {
-        const auto encrypt = [content, url, key]() { return getEncTTLStrWithRandomIV(content, url, key); };
-        body = co_await offLoop(encrypt);
+    QByteArray body;
+    if (encrypting) {
+        // Awaited even when the write is refused: the work must not outlive its task.
+        QCoro::Task<QByteArray> running = std::move(*encrypting);
+        encrypting.reset();
+        try {
+            body = co_await std::move(running);
+        } catch (...) {
+            if (!refused)
+                refused = std::current_exception();
+        }
     } else {
+        body = std::move(content);
         create.contentType = ResourceContentType::auto_;
     }
-    co_await createResource(url, body, create);
-
-    if (options.createAcl) {
-        const QString aclUrl = getResAclFile(url);
-        const auto aclMissing = co_await checkResourceStatus(aclUrl, true, true) == ResourceStatus::notExist;
-        if (aclMissing)
-            co_await putAcl(aclUrl, url, ownerOnly(true));
+    if (!refused) {
+        try {
+            co_await createResource(url, std::move(body), create);
+        } catch (...) {
+            refused = std::current_exception();
+        }
     }
+    // Awaited on every path, as the encryption is.
+    std::optional<ResourceStatus> aclStatus;
+    if (aclProbe) {
+        QCoro::Task<ResourceStatus> probing = std::move(*aclProbe);
+        aclProbe.reset();
+        try {
+            aclStatus = co_await std::move(probing);
+        } catch (...) {
+            if (!refused)
+                refused = std::current_exception();
+        }
+    }
+    if (refused)
+        std::rethrow_exception(refused);
+    if (aclStatus == ResourceStatus::notExist)
+        co_await putAcl(aclUrl, url, ownerOnly(true));
 }
 
 QCoro::Task<void> deleteFile(QString url)

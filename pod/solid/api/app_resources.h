@@ -26,6 +26,9 @@ PodRequestSigner loginRequestSigner();
 
 // With `storedCopy`, also hands back the bytes exactly as the pod stores them.
 QCoro::Task<QString> readPod(QString name, PathType pathType = PathType::relativeToData, QByteArray* storedCopy = nullptr);
+// The same as the text's UTF-8 bytes, never converted on the way.
+QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType = PathType::relativeToData,
+                                    QByteArray* storedCopy = nullptr);
 
 struct WriteOptions {
     bool encrypted = true;
@@ -35,6 +38,8 @@ struct WriteOptions {
 };
 // Options by reference, copied before the first suspension (see createResource).
 QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& options = {});
+// The same from the content's UTF-8 bytes.
+QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOptions& options = {});
 
 QCoro::Task<void> deleteFile(QString url);
 QCoro::Task<void> deleteAclForResource(QString url);

@@ -37,9 +37,14 @@ QCoro::Task<PodResponse> probe(QByteArray method, const QString& url, bool isFil
 
 QCoro::Task<QByteArray> getResource(QString url)
 {
-    const PodResponse response = co_await send("GET", url, commonHeaders() + kNoCache);
+    PodResponse response = co_await fetchResource(url);
     checkGetResponse(url, response.status);
-    co_return response.body;
+    co_return std::move(response.body);
+}
+
+QCoro::Task<PodResponse> fetchResource(QString url)
+{
+    co_return co_await send("GET", url, commonHeaders() + kNoCache);
 }
 
 QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag)

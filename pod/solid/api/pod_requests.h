@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pod/solid/api/pod_http_client.h"
 #include "pod/solid/api/pod_responses.h"
 #include "pod/solid/utils/change_if_unchanged.h"
 #include "pod/solid/utils/resource_types.h"
@@ -16,6 +17,8 @@
 namespace tessary::pod {
 
 QCoro::Task<QByteArray> getResource(QString url);
+// The same GET, its answer unchecked.
+QCoro::Task<PodResponse> fetchResource(QString url);
 
 struct TaggedResource {
     std::optional<QByteArray> body; // absent when not modified

@@ -2,6 +2,7 @@
 
 #include "crypto/aes.h"
 #include "crypto/random.h"
+#include "pod/solid/utils/base64_codec.h"
 #include "pod/solid/constants/vocabularies.h"
 #include "pod/solid/utils/pod_paths.h"
 #include "pod/solid/utils/turtle_reader.h"
@@ -9,6 +10,7 @@
 
 #include <QDebug>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace tessary::pod {
@@ -22,22 +24,6 @@ QByteArray decodeBase64(const QString& text, const char* what)
     if (!decoded)
         throw std::runtime_error(std::string("invalid Base64 in ") + what);
     return decoded.decoded;
-}
-
-bool isBase64Text(const QString& text)
-{
-    qsizetype padding = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool alphabet = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
-                              || u == '/';
-        if (u == '=') {
-            ++padding;
-        } else if (!alphabet || padding > 0) {
-            return false;
-        }
-    }
-    return padding <= 2;
 }
 
 QString encDocument(const QString& url, const QString& iv, const QString& encData,
@@ -101,18 +87,7 @@ QByteArray genRandIV()
 QString getEncTTLStr(const QString& plaintext, const QString& resourceUrl, const QByteArray& iv, const QByteArray& key,
                      const std::optional<QString>& inheritKeyFrom)
 {
-    const QString ciphertext = encryptData(plaintext, key, iv, CipherMode::gcm);
-    const QString ivText = QString::fromLatin1(iv.toBase64());
-    // The writer escapes literals character by character; a long ciphertext is spliced in afterwards.
-    const QString withPlaceholder = encDocument(resourceUrl, ivText, kPlaceholder, inheritKeyFrom);
-    const QString quoted = QLatin1Char('"') + kPlaceholder + QLatin1Char('"');
-    const qsizetype at = withPlaceholder.indexOf(quoted);
-    if (at >= 0 && withPlaceholder.indexOf(quoted, at + 1) < 0 && isBase64Text(ciphertext)) {
-        QString out = withPlaceholder;
-        out.replace(at, quoted.size(), QLatin1Char('"') + ciphertext + QLatin1Char('"'));
-        return out;
-    }
-    return encDocument(resourceUrl, ivText, ciphertext, inheritKeyFrom);
+    return QString::fromUtf8(encryptedDocument(plaintext.toUtf8(), resourceUrl, iv, key, inheritKeyFrom));
 }
 
 QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resourceUrl, const QByteArray& key,
@@ -121,11 +96,61 @@ QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resour
     return getEncTTLStr(plaintext, resourceUrl, genRandIV(), key, inheritKeyFrom);
 }
 
+QByteArray encryptedDocument(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& iv,
+                             const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
+{
+    const QByteArray sealed = crypto::gcmEncrypt(QByteArray::fromRawData(plainUtf8.data(), plainUtf8.size()), iv, key);
+    const QString ivText = QString::fromLatin1(iv.toBase64());
+    // The writer escapes literals character by character: it writes the small document around a
+    // placeholder once, and the Base64 goes straight into the output in its place.
+    const QByteArray withPlaceholder = encDocument(resourceUrl, ivText, kPlaceholder, inheritKeyFrom).toUtf8();
+    const QByteArray quoted = '"' + kPlaceholder.toLatin1() + '"';
+    const qsizetype at = withPlaceholder.indexOf(quoted);
+    if (at < 0 || withPlaceholder.indexOf(quoted, at + 1) >= 0)
+        return encDocument(resourceUrl, ivText, QString::fromLatin1(sealed.toBase64()), inheritKeyFrom).toUtf8();
+    const qsizetype base64Size = base64EncodedSize(sealed.size());
+    const qsizetype tail = withPlaceholder.size() - at - quoted.size();
+    QByteArray out(at + 1 + base64Size + 1 + tail, Qt::Uninitialized);
+    char* o = out.data();
+    std::memcpy(o, withPlaceholder.constData(), size_t(at + 1));
+    base64EncodeInto(sealed, o + at + 1);
+    std::memcpy(o + at + 1 + base64Size, withPlaceholder.constData() + at + quoted.size() - 1, size_t(tail + 1));
+    return out;
+}
+
+QByteArray encryptedDocumentWithRandomIV(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& key,
+                                         const std::optional<QString>& inheritKeyFrom)
+{
+    return encryptedDocument(plainUtf8, resourceUrl, genRandIV(), key, inheritKeyFrom);
+}
+
 std::optional<EncFields> encryptedResourceFields(const QString& turtle, const QString& url)
 {
     const TripleMap map = turtleToTripleMap(turtle);
     const TripleMap::Subject* subject = map.subject(url);
     return subject ? fieldsOf(*subject) : std::nullopt;
+}
+
+std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url)
+{
+    static constexpr QByteArrayView kToken("tessaryCutLiteral");
+    const std::optional<turtle_prep::CutLiteral> cut = turtle_prep::cutSingleLongLiteral(turtle, kToken);
+    if (cut) {
+        std::optional<QByteArray> sealed = base64DecodeStrict(cut->literal);
+        if (sealed) {
+            std::optional<EncFields> fields = encryptedResourceFields(QString::fromUtf8(cut->rest), url);
+            const QString token = QString::fromLatin1(kToken);
+            if (!fields)
+                return fields;
+            if (fields->encData == token && fields->iv != token && fields->encVersion != token
+                && fields->inheritKeyFrom != token) {
+                fields->encData.clear();
+                fields->sealed = std::move(*sealed);
+                return fields;
+            }
+        }
+    }
+    return encryptedResourceFields(QString::fromUtf8(turtle), url);
 }
 
 std::optional<EncFields> extractEncFields(const QString& turtle, const QString& url)
@@ -154,8 +179,14 @@ std::optional<EncFields> extractEncFields(const QString& turtle, const QString& 
 
 QString decryptEncFields(const EncFields& fields, const QByteArray& key)
 {
+    return QString::fromUtf8(decryptEncFieldsUtf8(fields, key));
+}
+
+QByteArray decryptEncFieldsUtf8(const EncFields& fields, const QByteArray& key)
+{
     const QByteArray iv = decodeBase64(fields.iv, "IV");
-    return decryptData(fields.encData, key, iv, fields.encVersion ? CipherMode::gcm : CipherMode::ctr);
+    const QByteArray sealed = fields.sealed ? *fields.sealed : decodeBase64(fields.encData, "ciphertext");
+    return fields.encVersion ? crypto::gcmDecrypt(sealed, iv, key) : crypto::ctrDecrypt(sealed, iv, key);
 }
 
 std::optional<QString> encryptedInPlaceDocument(const QString& currentText, const QString& url, const QByteArray& key)

@@ -3,6 +3,7 @@
 #include "pod/solid/utils/resource_types.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,11 @@ QString getEncTTLStr(const QString& plaintext, const QString& resourceUrl, const
                      const std::optional<QString>& inheritKeyFrom = std::nullopt);
 QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resourceUrl, const QByteArray& key,
                                  const std::optional<QString>& inheritKeyFrom = std::nullopt);
+// The same document as UTF-8, from the plaintext's UTF-8 bytes, built in one pass.
+QByteArray encryptedDocument(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& iv,
+                             const QByteArray& key, const std::optional<QString>& inheritKeyFrom = std::nullopt);
+QByteArray encryptedDocumentWithRandomIV(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& key,
+                                         const std::optional<QString>& inheritKeyFrom = std::nullopt);
 
 // The encryption fields of a resource document.
 struct EncFields {
@@ -32,11 +38,16 @@ struct EncFields {
     QString encData; // Base64
     std::optional<QString> encVersion;
     std::optional<QString> inheritKeyFrom;
+    // The ciphertext already decoded from encData (then encData is left empty).
+    std::optional<QByteArray> sealed;
 };
 
 // Fields under the subject equal to the URL only (how a read decides that a resource is encrypted);
 // nothing for a plain document.
 std::optional<EncFields> encryptedResourceFields(const QString& turtle, const QString& url);
+// The same from the document's UTF-8 bytes. A document whose one long literal is Base64 is read
+// without copying or converting that literal: the rest goes through the full reader.
+std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url);
 
 // As above, but falling back to the first other subject that has them (logged), and logging a
 // document that does not parse; used before encrypting a resource in place.
@@ -44,6 +55,8 @@ std::optional<EncFields> extractEncFields(const QString& turtle, const QString& 
 
 // Decrypts a resource's fields: GCM when an encryption version is given, counter mode otherwise.
 QString decryptEncFields(const EncFields& fields, const QByteArray& key);
+// The plaintext's UTF-8 bytes.
+QByteArray decryptEncFieldsUtf8(const EncFields& fields, const QByteArray& key);
 
 // The new document for encrypting a resource in place, or nothing when it is encrypted already.
 std::optional<QString> encryptedInPlaceDocument(const QString& currentText, const QString& url, const QByteArray& key);

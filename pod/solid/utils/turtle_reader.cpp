@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <cstring>
 #include <memory>
 
 namespace tessary::pod {
@@ -275,6 +276,57 @@ QByteArray cleanLines(const QByteArray& text)
         start = end + 1;
     }
     return out;
+}
+
+std::optional<CutLiteral> cutSingleLongLiteral(QByteArrayView utf8, QByteArrayView token)
+{
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    const auto escaped = [begin](const char* at) {
+        qsizetype slashes = 0;
+        while (at - 1 - slashes >= begin && at[-1 - slashes] == '\\')
+            ++slashes;
+        return slashes % 2 == 1;
+    };
+    const auto nextQuote = [&](const char* from) -> const char* {
+        while (from < end) {
+            const auto* at = static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
+            if (!at)
+                return nullptr;
+            if (!escaped(at))
+                return at;
+            from = at + 1;
+        }
+        return nullptr;
+    };
+    // Quotes pair up in turn, as setAsideBase64 pairs them.
+    const char* longOpen = nullptr;
+    const char* longClose = nullptr;
+    for (const char* open = nextQuote(begin); open;) {
+        const char* close = nextQuote(open + 1);
+        if (!close)
+            break;
+        if (close - open - 1 >= kSetAsideMinimum) {
+            if (longOpen)
+                return std::nullopt;
+            longOpen = open;
+            longClose = close;
+        }
+        open = nextQuote(close + 1);
+    }
+    if (!longOpen)
+        return std::nullopt;
+    const QByteArrayView head(begin, longOpen + 1 - begin);
+    const QByteArrayView tail(longClose, end - longClose);
+    for (const QByteArrayView part : {head, tail})
+        if (part.contains(QByteArrayView("\"\"\"")) || part.contains(QByteArrayView("'''")) || part.contains(token)
+            || part.contains(QByteArrayView(kAsideOpen)) || part.contains(QByteArrayView(kAsideClose)))
+            return std::nullopt;
+    CutLiteral cut;
+    cut.rest.reserve(head.size() + token.size() + tail.size());
+    cut.rest.append(head).append(token).append(tail);
+    cut.literal = QByteArrayView(longOpen + 1, longClose - longOpen - 1);
+    return cut;
 }
 
 } // namespace turtle_prep

@@ -3,7 +3,10 @@
 #include "pod/solid/utils/triple_map.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 namespace tessary::pod {
 
@@ -23,6 +26,16 @@ QByteArray setAsideBase64(const QByteArray& text, QList<QByteArray>& aside);
 // Line by line: drops lines whose first non-blank character is "#", cuts " # rest" from the others,
 // and lower-cases a line-leading "@PREFIX"/"@BASE" keyword.
 QByteArray cleanLines(const QByteArray& text);
+
+// The document with its one long quoted stretch (the one setAsideBase64 would look at) replaced by
+// `token`, and that stretch; nothing when the text has long-literal delimiters, holds `token` or
+// the aside markers, or has no or several such stretches. Reading the rest gives the same triples,
+// with `token` in the stretch's place, as long as the stretch is Base64.
+struct CutLiteral {
+    QByteArray rest;
+    QByteArrayView literal;
+};
+std::optional<CutLiteral> cutSingleLongLiteral(QByteArrayView utf8, QByteArrayView token);
 
 } // namespace turtle_prep
 
