@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tessary.UiKit
 
 // The profile editor: picture, display name, visibility; below them, when opened from the
-// profile button, the preference sections (loaded into preferencesSlot by the frame).
+// profile button, the preference sections.
 SolidDialog {
     id: dialog
     objectName: "profileEditorDialog"
@@ -152,6 +152,7 @@ SolidDialog {
                 Layout.fillWidth: true
                 visible: dialog.editor && dialog.editor.withSettings
                 active: visible
+                sourceComponent: SolidPreferencesSections {}
             }
         }
     }

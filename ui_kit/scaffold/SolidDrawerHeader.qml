@@ -43,6 +43,7 @@ ColumnLayout {
                 anchors.centerIn: parent
                 width: 64
                 height: 64
+                SolidProfileAvatar { anchors.fill: parent; size: Math.min(parent.width, parent.height); Accessible.ignored: true }
             }
         }
         M3FocusRing { shown: picture.visualFocus }

@@ -43,6 +43,7 @@ T.ToolButton {
             anchors.centerIn: parent
             width: 32
             height: 32
+            SolidProfileAvatar { anchors.fill: parent; size: Math.min(parent.width, parent.height); Accessible.ignored: true }
         }
     }
     background: Rectangle {

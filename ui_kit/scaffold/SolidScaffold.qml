@@ -46,6 +46,13 @@ Item {
         actionLabels: scaffold.actions.map(a => a.label)
         actionIcons: scaffold.actions.map(a => a.icon)
         changeLogUrl: scaffold.changeLogUrl
+        backupAvailable: true
+    }
+    // The profile menu's entries that open other parts of the kit.
+    Connections {
+        target: frame
+        function onProfileRequested() { SolidProfileNotifier.openEditor(scaffold, true) }
+        function onBackupRequested() { SolidBackup.open(scaffold) }
     }
 
     function openKeyManager() { frame.openKeyManager(scaffold, scaffold.keyManagerTitle) }

@@ -247,7 +247,8 @@ TEST_F(ProfileEditorWindow, APictureOfExactly2MBIsCroppedAndOneByteMoreIsRefused
 TEST_F(ProfileEditorWindow, SaveStopsAtTheSectionsThenStoresTheTrimmedName)
 {
     platform::runSync(run->service.saveDisplayName(QStringLiteral("Ada")));
-    auto* editor = new SolidProfileEditor(run->service, false, true);
+    // Without the preference sections in the dialog; the sections' part is driven by hand below.
+    auto* editor = new SolidProfileEditor(run->service, false, false);
     QJSEngine::setObjectOwnership(editor, QJSEngine::CppOwnership);
     QVariantMap properties;
     properties.insert(QStringLiteral("editor"), QVariant::fromValue<QObject*>(editor));
