@@ -1,7 +1,8 @@
 """The main job of the desktop program, end to end, through its accessibility interface only:
 register a new pod account from the login screen, log in through the browser, set the pod up,
 add an account and record an entry, check the pod's document, close, restart into the restored
-session, the about box and a trip through the key manager, log out, log in again with a wrong and then the right security key. A second run without
+session, the about box, a trip through the key manager and the profile editor, log out, log in
+again with a wrong and then the right security key. A second run without
 any Secret Service must show the secure-storage dialog. Screenshots of every step go to --shots."""
 
 import argparse
@@ -224,6 +225,23 @@ class Run:
         a.wait_gone(name="Clear Cached Security Key")
         a.press("Theme")
 
+    def profile_trip(self):
+        """The profile editor from the profile menu: a display name saved in the pod, read back by
+        tessary-cli with the same login."""
+        a = self.app
+        a.press("Profile")
+        a.press("Profile", role="menu item")
+        a.type_into("Display Name", "E2E Tester")
+        self.shot("profile-editor")
+        a.press("Save")
+        a.wait_gone(name="Display Name", timeout=60)
+        code, out, err = self.cli("profile", "show")
+        if code != 0:
+            raise drv.DriverError(f"tessary-cli profile show failed ({code}): {err.strip()}")
+        if json.loads(out).get("name") != "E2E Tester":
+            raise drv.DriverError(f"the pod's profile reads {out.strip()}, not the saved name")
+        log("the profile's display name reached the pod")
+
     def logout(self):
         a = self.app
         a.press("Logged In")
@@ -273,6 +291,7 @@ class Run:
             self.close()
             self.restart_restores()
             self.frame_and_key_manager()
+            self.profile_trip()
             self.logout()
             self.login_with_key()
             self.close()
