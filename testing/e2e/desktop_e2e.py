@@ -186,6 +186,24 @@ class Run:
             raise drv.DriverError("the key prompt showed although the key is cached")
         self.shot("restored")
 
+    def charts_page(self):
+        """The Charts page on the pod's data: the total chart tells a screen reader its figure."""
+        a = self.app
+        a.press("Charts", role="list item")
+        deadline = time.monotonic() + 60
+        while True:
+            charts = a.find_all(name="Portfolio total in AUD")
+            summary = charts[0].description if charts else ""
+            if "A$1,012.50" in summary:
+                break
+            if time.monotonic() > deadline:
+                raise drv.DriverError(f"the total chart reads {summary!r}, not the account's A$1,012.50")
+            time.sleep(0.5)
+        log(f"the total chart reads {summary!r}")
+        self.shot("charts")
+        a.press("Accounts", role="list item")
+        a.wait(name="E2E Savings", timeout=30)
+
     def about_and_manager_shots(self, suffix=""):
         a = self.app
         a.press("About Tessary")
@@ -290,6 +308,7 @@ class Run:
             self.pod_holds_the_entry()
             self.close()
             self.restart_restores()
+            self.charts_page()
             self.frame_and_key_manager()
             self.profile_trip()
             self.logout()
