@@ -10,6 +10,7 @@
 #include "pod/solid/utils/off_loop.h"
 #include "pod/solid/utils/pod_exceptions.h"
 #include "pod/solid/utils/pod_paths.h"
+#include "pod/solid/utils/permissions.h"
 
 #include <QDebug>
 #include <QFile>
@@ -271,6 +272,16 @@ QCoro::Task<void> deleteLargeFile(QString name)
     if (!present.manifest && !present.chunkDir) {
         qInfo().noquote() << "The requested file does not exist.";
         co_return;
+    }
+    // Whatever was shared of the file goes first, as for any deleted resource.
+    for (const bool isFile : {true, false}) {
+        const QString url = isFile ? urls.manifest : urls.chunkDir;
+        try {
+            co_await revokePermissionToRecipients(url, isFile, true);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Warning: could not revoke permissions for \"" + url
+                                        + "\" (ACL may not exist or it was never shared): " + QString::fromUtf8(error.what());
+        }
     }
     if (present.chunkDir) {
         // The folder's own listing, not the manifest: a write cut short left chunks and no manifest.
