@@ -274,7 +274,8 @@ QCoro::Task<void> deleteLargeFile(QString name)
         co_return;
     }
     // Whatever was shared of the file goes first, as for any deleted resource.
-    for (const bool isFile : {true, false}) {
+    for (int step = 0; step < 2; ++step) {
+        const bool isFile = step == 0;
         const QString url = isFile ? urls.manifest : urls.chunkDir;
         try {
             co_await revokePermissionToRecipients(url, isFile, true);
