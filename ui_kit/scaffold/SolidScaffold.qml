@@ -47,6 +47,7 @@ Item {
         actionIcons: scaffold.actions.map(a => a.icon)
         changeLogUrl: scaffold.changeLogUrl
         backupAvailable: true
+        profileName: SolidProfileNotifier.displayName
     }
     // The profile menu's entries that open other parts of the kit.
     Connections {
@@ -339,7 +340,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.margins: 16
                 frame: frame
-                onPictureTapped: { drawer.close(); frame.requestProfile() }
+                // The drawer's picture opens the profile alone, without the preference sections.
+                onPictureTapped: { drawer.close(); SolidProfileNotifier.openEditor(scaffold, false) }
             }
 
             Repeater {

@@ -236,6 +236,8 @@ QString SolidScaffoldModel::menuTooltip() const
 
 QString SolidScaffoldModel::displayName() const
 {
+    if (loggedIn() && !_profileName.trimmed().isEmpty())
+        return _profileName.trimmed();
     const auto parts = loggedIn() ? WebIdParts::tryParse(_webId) : std::nullopt;
     const QString user = parts ? parts->userName : QString();
     return user.isEmpty() ? QStringLiteral("Not logged in") : user;

@@ -146,6 +146,11 @@ TEST(SolidScaffoldModel, StatusTextsFollowTheLoginAndKeyState)
     EXPECT_EQ(model.serverText(), "pod.example/alice");
     EXPECT_EQ(model.menuIcon(), "waves");
     EXPECT_EQ(model.displayName(), "alice");
+    // The profile's name comes first once there is one.
+    model.setProfileName(QStringLiteral("  Alice Liddell "));
+    EXPECT_EQ(model.displayName(), "Alice Liddell");
+    model.setProfileName(QString());
+    EXPECT_EQ(model.displayName(), "alice");
     EXPECT_TRUE(model.loginTooltip().endsWith("Tap here to log out from the\nSolid Server " + kWebId + "."));
     EXPECT_TRUE(model.serverTooltip().startsWith("**Pod**\n\nhttps://pod.example:8443 - this is your selected"));
 
