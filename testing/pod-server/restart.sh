@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Fault injection for tests: kills the pod server that start.sh started for INFO_FILE at once (by
+# its PID, as a crash or a power cut would, with writes left half done), and starts it again on
+# the same data folder and address, without seeding (its accounts are in the data folder).
+#   restart.sh INFO_FILE [kill|start]     (both, kill first, when neither is named)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+info="${1:?usage: restart.sh INFO_FILE [kill|start]}"
+what="${2:-both}"
+state_dir="$(cd "$(dirname "$info")" && pwd)"
+pid_file="$state_dir/pod-server.pid"
+work="$(cat "$state_dir/pod-server.workdir")"
+base="$(cat "$state_dir/pod-server.base")"
+port="${base#http://localhost:}"
+port="${port%/}"
+
+if [ "$what" != start ] && [ -f "$pid_file" ]; then
+  pid="$(cat "$pid_file")"
+  # Only a node process started for our data folder: a reused PID belongs to someone else.
+  if kill -0 "$pid" 2>/dev/null && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF -- "$work/data"; then
+    kill -KILL "$pid"
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  fi
+fi
+[ "$what" = kill ] && exit 0
+
+setsid node --require "$here/loopback-only.js" "$here/node_modules/@solid/community-server/bin/server.js" \
+  -p "$port" -b "$base" -c @css:config/file.json -f "$work/data" -l warn </dev/null >>"$work/server.log" 2>&1 &
+echo $! >"$pid_file"
+pid="$(cat "$pid_file")"
+for _ in $(seq 1 900); do
+  kill -0 "$pid" 2>/dev/null || { echo "pod server exited during restart; its log:" >&2; cat "$work/server.log" >&2; exit 1; }
+  [ "$(curl -s -o /dev/null -w '%{http_code}' "${base}.well-known/openid-configuration" || true)" = 200 ] && exit 0
+  sleep 0.1
+done
+echo "pod server did not answer within 90 s after a restart" >&2
+exit 1
