@@ -28,6 +28,16 @@ void OwnPodServer::start()
     run(QStringLiteral("restart.sh"), {_info, QStringLiteral("start")});
 }
 
+void OwnPodServer::hang()
+{
+    run(QStringLiteral("restart.sh"), {_info, QStringLiteral("hang")});
+}
+
+void OwnPodServer::resume()
+{
+    run(QStringLiteral("restart.sh"), {_info, QStringLiteral("resume")});
+}
+
 QString OwnPodServer::dataFolder() const
 {
     QFile work(_state.filePath(QStringLiteral("pod-server.workdir")));

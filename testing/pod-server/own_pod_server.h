@@ -19,6 +19,9 @@ public:
     void kill();
     // Starts it again on the same data folder and address.
     void start();
+    // Stops the process where it stands: connections are accepted and never answered.
+    void hang();
+    void resume();
     // The data folder (the server's file store).
     QString dataFolder() const;
 

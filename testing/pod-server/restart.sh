@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fault injection for tests: kills the pod server that start.sh started for INFO_FILE at once (by
 # its PID, as a crash or a power cut would, with writes left half done), and starts it again on
-# the same data folder and address, without seeding (its accounts are in the data folder).
-#   restart.sh INFO_FILE [kill|start]     (both, kill first, when neither is named)
+# the same data folder and address, without seeding (its accounts are in the data folder); or
+# stops it where it stands, so that it accepts connections and answers nothing, and lets it go on.
+#   restart.sh INFO_FILE [kill|start|hang|resume]     (kill, then start, when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 info="${1:?usage: restart.sh INFO_FILE [kill|start]}"
@@ -14,13 +15,18 @@ base="$(cat "$state_dir/pod-server.base")"
 port="${base#http://localhost:}"
 port="${port%/}"
 
-if [ "$what" != start ] && [ -f "$pid_file" ]; then
+ours() { # only a node process started for our data folder: a reused PID belongs to someone else
+  [ -f "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null &&
+    tr '\0' ' ' <"/proc/$(cat "$pid_file")/cmdline" | grep -qF -- "$work/data"
+}
+case "$what" in
+  hang) ours && kill -STOP "$(cat "$pid_file")"; exit 0 ;;
+  resume) ours && kill -CONT "$(cat "$pid_file")"; exit 0 ;;
+esac
+if [ "$what" != start ] && ours; then
   pid="$(cat "$pid_file")"
-  # Only a node process started for our data folder: a reused PID belongs to someone else.
-  if kill -0 "$pid" 2>/dev/null && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF -- "$work/data"; then
-    kill -KILL "$pid"
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
-  fi
+  kill -KILL "$pid"
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
 fi
 [ "$what" = kill ] && exit 0
 
