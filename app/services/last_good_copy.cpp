@@ -47,7 +47,7 @@ QString LastGoodCopy::folderFor(const QString& documentUrl) const
     return _root + QLatin1Char('/') + QString::fromLatin1(crypto::sha256(documentUrl.toUtf8()).toHex().left(24));
 }
 
-QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl) const
+QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl, bool withBytes) const
 {
     QList<Copy> found;
     const QDir folder(folderFor(documentUrl));
@@ -57,7 +57,7 @@ QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl) const
         if (!keptAt.isValid())
             continue;
         keptAt.setTimeSpec(Qt::UTC);
-        found.append(Copy{folder.filePath(name), keptAt, readWhole(folder.filePath(name))});
+        found.append(Copy{folder.filePath(name), keptAt, withBytes ? readWhole(folder.filePath(name)) : QByteArray()});
     }
     return found;
 }
@@ -66,8 +66,8 @@ void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, co
 {
     if (!pod::isContentEncrypted(QString::fromUtf8(stored), documentUrl))
         return; // never the user's accounts in plain text on disk
-    const QList<Copy> kept = copies(documentUrl);
-    if (!kept.isEmpty() && kept.first().stored == stored)
+    const QList<Copy> kept = copies(documentUrl, false); // a load or save reads only the newest back
+    if (!kept.isEmpty() && readWhole(kept.first().path) == stored)
         return;
     const QString folder = folderFor(documentUrl);
     const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -84,7 +84,7 @@ void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, co
         qWarning().noquote() << "[LastGoodCopy] cannot write a copy into" << folder;
         return;
     }
-    const QList<Copy> after = copies(documentUrl);
+    const QList<Copy> after = copies(documentUrl, false);
     for (qsizetype i = kGenerations; i < after.size(); ++i)
         QFile::remove(after[i].path);
 }

@@ -26,6 +26,7 @@ node "$here/fixture.mjs" seed "$work/seed.json"
 
 port="$(node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")"
 base="http://localhost:$port/"
+echo "$base" >"$state_dir/pod-server.base" # restart.sh starts it again on the same address
 
 # Detached, with its output in a file: ctest must not wait on the server's pipes.
 setsid node --require "$here/loopback-only.js" "$server_js" \
