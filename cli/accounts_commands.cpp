@@ -9,7 +9,7 @@
 #include "app/services/app_provider.h"
 #include "app/services/last_good_copy.h"
 #include "app/services/pod_service.h"
-#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/core/pod_exceptions.h"
 #include "platform/run_sync.h"
 
 #include <QSaveFile>

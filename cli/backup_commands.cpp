@@ -3,7 +3,7 @@
 #include "cli/pod_cli_session.h"
 
 #include "platform/run_sync.h"
-#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/core/pod_exceptions.h"
 #include "ui_kit/backup/solid_backup_service.h"
 
 #include <QFile>

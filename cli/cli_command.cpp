@@ -1,7 +1,7 @@
 #include "cli/cli_command.h"
 
 #include "auth/models/solid_auth_exceptions.h"
-#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/core/pod_exceptions.h"
 
 #include <QFile>
 #include <QFileInfo>

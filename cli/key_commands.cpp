@@ -2,7 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
-#include "pod/solid/utils/key_manager.h"
+#include "pod/keys/key_manager.h"
 #include "platform/run_sync.h"
 
 namespace tessary::cli {

@@ -3,7 +3,7 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
-#include "pod/solid/api/large_files.h"
+#include "pod/resources/large_files.h"
 #include "platform/run_sync.h"
 
 namespace tessary::cli {

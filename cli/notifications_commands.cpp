@@ -2,7 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
-#include "pod/solid/utils/notifications.h"
+#include "pod/sharing/notifications.h"
 #include "platform/run_sync.h"
 
 namespace tessary::cli {

@@ -1,8 +1,8 @@
 #include "cli/pod_cli_session.h"
 
 #include "pod/session/login_session.h"
-#include "pod/solid/utils/pod_exceptions.h"
-#include "pod/solid/utils/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/address/pod_paths.h"
 #include "platform/run_sync.h"
 
 namespace tessary::cli {

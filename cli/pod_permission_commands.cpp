@@ -4,9 +4,9 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/utils/permissions.h"
-#include "pod/solid/utils/pod_paths.h"
+#include "pod/resources/app_resources.h"
+#include "pod/sharing/permissions.h"
+#include "pod/address/pod_paths.h"
 #include "platform/run_sync.h"
 
 #include <QJsonArray>

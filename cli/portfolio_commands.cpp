@@ -7,7 +7,7 @@
 #include "app/models/portfolio_checks.h"
 #include "app/models/portfolio_json.h"
 #include "app/services/exchange_service.h"
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
 #include "app/services/series_rates.h"
 

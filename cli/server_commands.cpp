@@ -1,7 +1,7 @@
 // tessary-cli server register|change-password: accounts on a Community Solid Server, no login needed.
 #include "cli/cli_command.h"
 
-#include "pod/solid/api/css_account.h"
+#include "account_api/css_account.h"
 
 #include "platform/run_sync.h"
 

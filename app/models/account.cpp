@@ -1,6 +1,6 @@
 #include "app/models/account.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "app/models/account_event.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #include "app/pages/event_edit_model.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 #include "ui_kit/services/solid_write_failures.h"
 
 #include <exception>

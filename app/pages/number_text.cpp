@@ -1,6 +1,6 @@
 #include "app/pages/number_text.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 
 namespace tessary::number_text {
 

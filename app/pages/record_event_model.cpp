@@ -1,6 +1,6 @@
 #include "app/pages/record_event_model.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
 #include "ui_kit/services/solid_write_failures.h"
 

@@ -1,6 +1,6 @@
 #include "app/screens/account_chart_model.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 
 namespace tessary {
 

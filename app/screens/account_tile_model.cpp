@@ -2,7 +2,7 @@
 
 #include "app/pages/tip.h"
 #include "app/services/exchange_service.h"
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "app/screens/chart_geometry.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 
 #include <QLocale>
 #include <QVariantMap>

@@ -2,7 +2,7 @@
 
 #include "app/pages/tip.h"
 #include "app/screens/accounts_screen_model.h"
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 #include "app/services/series_rates.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "app/screens/event_tile_model.h"
 
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 
 #include <QLocale>
 

@@ -7,7 +7,7 @@
 #include "app/screens/accounts_screen_model.h"
 #include "app/screens/event_tile_model.h"
 #include "app/services/exchange_service.h"
-#include "app/services/money_format.h"
+#include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
 #include "app/services/series_rates.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/models/portfolio_json.h"
 #include "app/services/price_service.h"
-#include "pod/solid/utils/off_loop.h"
+#include "pod/core/off_loop.h"
 
 #include <QPointer>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "app/models/account.h"
 #include "app/services/accounts_store.h"
 #include "app/services/service_http.h"
-#include "pod/solid/utils/async_fifo_lock.h"
+#include "pod/core/async_fifo_lock.h"
 
 #include <QList>
 #include <QObject>

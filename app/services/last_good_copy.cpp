@@ -2,11 +2,11 @@
 
 #include "app/services/pod_service.h"
 #include "crypto/sha.h"
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/api/pod_requests.h"
-#include "pod/solid/utils/encryption.h"
-#include "pod/solid/utils/pod_exceptions.h"
-#include "pod/solid/utils/pod_paths.h"
+#include "pod/resources/app_resources.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/encryption.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/address/pod_paths.h"
 
 #include <QDebug>
 #include <QDir>

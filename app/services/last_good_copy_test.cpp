@@ -1,7 +1,7 @@
 // The kept copies on disk: generations, owner-only files, nothing kept in plain text.
 #include "app/services/last_good_copy.h"
 
-#include "pod/solid/utils/encryption.h"
+#include "pod/keys/encryption.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/accounts_store.h"
-#include "pod/solid/utils/change_if_unchanged.h"
+#include "pod/resources/change_if_unchanged.h"
 
 #include <QList>
 #include <QString>

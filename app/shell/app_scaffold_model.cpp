@@ -11,7 +11,7 @@
 #include "app/services/exchange_service.h"
 #include "app/services/price_service.h"
 #include "auth/session/auth_session.h"
-#include "pod/solid/utils/key_manager.h"
+#include "pod/keys/key_manager.h"
 #include "ui_kit/elements/tips.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"

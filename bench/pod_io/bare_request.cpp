@@ -3,7 +3,7 @@
 // there. The yardstick for tessary-cli's accounts commands.
 #include "platform/run_sync.h"
 #include "pod/session/login_session.h"
-#include "pod/solid/api/pod_http_client.h"
+#include "pod/http/pod_http_client.h"
 
 #include <QCoreApplication>
 

@@ -7,11 +7,11 @@
 #include "bench/common/generated_portfolio.h"
 #include "bench/common/node_json.h"
 #include "platform/run_sync.h"
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/api/pod_http_client.h"
-#include "pod/solid/utils/key_manager.h"
-#include "pod/solid/utils/pod_paths.h"
-#include "pod/solid/utils/pod_structure.h"
+#include "pod/resources/app_resources.h"
+#include "pod/http/pod_http_client.h"
+#include "pod/keys/key_manager.h"
+#include "pod/address/pod_paths.h"
+#include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
 
 #include <QFile>

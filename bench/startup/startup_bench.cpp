@@ -6,9 +6,9 @@
 #include "app/services/pod_service.h"
 #include "bench/common/generated_portfolio.h"
 #include "platform/run_sync.h"
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/utils/key_manager.h"
-#include "pod/solid/utils/pod_structure.h"
+#include "pod/resources/app_resources.h"
+#include "pod/keys/key_manager.h"
+#include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
 #include "testing/pod-server/pod_server_fixture.h"
 

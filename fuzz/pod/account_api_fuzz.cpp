@@ -1,4 +1,4 @@
-#include "pod/solid/api/css_account_answers.h"
+#include "pod/format/css_account_answers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pod/solid/api/pod_responses.h"
+#include "pod/http/pod_responses.h"
 
 #include <cstddef>
 #include <cstdint>

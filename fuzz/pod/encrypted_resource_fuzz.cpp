@@ -1,5 +1,5 @@
-#include "pod/solid/utils/encryption.h"
-#include "pod/solid/utils/key_files.h"
+#include "pod/keys/encryption.h"
+#include "pod/keys/key_files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pod/solid/utils/turtle_reader.h"
+#include "pod/format/turtle_reader.h"
 
 #include <cstddef>
 #include <cstdint>

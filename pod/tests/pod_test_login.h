@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pod/solid/api/pod_http_client.h"
+#include "pod/http/pod_http_client.h"
 #include "testing/pod-server/pod_server_fixture.h"
 
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 
 #include "auth/session/auth_data_manager.h"
 #include "pod/session/login_session.h"
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/api/pod_http_client.h"
-#include "pod/solid/utils/pod_paths.h"
+#include "pod/resources/app_resources.h"
+#include "pod/http/pod_http_client.h"
+#include "pod/address/pod_paths.h"
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/run_sync.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pod/solid/api/app_resources.h"
+#include "pod/resources/app_resources.h"
 #include "ui_kit/login/connection_diagnosis.h"
 
 #include <QObject>

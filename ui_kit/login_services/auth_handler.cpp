@@ -2,7 +2,7 @@
 
 #include "auth/session/auth_session.h"
 #include "pod/session/login_session.h"
-#include "pod/solid/utils/pod_paths.h"
+#include "pod/address/pod_paths.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/login_services/browser_focus.h"
 #include "ui_kit/login_services/login_status_notifier.h"

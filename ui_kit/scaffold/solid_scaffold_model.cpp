@@ -4,7 +4,7 @@
 #include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
 #include "auth/session/auth_session.h"
-#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/core/pod_exceptions.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/login_services/theme_notifier.h"

@@ -1,6 +1,6 @@
 #include "ui_kit/security_key/security_key_notifier.h"
 
-#include "pod/solid/utils/key_manager.h"
+#include "pod/keys/key_manager.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "ui_kit/security_key/security_key_prompt.h"
 
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/api/pod_requests.h"
-#include "pod/solid/utils/key_manager.h"
-#include "pod/solid/utils/pod_exceptions.h"
-#include "pod/solid/utils/pod_paths.h"
+#include "pod/resources/app_resources.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/key_manager.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/address/pod_paths.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 

@@ -1,9 +1,9 @@
 #include "ui_kit/setup/initial_setup_screen_body.h"
 
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/utils/key_manager.h"
-#include "pod/solid/utils/pod_paths.h"
-#include "pod/solid/utils/pod_structure.h"
+#include "pod/resources/app_resources.h"
+#include "pod/keys/key_manager.h"
+#include "pod/address/pod_paths.h"
+#include "pod/resources/pod_structure.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/navigation/solid_app_flow.h"

@@ -1,12 +1,12 @@
 // The profile against the real test pod server, logged in as kim with the key in a real keyring:
 // private documents are encrypted and closed to anonymous readers, public ones are plain Turtle
 // anyone can read, and switching rewrites both and the folder's access document.
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/api/pod_requests.h"
-#include "pod/solid/utils/encryption_status.h"
-#include "pod/solid/utils/key_manager.h"
-#include "pod/solid/utils/pod_paths.h"
-#include "pod/solid/utils/pod_structure.h"
+#include "pod/resources/app_resources.h"
+#include "pod/http/pod_requests.h"
+#include "pod/resources/encryption_status.h"
+#include "pod/keys/key_manager.h"
+#include "pod/address/pod_paths.h"
+#include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"

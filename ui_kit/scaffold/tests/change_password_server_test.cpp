@@ -8,7 +8,7 @@
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
 #include "pod/session/login_session.h"
-#include "pod/solid/api/css_account.h"
+#include "account_api/css_account.h"
 #include "testing/login_agent/login_agent.h"
 #include "testing/pod-server/pod_server_fixture.h"
 #include "ui_kit/navigation/solid_messages.h"

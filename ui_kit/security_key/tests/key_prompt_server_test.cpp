@@ -1,13 +1,13 @@
 // The post-login key prompt, the key manager and the Register dialog against the real test pod server, the key kept
 // in a real keyring; the prompt is driven through its layer in a window, by keyboard.
-#include "pod/solid/api/app_resources.h"
-#include "pod/solid/utils/key_manager.h"
-#include "pod/solid/utils/pod_structure.h"
+#include "pod/resources/app_resources.h"
+#include "pod/keys/key_manager.h"
+#include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
 #include "platform/run_sync.h"
 #include "ui_kit/forms/create_account_popup.h"
 #include "ui_kit/navigation/solid_messages.h"
-#include "pod/solid/utils/pod_exceptions.h"
+#include "pod/core/pod_exceptions.h"
 #include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
@@ -281,8 +281,8 @@ TEST_F(KeyManagerDialog, TheDialogOffersWhatFitsTheStatus)
 } // namespace
 
 #include "platform/preferences_store.h"
-#include "pod/solid/api/pod_http_client.h"
-#include "pod/solid/utils/key_storage.h"
+#include "pod/http/pod_http_client.h"
+#include "pod/keys/key_storage.h"
 #include "ui_kit/scaffold/solid_scaffold_model.h"
 
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "pod/format/resource_types.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace tessary::pod {
+
+// Where the address rules get the logged-in WebID when the caller gives none: the source given
+// here, else the login this process holds. Without a WebID, rules that need one raise
+// NotLoggedInException.
+using WebIdSource = std::function<std::optional<QString>()>;
+void setWebIdSource(WebIdSource source);
+// The logged-in WebID; NotLoggedInException when there is none.
+QString currentWebId();
+
+// The app folder below the pod root: the name given to setAppDirName, else the app's canonical name.
+void setAppDirName(const QString& name);
+QString appDirName();
+// The application's display name trimmed, in lower case, white-space runs turned into "_".
+QString canonicalAppName(const QString& displayName);
+
+struct AppNameVersion {
+    QString name;
+    QString version;
+};
+AppNameVersion getAppNameVersion();
+
+// origin + "/" + first path segment of the WebID.
+QString podRootFromWebId(const QString& webId);
+QString getFileUrl(const QString& path, const std::optional<QString>& webId = std::nullopt);
+QString getDirUrl(const QString& path, const std::optional<QString>& webId = std::nullopt);
+QString generateResourceUrlFromPath(PathType type, const QString& path,
+                                    const std::optional<QString>& webId = std::nullopt);
+QString normalizeFilePath(const QString& path);
+QString filenameToResourceUrl(const QString& name, bool isFile, bool isUrl);
+QString extractResourcePathFromUrl(const QString& url, bool isFile = true);
+QString generateWebIdFromResourceUrl(const QString& url);
+QString getExtDirUrl(const QString& url, const QString& folder);
+QString getUniqueIdResUrl(const QString& a, const QString& b);
+QString getResAclFile(const QString& url, bool isFile = true);
+
+QString getDataDirPath();
+QString getEncDirPath();
+QString getSharedDirPath();
+QString getEncKeyPath();
+QString getIndKeyPath();
+QString getPubKeyPath();
+QString getPubIndKeyPath();
+QString getAuthUserIndKeyPath();
+QString getSharedKeyFilePath();
+QString getPermLogFilePath();
+
+} // namespace tessary::pod

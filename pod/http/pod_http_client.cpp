@@ -1,0 +1,195 @@
+#include "pod/http/pod_http_client.h"
+
+#include "auth/session/auth_session.h"
+
+#include "platform/preferences_store.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSet>
+
+#include <memory>
+#include <utility>
+
+namespace tessary::pod {
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+PodHttpClient*& slot()
+{
+    static PodHttpClient* client = nullptr;
+    return client;
+}
+
+PodRequestSigner& requestSigner()
+{
+    static PodRequestSigner signer;
+    return signer;
+}
+
+// The login this process holds: its access token and a fresh proof for this URL and method.
+QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> sessionSigner(QUrl url, QByteArray method)
+{
+    const auth::ResourceTokens tokens = co_await auth::getTokensForResource(url, QString::fromLatin1(method));
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    headers.append({"Authorization", "DPoP " + tokens.accessToken.toLatin1()});
+    headers.append({"DPoP", tokens.dPopToken.toLatin1()});
+    co_return headers;
+}
+
+bool isResent(const QByteArray& method)
+{
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE";
+}
+
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+// Shared by the client and every request it sends, so that a request still waiting when the
+// client is closed and deleted (logout) has its manager and its reply to come back to.
+struct PodHttpClient::Connections {
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> network{new QNetworkAccessManager()};
+    QList<QPointer<QNetworkReply>> inFlight;
+    QSet<const QNetworkReply*> abortedByClose;
+    bool closed = false;
+};
+
+namespace {
+
+QString originOf(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() + QLatin1Char('/');
+}
+
+QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> connections, const PodRequest& request)
+{
+    QNetworkRequest outgoing(request.url);
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    outgoing.setMaximumRedirectsAllowed(kMaxRedirects);
+    outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    const std::chrono::milliseconds timeout = PodHttpClient::transferTimeout();
+    outgoing.setTransferTimeout(int(timeout.count()));
+    QNetworkAccessManager* network = connections->network.get();
+    // HEAD must go through head(): sent as a custom verb, Qt waits for a body that never comes (the
+    // server sends no length for containers) until the server closes the connection.
+    QNetworkReply* sent = request.method == "HEAD" ? network->head(outgoing)
+                                                   : network->sendCustomRequest(outgoing, request.method, request.body);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
+    connections->inFlight.append(sent);
+    co_await reply.get();
+    connections->inFlight.removeAll(sent);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (connections->abortedByClose.contains(sent))
+            throw PodConnectionError(reply->errorString().toStdString() + " (the pod client was closed)");
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            throw PodTimeoutError(QStringLiteral("Cannot reach the pod server at %1: no answer to %2 %3 within %4 s")
+                                      .arg(originOf(request.url), QString::fromLatin1(request.method),
+                                           request.url.toString())
+                                      .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count())
+                                      .toStdString());
+        throw PodConnectionError(reply->errorString().toStdString());
+    }
+    PodResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.append({name, value});
+    co_return response;
+}
+
+} // namespace
+
+QByteArray PodResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+PodHttpClient& PodHttpClient::instance()
+{
+    if (!slot())
+        slot() = new PodHttpClient();
+    return *slot();
+}
+
+PodHttpClient::PodHttpClient() : _connections(std::make_shared<Connections>()) {}
+
+PodHttpClient::~PodHttpClient() = default;
+
+std::chrono::milliseconds PodHttpClient::transferTimeout()
+{
+    const std::optional<qint64> seconds = platform::preferences()->getInt(QString::fromLatin1(kPodTransferTimeoutKey));
+    if (!seconds || *seconds <= 0)
+        return kDefaultPodTransferTimeout;
+    return std::chrono::seconds(*seconds);
+}
+
+bool PodHttpClient::isOpen()
+{
+    return slot() != nullptr;
+}
+
+void closePodHttpClient()
+{
+    // Out of the slot first: whatever runs next gets a new client.
+    PodHttpClient* client = std::exchange(slot(), nullptr);
+    if (!client)
+        return;
+    client->_connections->closed = true;
+    // Aborted from the event loop, not from inside this call: each waiting request then resumes
+    // with its connection error without re-entering whoever closes the client.
+    for (const QPointer<QNetworkReply>& reply : client->_connections->inFlight) {
+        if (!reply)
+            continue;
+        client->_connections->abortedByClose.insert(reply.data());
+        QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+    delete client;
+}
+
+void PodHttpClient::setRequestSigner(PodRequestSigner signer)
+{
+    requestSigner() = std::move(signer);
+}
+
+QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
+{
+    // Nothing of `this` is used after the first suspension: logout may delete the client meanwhile.
+    const std::shared_ptr<Connections> connections = _connections;
+    request.method = request.method.toUpper();
+    // Signed once: a resend carries the same proof.
+    const PodRequestSigner signer = requestSigner() ? requestSigner() : PodRequestSigner(sessionSigner);
+    const QList<std::pair<QByteArray, QByteArray>> authorization = co_await signer(request.url, request.method);
+    request.headers.append(authorization);
+    if (connections->closed)
+        throw PodConnectionError("Operation canceled (the pod client was closed)");
+    if (!isResent(request.method))
+        co_return co_await sendOnce(connections, request);
+    try {
+        co_return co_await sendOnce(connections, request);
+    } catch (const PodTimeoutError&) {
+        throw; // a stalled server would stall the resend too
+    } catch (const PodConnectionError& error) {
+        if (connections->closed)
+            throw;
+        qInfo().noquote() << QStringLiteral("Retrying %1 %2 after connection error: %3")
+                                 .arg(QString::fromLatin1(request.method), request.url.toString(),
+                                      QString::fromUtf8(error.what()));
+    }
+    co_return co_await sendOnce(connections, request);
+}
+
+} // namespace tessary::pod

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "pod/http/pod_http_client.h"
+#include "pod/http/pod_responses.h"
+#include "pod/resources/change_if_unchanged.h"
+#include "pod/format/resource_types.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// The authenticated operations on pod resources. URL arguments are full resource URLs; every
+// operation raises (the pod library's typed errors or a general error with the message of its
+// rule in pod_responses.h) and none returns a status code.
+namespace tessary::pod {
+
+QCoro::Task<QByteArray> getResource(QString url);
+// The same GET, its answer unchecked.
+QCoro::Task<PodResponse> fetchResource(QString url);
+
+struct TaggedResource {
+    std::optional<QByteArray> body; // absent when not modified
+    std::optional<QString> etag;    // strong tag only
+    bool notModified = false;
+};
+// With `etag`, asks for the body only when the resource has changed since.
+QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag);
+
+// A PUT of Turtle text, conditional on `ifMatch` when given; a 412 is a conflict, not an error.
+QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString turtle,
+                                                        std::optional<QString> ifMatch = std::nullopt);
+
+// A PUT of Turtle text that only creates ("If-None-Match: *"); a 412 (it exists) is a conflict.
+QCoro::Task<ConditionalWriteOutcome> putResourceIfAbsent(QString url, QString turtle);
+
+struct CreateOptions {
+    ResourceContentType contentType = ResourceContentType::turtleText;
+    bool isFile = true;
+    bool replaceIfExist = true; // false: POST to the parent container with the name as slug
+};
+QCoro::Task<void> createResource(QString url, QByteArray content = {}, CreateOptions options = {});
+QCoro::Task<void> createResource(QString url, QString text, CreateOptions options = {});
+QCoro::Task<void> createDir(QString url);
+QCoro::Task<void> deleteResource(QString url, ResourceContentType contentType);
+
+// exist / notExist / forbidden, or unknown for any other answer (401 included); HEAD first with
+// `useHead`, then GET when HEAD's status says nothing.
+QCoro::Task<ResourceStatus> checkResourceStatus(QString url, bool isFile = true, bool useHead = false);
+
+QCoro::Task<ContainerListing> getResourcesInContainer(QString url);
+
+QCoro::Task<void> updateFileByQuery(QString url, QString sparqlUpdate);
+
+} // namespace tessary::pod

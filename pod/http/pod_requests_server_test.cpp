@@ -1,0 +1,160 @@
+#include "pod/http/pod_requests.h"
+#include "pod/tests/error_of.h"
+
+#include "pod/http/pod_http_client.h"
+#include "pod/tests/gtest_qt_printers.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/address/pod_paths.h"
+#include "pod/format/turtle_reader.h"
+#include "auth/session/auth_data_manager.h"
+#include "pod/tests/pod_test_login.h"
+#include "pod/tests/test_event_loop.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tessary::pod;
+
+namespace {
+
+// Frank's pod, logged in once for the whole binary through the real login flow.
+const PodRequestSigner& ivanSigner()
+{
+    static const PodRequestSigner signer = wait(logInForPodTests(tessary::testing::podServer().account("ivan")));
+    return signer;
+}
+
+using tessary::pod::testing::errorOf;
+
+class PodRequests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureTestApp(); // before any task starts: tasks run up to their first wait at once
+        PodHttpClient::setRequestSigner(ivanSigner());
+        capturedLog().clear();
+    }
+    void TearDown() override { PodHttpClient::setRequestSigner({}); }
+
+    // A fresh folder per test, so reruns against the same server start clean.
+    const QString base = tessary::testing::podServer().account("ivan").podUrl + QStringLiteral("requests-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/');
+};
+
+const QString kTurtle = QStringLiteral("<http://example.org/s> <http://example.org/p> \"one\" .\n");
+
+} // namespace
+
+TEST_F(PodRequests, WriteReadTagAndDelete)
+{
+    const QString url = base + "doc.ttl";
+    wait(createResource(url, kTurtle));
+    const QString second = QStringLiteral("<http://example.org/s> <http://example.org/p> \"two\" .\n");
+    wait(createResource(url, second)); // replaced: the server answers 205
+    EXPECT_EQ(turtleToTripleMap(QString::fromUtf8(wait(getResource(url)))).single("http://example.org/s",
+                                                                                   "http://example.org/p"),
+              "two");
+
+    const TaggedResource first = wait(getResourceTagged(url, std::nullopt));
+    ASSERT_TRUE(first.etag.has_value());
+    EXPECT_FALSE(first.notModified);
+    ASSERT_TRUE(first.body.has_value());
+    const TaggedResource again = wait(getResourceTagged(url, first.etag));
+    EXPECT_TRUE(again.notModified);
+    EXPECT_FALSE(again.body.has_value());
+    EXPECT_EQ(again.etag, first.etag);
+
+    // A stale tag is a conflict; the current one writes (and this server sends no tag back).
+    const ConditionalWriteOutcome stale = wait(putResourceIfMatch(url, kTurtle, QStringLiteral("\"1-text/turtle\"")));
+    EXPECT_TRUE(stale.conflict);
+    const ConditionalWriteOutcome current = wait(putResourceIfMatch(url, kTurtle, first.etag));
+    EXPECT_FALSE(current.conflict);
+    EXPECT_FALSE(current.etag.has_value());
+    EXPECT_NE(wait(getResourceTagged(url, std::nullopt)).etag, first.etag);
+
+    wait(deleteResource(url, ResourceContentType::turtleText));
+    EXPECT_EQ(errorOf([&] { wait(getResource(url)); }),
+              "ResourceNotExistException: " + url.toStdString() + " does not exist");
+    EXPECT_EQ(errorOf([&] { wait(deleteResource(url, ResourceContentType::turtleText)); }).rfind(
+                  "Failed to delete resource!\nURL: " + url.toStdString() + "\nERROR: ", 0),
+              0u);
+}
+
+TEST_F(PodRequests, ContainersListingAndStatus)
+{
+    wait(createResource(base + "first.ttl", kTurtle));
+    wait(createDir(base + "sub/"));
+    // Not replacing: POSTed to the container with the name as slug.
+    wait(createResource(base + "posted.txt", QStringLiteral("plain"),
+                        CreateOptions{ResourceContentType::auto_, true, false}));
+    EXPECT_EQ(wait(getResource(base + "posted.txt")), "plain");
+
+    ContainerListing listing = wait(getResourcesInContainer(base.chopped(1)));
+    listing.files.sort();
+    EXPECT_EQ(listing.files, (QStringList{"first.ttl", "posted.txt"}));
+    EXPECT_EQ(listing.subDirs, QStringList{"sub"});
+
+    EXPECT_EQ(wait(checkResourceStatus(base + "first.ttl")), ResourceStatus::exist);
+    EXPECT_EQ(wait(checkResourceStatus(base + "sub/", false, true)), ResourceStatus::exist);
+    EXPECT_EQ(wait(checkResourceStatus(base + "missing.ttl", true, true)), ResourceStatus::notExist);
+    EXPECT_TRUE(capturedLog().filter("retrying with GET").isEmpty()) << "HEAD gave a mapped status each time";
+}
+
+TEST_F(PodRequests, OtherPeoplesPodsAndAnonymousAccess)
+{
+    const QString judysFile = tessary::testing::podServer().account("judy").podUrl + "private/secret.ttl";
+    EXPECT_EQ(errorOf([&] { wait(getResource(judysFile)); }),
+              "AccessForbiddenException: Access to " + judysFile.toStdString() + " is not allowed");
+    EXPECT_EQ(wait(checkResourceStatus(judysFile, true, true)), ResourceStatus::forbidden);
+    const std::string refused = errorOf([&] { wait(createResource(judysFile, kTurtle)); });
+    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + judysFile.toStdString()
+                                + "\". You do not have write access to this location on the POD.\nERROR: ",
+                            0),
+              0u)
+        << refused;
+    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("judy").podUrl + "private/")); }),
+              "AccessForbiddenException: Access to resource denied!");
+
+    // Without a token the server answers 401 to HEAD and GET: the status is unknown.
+    PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        co_return QList<std::pair<QByteArray, QByteArray>>{};
+    });
+    const QString mine = base + "anything.ttl";
+    EXPECT_EQ(wait(checkResourceStatus(mine, true, true)), ResourceStatus::unknown);
+    EXPECT_EQ(capturedLog().filter(QStringLiteral("HEAD %1 returned 401, retrying with GET.").arg(mine)).size(), 1);
+    EXPECT_EQ(capturedLog().filter(QStringLiteral("Failed to check resource status.\nURL: ") + mine).size(), 1);
+    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(base)); }), "AccessFailedException: Access to resource failed!");
+}
+
+TEST_F(PodRequests, SparqlUpdate)
+{
+    const QString url = base + "profile.ttl";
+    wait(createResource(url, kTurtle));
+    wait(updateFileByQuery(url, QStringLiteral("INSERT DATA { <http://example.org/s> <http://example.org/q> \"two\" . }")));
+    const TripleMap map = turtleToTripleMap(QString::fromUtf8(wait(getResource(url))));
+    EXPECT_EQ(map.single("http://example.org/s", "http://example.org/q"), "two");
+    EXPECT_EQ(errorOf([&] { wait(updateFileByQuery(url, QStringLiteral("INSERT NONSENSE"))); }),
+              "Failed to write profile data! Try again in a while.");
+}
+
+TEST(PodRequestsWithTheSession, AddressesAndRequestsUseTheLoginHeld)
+{
+    ensureTestApp();
+    // A login held the way the app holds one: through the process-wide session.
+    const auto& server = tessary::testing::podServer();
+    const auto& ivan = server.account("ivan");
+    wait(saveSessionForPodTests(ivan));
+    PodHttpClient::setRequestSigner({});
+    setWebIdSource({});
+    EXPECT_EQ(getFileUrl("x.ttl"), ivan.podUrl + "x.ttl");
+    const QString url = ivan.podUrl + "session-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ttl";
+    wait(createResource(url, kTurtle));
+    EXPECT_EQ(wait(checkResourceStatus(url, true, true)), ResourceStatus::exist);
+    wait(deleteResource(url, ResourceContentType::turtleText));
+
+    tessary::auth::AuthDataManager::resetInMemoryState();
+    EXPECT_THROW(getFileUrl("x.ttl"), NotLoggedInException);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "pod/format/resource_types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How each pod request reads the server's answer: which statuses succeed, and the error (with its
+// exact message) raised for the others. Kept apart from the sending so the rules stand on their own.
+namespace tessary::pod {
+
+// getResource: 200 passes; 403, 404 and anything else raise.
+void checkGetResponse(const QString& url, int status);
+// getResourceTagged: 200 passes (false), 304 passes as "not modified" (true); the rest as checkGetResponse.
+bool checkTaggedGetResponse(const QString& url, int status);
+// The strong form of an entity tag: nothing for a missing, empty or weak ("W/…") tag.
+std::optional<QString> strongEtag(const QByteArray& header);
+// putResourceIfMatch: 200, 201, 204, 205 pass (false); 412 is a conflict (true); 403 and the rest raise.
+bool checkPutIfMatchResponse(const QString& url, int status, const QByteArray& body);
+// createResource: 200, 201, 205 pass; 204 and every other status raise.
+void checkCreateResponse(const QString& url, int status, const QByteArray& body);
+// deleteResource: 200, 205 pass; 204 and 404 raise like every other status.
+void checkDeleteResponse(const QString& url, int status, const QByteArray& body);
+// checkResourceStatus: 200/204 exist, 403 forbidden, 404 notExist; nothing for any other status.
+std::optional<ResourceStatus> probeStatus(int status);
+// getResourcesInContainer: 200 passes; 403 AccessForbiddenException, others AccessFailedException.
+void checkListingResponse(int status);
+// updateFileByQuery: 200, 205 pass.
+void checkUpdateResponse(int status);
+
+struct ContainerListing {
+    QStringList files;
+    QStringList subDirs;
+};
+// The server's Turtle listing read line by line (one subject per line, relative IRIs, "ldp:" prefix).
+ContainerListing parseContainerListing(const QString& turtle);
+
+// Where a POST that creates `url` goes: the parent container and the slug.
+struct PostTarget {
+    QString parentUrl;
+    QString slug;
+};
+PostTarget postTargetFor(const QString& url, bool isFile);
+
+// The "Link" header naming the LDP interaction model of a file or a container.
+QString ldpTypeLink(bool isFile);
+
+// A container URL as listed: "/" appended when missing.
+QString containerUrlWithSlash(const QString& url);
+
+} // namespace tessary::pod

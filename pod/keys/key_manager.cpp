@@ -1,0 +1,348 @@
+#include "pod/keys/key_manager.h"
+
+#include "auth/session/auth_data_manager.h"
+#include "auth/session/auth_session.h"
+#include "crypto/rsa.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/encryption.h"
+#include "pod/keys/individual_key_manager.h"
+#include "pod/keys/key_derivation.h"
+#include "pod/keys/key_files.h"
+#include "pod/keys/key_storage.h"
+#include "pod/core/off_loop.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/address/pod_paths.h"
+#include "pod/sharing/shared_keys.h"
+#include "platform/single_flight.h"
+
+#include <QDebug>
+
+#include <functional>
+
+#include <stdexcept>
+
+namespace tessary::pod {
+namespace {
+
+struct EncKeysCache {
+    QString url;
+    EncKeysFile file;
+};
+
+struct State {
+    std::optional<QString> securityKey;
+    std::optional<QByteArray> masterKey;
+    std::optional<EncKeysCache> encKeys;
+    std::optional<QString> privateKeyPem;
+    std::optional<QString> pubKeyUrl;
+    QSet<QString> confirmedFolders;
+    // The master-key resolution in progress and the security key it is for.
+    platform::SingleFlight<QByteArray> resolving;
+    QString resolvingKey;
+};
+
+State& state()
+{
+    static State* instance = new State();
+    return *instance;
+}
+
+void dropKeysFromMemory()
+{
+    state().securityKey.reset();
+    state().masterKey.reset();
+}
+
+QCoro::Task<EncKeysCache> loadEncryptionKey()
+{
+    State& s = state();
+    if (s.encKeys)
+        co_return EncKeysCache(*s.encKeys); // a copy: co_return of an lvalue moves from it
+    const auto authData = co_await auth::AuthDataManager::loadAuthData();
+    if (!authData)
+        throw std::runtime_error("Cannot load encryption keys: User is not logged in. Please login first to access "
+                                 "encrypted resources.");
+    try {
+        const QString url = getFileUrl(getEncKeyPath());
+        const QByteArray body = co_await getResource(url);
+        s.encKeys = EncKeysCache{url, parseEncKeysFile(QString::fromUtf8(body), url)};
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "KeyManager => loadEncryptionKey() error: " + errorTypeName(error);
+        throw;
+    }
+    co_return EncKeysCache(*s.encKeys); // a copy: co_return of an lvalue moves from it
+}
+
+QCoro::Task<VerifiedMasterKey> verifyOffLoop(QString securityKey, EncKeysFile file, QString ending)
+{
+    const auto verify = [securityKey, file, ending]() { return verifyAndDerive(securityKey, file, ending); };
+    co_return co_await offLoop(verify);
+}
+
+QCoro::Task<void> writeEncKeysFile(const QString& url, const EncKeysFile& file)
+{
+    co_await createResource(url, encKeysFileTurtle(url, file));
+}
+
+// Re-keys the pod under a new security key: a fresh salt and version 2 for the encryption-keys
+// file, then every individual key under the new master key.
+QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKey)
+{
+    State& s = state();
+    const EncKeysCache cache = co_await loadEncryptionKey();
+    co_await IndividualKeyManager::loadIndividualKeys();
+    if (!s.privateKeyPem)
+        s.privateKeyPem = decryptPrivateKey(cache.file, oldMasterKey);
+    const QString pem = *s.privateKeyPem;
+    const auto rekey = [pem, newSecurityKey]() { return rekeyPrivateKey(pem, newSecurityKey); };
+    const RekeyedFile rekeyed = co_await offLoop(rekey);
+    co_await writeEncKeysFile(cache.url, rekeyed.file);
+    s.encKeys = EncKeysCache{cache.url, rekeyed.file};
+    co_await IndividualKeyManager::reEncryptIndividualKeys(oldMasterKey, rekeyed.masterKey);
+    co_return rekeyed.masterKey;
+}
+
+QCoro::Task<QByteArray> resolveMasterKey(QString securityKey)
+{
+    const EncKeysCache cache = co_await loadEncryptionKey();
+    const VerifiedMasterKey verified = co_await verifyOffLoop(securityKey, cache.file, QStringLiteral("!"));
+    if (verified.version >= 2)
+        co_return verified.masterKey;
+    qInfo().noquote() << "KeyManager => migrating POD keys to version 2";
+    co_return co_await rekeyToV2(verified.masterKey, securityKey);
+}
+
+// Resolves the master key of `securityKey` and keeps both in memory. Callers that arrive while a
+// resolution for the same key runs share it: one Argon2id derivation, and on a version 1 pod one
+// migration (two would each write their own salt and re-encrypt the keys twice).
+QCoro::Task<QByteArray> resolveAndKeep(QString securityKey)
+{
+    State& s = state();
+    const std::function<QCoro::Task<QByteArray>()> resolve = [securityKey]() -> QCoro::Task<QByteArray> {
+        const QByteArray master = co_await resolveMasterKey(securityKey);
+        state().securityKey = securityKey;
+        state().masterKey = master;
+        co_return master;
+    };
+    if (s.resolving.isRunning() && s.resolvingKey != securityKey)
+        co_return co_await resolve(); // another key (a prompt while the stored key resolves): its own run
+    if (!s.resolving.isRunning())
+        s.resolvingKey = securityKey;
+    co_return co_await s.resolving.run(resolve);
+}
+
+QCoro::Task<std::optional<QString>> knownSecurityKey()
+{
+    if (state().securityKey)
+        co_return std::optional<QString>(state().securityKey);
+    co_return co_await KeyStorage::readSecurityKey();
+}
+
+} // namespace
+
+QCoro::Task<bool> KeyManager::hasSecurityKey()
+{
+    State& s = state();
+    const std::optional<QString> key = co_await knownSecurityKey();
+    if (!key)
+        co_return false;
+    try {
+        const auto authData = co_await auth::AuthDataManager::loadAuthData();
+        if (!authData)
+            co_return false;
+        if (!s.masterKey)
+            co_await resolveAndKeep(*key);
+        co_return true;
+    } catch (const SecurityKeyVerificationException& error) {
+        // The stored key no longer verifies (changed on another device): forgotten below.
+        qWarning().noquote() << "KeyManager => hasSecurityKey() error: " + errorTypeName(error);
+    } catch (const std::exception& error) {
+        // Network or server trouble says nothing about the key: it stays.
+        qWarning().noquote() << "KeyManager => hasSecurityKey() error: " + errorTypeName(error);
+        co_return false;
+    }
+    co_await forgetSecurityKey();
+    co_return false;
+}
+
+QCoro::Task<void> KeyManager::setSecurityKey(QString securityKey)
+{
+    State& s = state();
+    // A key that differs from the one already known is verified, not silently accepted.
+    if (s.masterKey && s.securityKey && verificationKeysEqual(*s.securityKey, securityKey)) {
+        qInfo().noquote() << "Security key already set, do nothing.";
+        co_return;
+    }
+    const std::optional<QString> stored = co_await KeyStorage::readSecurityKey();
+    const bool isStored = stored && verificationKeysEqual(*stored, securityKey);
+    bool verified = false;
+    try {
+        co_await resolveAndKeep(securityKey);
+        verified = true;
+    } catch (const SecurityKeyVerificationException&) {
+        if (!isStored)
+            throw;
+    }
+    if (!verified) {
+        co_await forgetSecurityKey(); // the stored key itself failed
+        throw SecurityKeyVerificationException(QStringLiteral("Unable to verify the security key!"));
+    }
+    if (isStored) {
+        qInfo().noquote() << "Security key already set, do nothing.";
+        co_return;
+    }
+    co_await KeyStorage::writeSecurityKey(securityKey);
+}
+
+QCoro::Task<void> KeyManager::changeSecurityKey(QString currentKey, QString newKey)
+{
+    State& s = state();
+    const EncKeysCache cache = co_await loadEncryptionKey();
+    const VerifiedMasterKey verified = co_await verifyOffLoop(currentKey, cache.file, QStringLiteral("!"));
+    const QByteArray master = co_await rekeyToV2(verified.masterKey, newKey);
+    s.securityKey = newKey;
+    s.masterKey = master;
+    co_await KeyStorage::writeSecurityKey(newKey);
+}
+
+QCoro::Task<void> KeyManager::forgetSecurityKey()
+{
+    co_await KeyStorage::deleteSecurityKey();
+    dropKeysFromMemory();
+    state().privateKeyPem.reset();
+    IndividualKeyManager::clearDecryptedKeys();
+    shared_keys::clear();
+    qInfo().noquote() << "KeyManager => forgetSecurityKey() cleared all sensitive data from memory";
+}
+
+QCoro::Task<void> KeyManager::clear(bool keepStoredSecurityKey)
+{
+    if (!keepStoredSecurityKey)
+        co_await forgetSecurityKey();
+    State& s = state();
+    dropKeysFromMemory();
+    s.privateKeyPem.reset();
+    s.encKeys.reset();
+    s.pubKeyUrl.reset();
+    s.confirmedFolders.clear();
+    IndividualKeyManager::clear();
+    shared_keys::clear();
+    qInfo().noquote() << "KeyManager => clear() completed - all sensitive data cleared";
+}
+
+QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
+{
+    co_await clear();
+    State& s = state();
+    s.securityKey = securityKey;
+    try {
+        const QByteArray salt = generateSalt();
+        const auto derive = [securityKey, salt]() { return deriveKeys(securityKey, salt); };
+        const DerivedKeys derived = co_await offLoop(derive);
+        s.masterKey = derived.masterKey;
+        const auto generate = []() { return crypto::generateRsaKeyPair(2048); };
+        const crypto::RsaKeyPair pair = co_await offLoop(generate);
+        const QString privatePem = QString::fromLatin1(pair.privatePem);
+        const QByteArray iv = genRandIV();
+        const EncKeysFile file{derived.verificationKey, encryptPrivateKey(privatePem, derived.masterKey, iv),
+                               QString::fromLatin1(iv.toBase64()), QString::fromLatin1(salt.toBase64()), 2};
+        const QString encKeysUrl = getFileUrl(getEncKeyPath());
+        co_await writeEncKeysFile(encKeysUrl, file);
+        co_await IndividualKeyManager::saveIndividualKeys();
+        const QString pubKeyUrl = getFileUrl(getPubKeyPath());
+        co_await createResource(pubKeyUrl, publicKeyFileTurtle(pubKeyUrl, QString::fromLatin1(pair.publicPem)));
+        s.encKeys = EncKeysCache{encKeysUrl, file};
+        s.pubKeyUrl = pubKeyUrl;
+        s.privateKeyPem = privatePem;
+        co_await KeyStorage::writeSecurityKey(securityKey);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "KeyManager => initPodKeys() error: " + errorTypeName(error);
+        dropKeysFromMemory();
+        throw;
+    }
+}
+
+QCoro::Task<QByteArray> KeyManager::getMasterKey()
+{
+    State& s = state();
+    if (s.masterKey)
+        co_return QByteArray(*s.masterKey);
+    const std::optional<QString> key = co_await knownSecurityKey();
+    if (!key)
+        throw std::runtime_error("You must first set the security key!");
+    try {
+        co_return co_await resolveAndKeep(*key);
+    } catch (const SecurityKeyVerificationException&) {
+        // A stored key that no longer verifies is dropped; the rethrow below keeps the error.
+    }
+    co_await forgetSecurityKey();
+    throw SecurityKeyVerificationException(QStringLiteral("Unable to verify the security key!"));
+}
+
+QCoro::Task<QString> KeyManager::getVerificationKey()
+{
+    co_return (co_await loadEncryptionKey()).file.verificationKey;
+}
+
+QCoro::Task<QString> KeyManager::getPrivateKey()
+{
+    State& s = state();
+    if (!s.privateKeyPem) {
+        const QByteArray master = co_await getMasterKey();
+        const EncKeysCache cache = co_await loadEncryptionKey();
+        s.privateKeyPem = decryptPrivateKey(cache.file, master);
+    }
+    co_return QString(*s.privateKeyPem);
+}
+
+QCoro::Task<QByteArray> KeyManager::addIndividualKey(QByteArray key, QString path, bool isFile)
+{
+    const QByteArray master = co_await getMasterKey();
+    co_return co_await IndividualKeyManager::addIndividualKey(path, key, isFile, master);
+}
+
+QCoro::Task<std::optional<QByteArray>> KeyManager::getIndividualKey(QString url)
+{
+    const QByteArray master = co_await getMasterKey();
+    co_return co_await IndividualKeyManager::getIndividualKey(url, master);
+}
+
+QCoro::Task<bool> KeyManager::holdsIndividualKey(QString url)
+{
+    co_return co_await IndividualKeyManager::hasIndividualKey(url);
+}
+
+QCoro::Task<void> KeyManager::removeIndividualKey(QString path)
+{
+    co_await IndividualKeyManager::removeIndividualKey(path);
+}
+
+QCoro::Task<PodAppKey> KeyManager::verifyAppSecurityKey(QString appFolderUrl, QString securityKey)
+{
+    const auto loggedIn = co_await auth::isUserLoggedIn();
+    if (!loggedIn)
+        throw NotLoggedInException(QStringLiteral("User must be logged in to read from POD"));
+    const QString root = appFolderUrl.endsWith(QLatin1Char('/')) ? appFolderUrl : appFolderUrl + QLatin1Char('/');
+    const QString fileUrl = root + QStringLiteral("encryption/enc-keys.ttl");
+    QByteArray body;
+    try {
+        body = co_await getResource(fileUrl);
+    } catch (const ResourceNotExistException&) {
+        throw AppEncryptionNotSetupException(QStringLiteral("No encryption keys found for the app at ") + root);
+    }
+    const QString turtle = QString::fromUtf8(body);
+    const auto verify = [turtle, fileUrl, securityKey]() { return verifyOtherAppSecurityKey(turtle, fileUrl, securityKey); };
+    co_return co_await offLoop(verify);
+}
+
+QSet<QString>& KeyManager::confirmedKeyFolders()
+{
+    return state().confirmedFolders;
+}
+
+bool KeyManager::hasCachedKeyFiles()
+{
+    return state().encKeys.has_value() || IndividualKeyManager::isLoaded();
+}
+
+} // namespace tessary::pod

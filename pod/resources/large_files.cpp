@@ -1,0 +1,304 @@
+#include "pod/resources/large_files.h"
+
+#include "auth/session/auth_session.h"
+#include "pod/resources/app_resources.h"
+#include "pod/http/pod_requests.h"
+#include "pod/format/acl_documents.h"
+#include "pod/keys/encryption.h"
+#include "pod/keys/key_derivation.h"
+#include "pod/format/large_file_format.h"
+#include "pod/core/off_loop.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/address/pod_paths.h"
+#include "pod/sharing/permissions.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace tessary::pod {
+namespace {
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+struct LargeFileUrls {
+    QString manifest;
+    QString chunkDir; // ends in "/"
+};
+
+LargeFileUrls urlsFor(const QString& name)
+{
+    const QString base = getDataDirPath() + QLatin1Char('/') + name;
+    return {getFileUrl(base + QStringLiteral(".ttl")), getDirUrl(getChunkDirPath(base))};
+}
+
+AclOptions ownerOnly(bool isFile)
+{
+    AclOptions options;
+    options.isFile = isFile;
+    return options;
+}
+
+CreateOptions binaryFile()
+{
+    CreateOptions options;
+    options.contentType = ResourceContentType::binary;
+    return options;
+}
+
+struct Presence {
+    bool manifest = false;
+    bool chunkDir = false;
+};
+
+QCoro::Task<Presence> probe(LargeFileUrls urls)
+{
+    Presence presence;
+    presence.manifest = co_await checkResourceStatus(urls.manifest, true, true) == ResourceStatus::exist;
+    presence.chunkDir = co_await checkResourceStatus(urls.chunkDir, false, true) == ResourceStatus::exist;
+    co_return presence;
+}
+
+// One chunk stored, with its own access control.
+QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray body)
+{
+    co_await createResource(chunkUrl, std::move(body), binaryFile());
+    const QString acl = genAclTurtle(chunkUrl, ownerOnly(true));
+    co_await createResource(getResAclFile(chunkUrl), acl);
+}
+
+struct ChunkWriter {
+    QString chunkDir;
+    std::optional<QByteArray> key;
+    QByteArray baseIv;
+    qint64 total = 0;
+    LargeFileProgress progress;
+    QByteArray buffer;
+    QStringList chunkUrls;
+    qint64 sent = 0;
+    std::optional<QCoro::Task<void>> inFlight;
+    qint64 inFlightSize = 0;
+
+    QCoro::Task<void> flush(bool last)
+    {
+        const std::uint64_t index = std::uint64_t(chunkUrls.size());
+        const QString chunkUrl = chunkDir + QString::number(index) + QStringLiteral(".bin");
+        const qint64 size = buffer.size();
+        QByteArray body = std::exchange(buffer, QByteArray());
+        if (key) {
+            const QByteArray fileKey = *key;
+            const QByteArray iv = baseIv;
+            auto seal = [iv, body = std::move(body), index, last, fileKey]() {
+                return encryptChunk(iv, body, index, last, fileKey);
+            };
+            body = co_await offLoop(std::move(seal));
+        }
+        co_await settle();
+        inFlight.emplace(storeChunk(chunkUrl, std::move(body)));
+        inFlightSize = size;
+        chunkUrls.append(chunkUrl);
+    }
+
+    // Waits for the chunk in flight, if any, and reports it stored.
+    QCoro::Task<void> settle()
+    {
+        if (!inFlight)
+            co_return;
+        QCoro::Task<void> running = std::move(*inFlight);
+        inFlight.reset();
+        co_await std::move(running);
+        sent += inFlightSize;
+        if (progress)
+            progress(sent, total);
+    }
+};
+
+} // namespace
+
+QCoro::Task<LargeFileWritten> writeLargeFile(bool encrypted, QString localPath, QString name, LargeFileProgress progress)
+{
+    useLoginWebId();
+    const auto loggedIn = co_await auth::isUserLoggedIn();
+    if (!loggedIn)
+        throw NotLoggedInException(QStringLiteral("User must be logged in to write to a POD."));
+    const LargeFileUrls urls = urlsFor(name);
+    const Presence present = co_await probe(urls);
+    if (present.manifest || present.chunkDir)
+        fail(QStringLiteral("ERROR: ") + name + QStringLiteral(" already exists."));
+
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read \"") + localPath + QStringLiteral("\": ") + file.errorString());
+    const qint64 total = file.size();
+
+    co_await createDir(urls.chunkDir);
+    co_await createResource(urls.chunkDir + QStringLiteral(".init.ttl"), QString());
+    const QString folderAcl = genAclTurtle(urls.chunkDir, ownerOnly(false));
+    co_await createResource(urls.chunkDir + QStringLiteral(".acl"), folderAcl);
+
+    const QByteArray baseIv = genRandIV();
+    std::optional<QByteArray> key;
+    if (encrypted)
+        key = genRandIndividualKey();
+
+    // A full buffer is stored only once the next piece shows it is not the last chunk, so every
+    // chunk is sealed once, with its final position flag.
+    ChunkWriter writer{urls.chunkDir, key, baseIv, total, std::move(progress)};
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            const QByteArray piece = file.read(kLargeFilePieceBytes);
+            if (piece.isEmpty()) {
+                if (file.error() != QFileDevice::NoError)
+                    fail(QStringLiteral("Cannot read \"") + localPath + QStringLiteral("\": ") + file.errorString());
+                break;
+            }
+            if (writer.buffer.size() >= kLargeFileChunkBytes)
+                co_await writer.flush(false);
+            if (writer.buffer.isEmpty())
+                writer.buffer.reserve(kLargeFileChunkBytes + kLargeFilePieceBytes);
+            writer.buffer.append(piece);
+        }
+        if (!writer.buffer.isEmpty())
+            co_await writer.flush(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The chunk still in flight ends before anything is raised.
+    try {
+        co_await writer.settle();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    LargeFileManifest manifest;
+    manifest.chunkUrls = writer.chunkUrls;
+    const qint64 sent = writer.sent;
+    manifest.dataSize = sent;
+    if (key) {
+        manifest.key = key;
+        manifest.baseIv = baseIv;
+        manifest.encryptionVersion = QStringLiteral("v2");
+    }
+    WriteOptions options;
+    options.encrypted = encrypted;
+    options.createAcl = true;
+    options.pathType = PathType::relativeToData;
+    const QString turtle = largeFileManifestTurtle(urls.manifest, urls.chunkDir, manifest);
+    co_await writePod(name + QStringLiteral(".ttl"), turtle, options);
+    co_return LargeFileWritten{sent, int(manifest.chunkUrls.size())};
+}
+
+QCoro::Task<qint64> readLargeFile(QString name, LargeFileSink sink)
+{
+    useLoginWebId();
+    const LargeFileUrls urls = urlsFor(name);
+    const Presence present = co_await probe(urls);
+    if (!present.manifest || !present.chunkDir)
+        fail(QStringLiteral("Failed to get the requested file \"") + name);
+    const QString text = co_await readPod(urls.manifest, PathType::absoluteUrl);
+    const LargeFileManifest manifest = parseLargeFileManifest(text, urls.manifest);
+    // Chunks are fetched with the user's credentials: only from the file's own chunk folder.
+    for (const QString& chunkUrl : manifest.chunkUrls)
+        if (!chunkUrl.startsWith(urls.chunkDir) || chunkUrl.indexOf(QLatin1Char('/'), urls.chunkDir.size()) >= 0)
+            fail(QStringLiteral("The manifest of \"") + name + QStringLiteral("\" names a chunk outside its folder: ")
+                 + chunkUrl);
+
+    qint64 delivered = 0;
+    for (qsizetype i = 0; i < manifest.chunkUrls.size(); ++i) {
+        QByteArray stored = co_await getResource(manifest.chunkUrls[i]);
+        const std::uint64_t index = std::uint64_t(i);
+        auto open = [manifest, stored = std::move(stored), index]() { return openChunk(manifest, stored, index); };
+        QByteArray plain;
+        try {
+            plain = co_await offLoop(std::move(open));
+        } catch (const std::exception& error) {
+            throw ResourceNotDecryptableException(QStringLiteral("Chunk %1 of \"%2\" does not verify (altered, moved, "
+                                                                 "missing or extra chunk): %3")
+                                                      .arg(i)
+                                                      .arg(name, QString::fromUtf8(error.what())));
+        }
+        delivered += plain.size();
+        sink(plain);
+    }
+    // Plain chunks carry no tag: a lost chunk shows only in the size.
+    if (delivered != manifest.dataSize)
+        fail(QStringLiteral("The chunks of \"%1\" hold %2 bytes, its manifest says %3")
+                 .arg(name)
+                 .arg(delivered)
+                 .arg(manifest.dataSize));
+    co_return delivered;
+}
+
+QCoro::Task<QByteArray> readLargeFileAsBytes(QString name)
+{
+    QByteArray all;
+    const LargeFileSink append = [&all](const QByteArray& chunk) { all.append(chunk); };
+    co_await readLargeFile(std::move(name), append);
+    co_return all;
+}
+
+QCoro::Task<qint64> readLargeFileToFile(QString name, QString localPath)
+{
+    QSaveFile out(localPath);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write \"") + localPath + QStringLiteral("\": ") + out.errorString());
+    bool written = true;
+    const LargeFileSink write = [&out, &written](const QByteArray& chunk) {
+        written = written && out.write(chunk) == chunk.size();
+    };
+    const qint64 size = co_await readLargeFile(std::move(name), write);
+    if (!written || !out.commit())
+        fail(QStringLiteral("Cannot write \"") + localPath + QStringLiteral("\": ") + out.errorString());
+    co_return size;
+}
+
+QCoro::Task<void> deleteLargeFile(QString name)
+{
+    useLoginWebId();
+    const LargeFileUrls urls = urlsFor(name);
+    const Presence present = co_await probe(urls);
+    if (!present.manifest && !present.chunkDir) {
+        qInfo().noquote() << "The requested file does not exist.";
+        co_return;
+    }
+    // Whatever was shared of the file goes first, as for any deleted resource.
+    for (int step = 0; step < 2; ++step) {
+        const bool isFile = step == 0;
+        const QString url = isFile ? urls.manifest : urls.chunkDir;
+        try {
+            co_await revokePermissionToRecipients(url, isFile, true);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Warning: could not revoke permissions for \"" + url
+                                        + "\" (ACL may not exist or it was never shared): " + QString::fromUtf8(error.what());
+        }
+    }
+    if (present.chunkDir) {
+        // The folder's own listing, not the manifest: a write cut short left chunks and no manifest.
+        const ContainerListing listing = co_await getResourcesInContainer(urls.chunkDir);
+        const QString marker = QStringLiteral(".init.ttl");
+        for (const QString& file : listing.files)
+            if (file != marker)
+                co_await deleteResource(urls.chunkDir + file, ResourceContentType::binary);
+        if (listing.files.contains(marker))
+            co_await deleteResource(urls.chunkDir + marker, ResourceContentType::turtleText);
+        co_await deleteAclForResource(urls.chunkDir);
+        co_await deleteResource(urls.chunkDir, ResourceContentType::directory);
+    }
+    // The manifest's individual key stays: a later file of the same name reuses it.
+    if (present.manifest)
+        co_await deleteResource(urls.manifest, ResourceContentType::any);
+}
+
+} // namespace tessary::pod
