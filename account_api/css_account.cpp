@@ -42,14 +42,14 @@ QString bodyText(const Reply& r)
 class AccountApi {
 public:
     explicit AccountApi(const QString& serverUrl)
-        : m_index(QUrl((serverUrl.endsWith(QLatin1Char('/')) ? serverUrl : serverUrl + QLatin1Char('/'))
+        : _index(QUrl((serverUrl.endsWith(QLatin1Char('/')) ? serverUrl : serverUrl + QLatin1Char('/'))
                        + QStringLiteral(".account/")))
     {
-        m_nam.setTransferTimeout(kTimeoutMs);
+        _nam.setTransferTimeout(kTimeoutMs);
     }
 
-    const QUrl& index() const { return m_index; }
-    void setToken(const QString& token) { m_token = token; }
+    const QUrl& index() const { return _index; }
+    void setToken(const QString& token) { _token = token; }
 
     QCoro::Task<Reply> get(const QUrl& url) { return send(QByteArrayLiteral("GET"), url, std::nullopt); }
     QCoro::Task<Reply> post(const QUrl& url, const QJsonObject& body)
@@ -60,8 +60,8 @@ public:
     // The index's "controls"; `authenticated` picks the error wording of a read made with a token.
     QCoro::Task<Controls> readIndex(bool authenticated)
     {
-        const Reply r = co_await get(m_index);
-        const QString where = m_index.toString();
+        const Reply r = co_await get(_index);
+        const QString where = _index.toString();
         if (!r.reached) {
             qWarning().noquote() << "[CssAccount] account API unreachable:" << r.networkError;
             throw CssAccountApiNotSupportedException(QStringLiteral("Could not reach the account API at ") + where);
@@ -89,10 +89,10 @@ private:
         // A GET that names a body type makes this server fail with 500: only requests with a body say it.
         if (body)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        if (!m_token.isEmpty())
-            request.setRawHeader("Authorization", kTokenScheme + ' ' + m_token.toUtf8());
+        if (!_token.isEmpty())
+            request.setRawHeader("Authorization", kTokenScheme + ' ' + _token.toUtf8());
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-            m_nam.sendCustomRequest(request, verb, body.value_or(QByteArray())),
+            _nam.sendCustomRequest(request, verb, body.value_or(QByteArray())),
             [](QNetworkReply* r) { r->deleteLater(); });
         co_await reply.get();
         Reply out;
@@ -104,9 +104,9 @@ private:
         co_return out;
     }
 
-    QNetworkAccessManager m_nam;
-    QUrl m_index;
-    QString m_token;
+    QNetworkAccessManager _nam;
+    QUrl _index;
+    QString _token;
 };
 
 std::optional<QUrl> control(const Controls& controls, const char* group, const char* action)

@@ -3,14 +3,14 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
+#include "app/models/format_error.h"
 #include "app/models/portfolio_checks.h"
 #include "app/models/portfolio_json.h"
-#include "app/models/format_error.h"
 #include "app/services/app_provider.h"
 #include "app/services/last_good_copy.h"
 #include "app/services/pod_service.h"
-#include "pod/core/pod_exceptions.h"
 #include "platform/run_sync.h"
+#include "pod/core/pod_exceptions.h"
 
 #include <QSaveFile>
 

@@ -2,8 +2,8 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
-#include "pod/keys/key_manager.h"
 #include "platform/run_sync.h"
+#include "pod/keys/key_manager.h"
 
 namespace tessary::cli {
 namespace {

@@ -3,8 +3,8 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
-#include "pod/resources/large_files.h"
 #include "platform/run_sync.h"
+#include "pod/resources/large_files.h"
 
 namespace tessary::cli {
 

@@ -2,8 +2,8 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
-#include "pod/sharing/notifications.h"
 #include "platform/run_sync.h"
+#include "pod/sharing/notifications.h"
 
 namespace tessary::cli {
 namespace {

@@ -1,9 +1,9 @@
 #include "cli/pod_cli_session.h"
 
-#include "pod/session/login_session.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
 #include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/session/login_session.h"
 
 namespace tessary::cli {
 

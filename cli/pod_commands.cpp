@@ -6,13 +6,13 @@
 #include "cli/pod_cli_session.h"
 #include "cli/pod_permission_commands.h"
 
-#include "pod/resources/app_resources.h"
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/key_manager.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
-#include "platform/run_sync.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

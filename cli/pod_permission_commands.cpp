@@ -4,10 +4,10 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
 #include "pod/resources/app_resources.h"
 #include "pod/sharing/permissions.h"
-#include "pod/address/pod_paths.h"
-#include "platform/run_sync.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

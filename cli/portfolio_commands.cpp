@@ -4,10 +4,10 @@
 #include "app/models/account_series.h"
 #include "app/models/format_error.h"
 #include "app/models/json_writer.h"
+#include "app/models/money_format.h"
 #include "app/models/portfolio_checks.h"
 #include "app/models/portfolio_json.h"
 #include "app/services/exchange_service.h"
-#include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
 #include "app/services/series_rates.h"
 

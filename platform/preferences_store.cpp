@@ -16,18 +16,18 @@ namespace {
 template <class Backend>
 class TypedStore : public PreferencesStore {
 public:
-    explicit TypedStore(Backend backend) : m_backend(std::move(backend)) {}
+    explicit TypedStore(Backend backend) : _backend(std::move(backend)) {}
 
     std::optional<QString> getString(const QString& key) const override
     {
-        auto v = m_backend.read(key);
+        auto v = _backend.read(key);
         if (!v || v->typeId() != QMetaType::QString)
             return std::nullopt;
         return v->toString();
     }
     std::optional<bool> getBool(const QString& key) const override
     {
-        auto v = m_backend.read(key);
+        auto v = _backend.read(key);
         if (!v)
             return std::nullopt;
         const QString text = v->toString();
@@ -39,7 +39,7 @@ public:
     }
     std::optional<double> getDouble(const QString& key) const override
     {
-        auto v = m_backend.read(key);
+        auto v = _backend.read(key);
         if (!v)
             return std::nullopt;
         bool ok = false;
@@ -48,7 +48,7 @@ public:
     }
     std::optional<qint64> getInt(const QString& key) const override
     {
-        auto v = m_backend.read(key);
+        auto v = _backend.read(key);
         if (!v)
             return std::nullopt;
         bool ok = false;
@@ -56,73 +56,73 @@ public:
         return ok ? std::optional<qint64>(i) : std::nullopt;
     }
 
-    bool setString(const QString& key, const QString& value) override { return m_backend.write(key, value); }
+    bool setString(const QString& key, const QString& value) override { return _backend.write(key, value); }
     bool setBool(const QString& key, bool value) override
     {
-        return m_backend.write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+        return _backend.write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
     }
     bool setDouble(const QString& key, double value) override
     {
-        return m_backend.write(key, QString::number(value, 'g', 17));
+        return _backend.write(key, QString::number(value, 'g', 17));
     }
-    bool setInt(const QString& key, qint64 value) override { return m_backend.write(key, QString::number(value)); }
-    bool remove(const QString& key) override { return m_backend.erase(key); }
+    bool setInt(const QString& key, qint64 value) override { return _backend.write(key, QString::number(value)); }
+    bool remove(const QString& key) override { return _backend.erase(key); }
 
 private:
-    Backend m_backend;
+    Backend _backend;
 };
 
 class IniBackend {
 public:
-    explicit IniBackend(const QString& path) : m_settings(std::make_shared<QSettings>(path, QSettings::IniFormat)) {}
+    explicit IniBackend(const QString& path) : _settings(std::make_shared<QSettings>(path, QSettings::IniFormat)) {}
 
     std::optional<QVariant> read(const QString& key) const
     {
-        m_settings->sync();
-        const QVariant v = m_settings->value(key);
+        _settings->sync();
+        const QVariant v = _settings->value(key);
         if (!v.isValid())
             return std::nullopt;
         return QVariant(v.toString());
     }
     bool write(const QString& key, const QString& value)
     {
-        m_settings->setValue(key, value);
-        m_settings->sync();
-        return m_settings->status() == QSettings::NoError;
+        _settings->setValue(key, value);
+        _settings->sync();
+        return _settings->status() == QSettings::NoError;
     }
     bool erase(const QString& key)
     {
-        m_settings->remove(key);
-        m_settings->sync();
-        return m_settings->status() == QSettings::NoError;
+        _settings->remove(key);
+        _settings->sync();
+        return _settings->status() == QSettings::NoError;
     }
 
 private:
-    std::shared_ptr<QSettings> m_settings;
+    std::shared_ptr<QSettings> _settings;
 };
 
 class MemoryBackend {
 public:
     std::optional<QVariant> read(const QString& key) const
     {
-        auto it = m_values->find(key);
-        if (it == m_values->end())
+        auto it = _values->find(key);
+        if (it == _values->end())
             return std::nullopt;
         return QVariant(it->second);
     }
     bool write(const QString& key, const QString& value)
     {
-        (*m_values)[key] = value;
+        (*_values)[key] = value;
         return true;
     }
     bool erase(const QString& key)
     {
-        m_values->erase(key);
+        _values->erase(key);
         return true;
     }
 
 private:
-    std::shared_ptr<std::map<QString, QString>> m_values = std::make_shared<std::map<QString, QString>>();
+    std::shared_ptr<std::map<QString, QString>> _values = std::make_shared<std::map<QString, QString>>();
 };
 
 } // namespace

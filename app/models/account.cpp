@@ -9,20 +9,20 @@
 namespace tessary {
 
 Account::Account(AccountFields f)
-    : m_id(f.id ? std::move(*f.id) : newUuid())
-    , m_name(std::move(f.name))
-    , m_institution(std::move(f.institution))
-    , m_type(f.type)
-    , m_number(std::move(f.number))
-    , m_symbol(std::move(f.symbol))
-    , m_currentPrice(f.currentPrice)
-    , m_manualPrice(f.manualPrice)
-    , m_currency(std::move(f.currency))
-    , m_currentBalance(f.currentBalance)
-    , m_currentRate(f.currentRate)
-    , m_isClosed(f.isClosed)
-    , m_note(std::move(f.note))
-    , m_events(std::move(f.events))
+    : _id(f.id ? std::move(*f.id) : newUuid())
+    , _name(std::move(f.name))
+    , _institution(std::move(f.institution))
+    , _type(f.type)
+    , _number(std::move(f.number))
+    , _symbol(std::move(f.symbol))
+    , _currentPrice(f.currentPrice)
+    , _manualPrice(f.manualPrice)
+    , _currency(std::move(f.currency))
+    , _currentBalance(f.currentBalance)
+    , _currentRate(f.currentRate)
+    , _isClosed(f.isClosed)
+    , _note(std::move(f.note))
+    , _events(std::move(f.events))
 {
 }
 
@@ -30,53 +30,53 @@ Account Account::copyWith(const AccountChanges& c) const
 {
     Account a = *this;
     if (c.name)
-        a.m_name = *c.name;
-    applyPatch(a.m_institution, c.institution);
+        a._name = *c.name;
+    applyPatch(a._institution, c.institution);
     if (c.type)
-        a.m_type = *c.type;
-    applyPatch(a.m_number, c.number);
-    applyPatch(a.m_symbol, c.symbol);
-    applyPatch(a.m_currentPrice, c.currentPrice);
+        a._type = *c.type;
+    applyPatch(a._number, c.number);
+    applyPatch(a._symbol, c.symbol);
+    applyPatch(a._currentPrice, c.currentPrice);
     if (c.currency)
-        a.m_currency = *c.currency;
+        a._currency = *c.currency;
     if (c.currentBalance)
-        a.m_currentBalance = *c.currentBalance;
+        a._currentBalance = *c.currentBalance;
     if (c.currentRate)
-        a.m_currentRate = *c.currentRate;
+        a._currentRate = *c.currentRate;
     if (c.isClosed)
-        a.m_isClosed = *c.isClosed;
-    applyPatch(a.m_note, c.note);
+        a._isClosed = *c.isClosed;
+    applyPatch(a._note, c.note);
     if (c.events)
-        a.m_events = *c.events;
+        a._events = *c.events;
     return a;
 }
 
 void Account::applyInPlace(AccountEvent& e)
 {
     using K = AccountEventType;
-    const double amount = e.m_amount.value_or(0);
-    double& b = m_currentBalance;
-    switch (e.m_type) {
+    const double amount = e._amount.value_or(0);
+    double& b = _currentBalance;
+    switch (e._type) {
     case K::created:
         b = amount;
-        if (e.m_rate)
-            m_currentRate = *e.m_rate;
-        if (e.m_price)
-            m_currentPrice = e.m_price;
+        if (e._rate)
+            _currentRate = *e._rate;
+        if (e._price)
+            _currentPrice = e._price;
         break;
     case K::interest:
     case K::deposit:
-        b = b + (amount + e.m_bonus.value_or(0));
+        b = b + (amount + e._bonus.value_or(0));
         break;
     case K::rateChange:
-        e.m_previous = m_currentRate;
-        if (e.m_rate)
-            m_currentRate = *e.m_rate;
+        e._previous = _currentRate;
+        if (e._rate)
+            _currentRate = *e._rate;
         break;
     case K::balanceUpdate:
-        e.m_previous = b;
-        if (e.m_amount)
-            b = *e.m_amount;
+        e._previous = b;
+        if (e._amount)
+            b = *e._amount;
         break;
     case K::buy:
     case K::contribution:
@@ -90,19 +90,19 @@ void Account::applyInPlace(AccountEvent& e)
     case K::dividend:
         break;
     case K::priceUpdate:
-        e.m_previous = m_currentPrice;
-        if (e.m_price)
-            m_currentPrice = e.m_price;
+        e._previous = _currentPrice;
+        if (e._price)
+            _currentPrice = e._price;
         break;
     }
-    e.m_balance = b;
+    e._balance = b;
 }
 
 double Account::balanceAfter(AccountEvent entry) const
 {
     Account figures = *this; // the history is shared, not copied: only the figures change
     figures.applyInPlace(entry);
-    return figures.m_currentBalance;
+    return figures._currentBalance;
 }
 
 Account Account::applyEvent(const AccountEvent& entry) const
@@ -110,7 +110,7 @@ Account Account::applyEvent(const AccountEvent& entry) const
     Account a = *this;
     AccountEvent completed = entry;
     a.applyInPlace(completed);
-    a.m_events.append(std::move(completed));
+    a._events.append(std::move(completed));
     return a;
 }
 
@@ -123,13 +123,13 @@ Account Account::replayFromZero(const QList<AccountEvent>& entries, Step&& step)
                      [&](qsizetype x, qsizetype y) { return entries[x].date() < entries[y].date(); });
 
     Account a = *this;
-    a.m_currentBalance = 0;
-    a.m_currentRate = 0;
-    a.m_currentPrice.reset();
+    a._currentBalance = 0;
+    a._currentRate = 0;
+    a._currentPrice.reset();
     for (qsizetype index : order) {
         AccountEvent e = entries[index];
-        e.m_previous.reset();
-        e.m_balance.reset();
+        e._previous.reset();
+        e._balance.reset();
         a.applyInPlace(e);
         step(std::move(e), a);
     }
@@ -141,13 +141,13 @@ Account Account::rebuilt(const QList<AccountEvent>& entries) const
     QList<AccountEvent> history;
     history.reserve(entries.size());
     Account a = replayFromZero(entries, [&](AccountEvent&& e, const Account&) { history.append(std::move(e)); });
-    a.m_events = std::move(history);
+    a._events = std::move(history);
     return a;
 }
 
 void Account::replay(const std::function<void(const AccountEvent& entry, const Account& after)>& step) const
 {
-    replayFromZero(m_events, [&](AccountEvent&& e, const Account& after) { step(e, after); });
+    replayFromZero(_events, [&](AccountEvent&& e, const Account& after) { step(e, after); });
 }
 
 Account Account::open(const OpenAccountArgs& args)
@@ -190,13 +190,13 @@ const AccountEvent* latestBefore(const QList<AccountEvent>& events, const DateTi
 
 double Account::balanceAt(const DateTime& instant) const
 {
-    const AccountEvent* e = latestBefore(m_events, instant, [](const AccountEvent&) { return true; });
+    const AccountEvent* e = latestBefore(_events, instant, [](const AccountEvent&) { return true; });
     return e ? e->balance().value_or(0) : 0;
 }
 
 std::optional<double> Account::priceAt(const DateTime& instant) const
 {
-    const AccountEvent* e = latestBefore(m_events, instant, [](const AccountEvent& x) {
+    const AccountEvent* e = latestBefore(_events, instant, [](const AccountEvent& x) {
         return (x.type() == AccountEventType::created || x.type() == AccountEventType::priceUpdate) && x.price();
     });
     return e ? e->price() : std::nullopt;
@@ -205,7 +205,7 @@ std::optional<double> Account::priceAt(const DateTime& instant) const
 double Account::earned(const DateTime& from) const
 {
     double sum = 0;
-    for (const AccountEvent& e : m_events) {
+    for (const AccountEvent& e : _events) {
         const auto t = e.type();
         if ((t == AccountEventType::interest || t == AccountEventType::dividend || t == AccountEventType::earnings)
             && !(e.date() < from))
@@ -232,7 +232,7 @@ bool Account::sameDay(const DateTime& a, const DateTime& b)
 
 bool Account::hasPriceOn(const DateTime& day) const
 {
-    return std::any_of(m_events.cbegin(), m_events.cend(), [&](const AccountEvent& e) {
+    return std::any_of(_events.cbegin(), _events.cend(), [&](const AccountEvent& e) {
         return (e.type() == AccountEventType::priceUpdate || e.type() == AccountEventType::created) && e.price()
             && sameDay(e.date(), day);
     });
@@ -241,7 +241,7 @@ bool Account::hasPriceOn(const DateTime& day) const
 std::optional<DateTime> Account::lastEventDate() const
 {
     std::optional<DateTime> latest;
-    for (const AccountEvent& e : m_events)
+    for (const AccountEvent& e : _events)
         if (!latest || *latest < e.date())
             latest = e.date();
     return latest;
@@ -249,25 +249,25 @@ std::optional<DateTime> Account::lastEventDate() const
 
 QString Account::balanceStr() const
 {
-    return money_format::formatCurrencyAmount(m_currency, m_currentBalance);
+    return money_format::formatCurrencyAmount(_currency, _currentBalance);
 }
 
 QString Account::holdingStr() const
 {
-    if (m_type != AccountType::shares)
+    if (_type != AccountType::shares)
         return balanceStr();
-    const bool hasSymbol = m_symbol && !m_symbol->isEmpty();
-    return money_format::formatUnits(m_currentBalance) + QLatin1Char(' ') + (hasSymbol ? *m_symbol : QStringLiteral("units"));
+    const bool hasSymbol = _symbol && !_symbol->isEmpty();
+    return money_format::formatUnits(_currentBalance) + QLatin1Char(' ') + (hasSymbol ? *_symbol : QStringLiteral("units"));
 }
 
 QString Account::rateStr() const
 {
-    return money_format::formatFixed(m_currentRate, 2) + QStringLiteral("% p.a.");
+    return money_format::formatFixed(_currentRate, 2) + QStringLiteral("% p.a.");
 }
 
 QString Account::interestFYStr(const DateTime& now) const
 {
-    return money_format::formatCurrencyAmount(m_currency, interestFY(now));
+    return money_format::formatCurrencyAmount(_currency, interestFY(now));
 }
 
 } // namespace tessary

@@ -62,20 +62,20 @@ class Account {
 public:
     explicit Account(AccountFields fields);
 
-    const QString& id() const { return m_id; }
-    const QString& name() const { return m_name; }
-    const std::optional<QString>& institution() const { return m_institution; }
-    AccountType type() const { return m_type; }
-    const std::optional<QString>& number() const { return m_number; }
-    const std::optional<QString>& symbol() const { return m_symbol; }
-    const std::optional<double>& currentPrice() const { return m_currentPrice; }
-    const std::optional<double>& manualPrice() const { return m_manualPrice; }
-    const QString& currency() const { return m_currency; }
-    double currentBalance() const { return m_currentBalance; }
-    double currentRate() const { return m_currentRate; }
-    bool isClosed() const { return m_isClosed; }
-    const std::optional<QString>& note() const { return m_note; }
-    const QList<AccountEvent>& events() const { return m_events; }
+    const QString& id() const { return _id; }
+    const QString& name() const { return _name; }
+    const std::optional<QString>& institution() const { return _institution; }
+    AccountType type() const { return _type; }
+    const std::optional<QString>& number() const { return _number; }
+    const std::optional<QString>& symbol() const { return _symbol; }
+    const std::optional<double>& currentPrice() const { return _currentPrice; }
+    const std::optional<double>& manualPrice() const { return _manualPrice; }
+    const QString& currency() const { return _currency; }
+    double currentBalance() const { return _currentBalance; }
+    double currentRate() const { return _currentRate; }
+    bool isClosed() const { return _isClosed; }
+    const std::optional<QString>& note() const { return _note; }
+    const QList<AccountEvent>& events() const { return _events; }
 
     Account copyWith(const AccountChanges& changes) const;
 
@@ -119,20 +119,20 @@ private:
     template <class Step>
     Account replayFromZero(const QList<AccountEvent>& entries, Step&& step) const;
 
-    QString m_id;
-    QString m_name;
-    std::optional<QString> m_institution;
-    AccountType m_type = AccountType::other;
-    std::optional<QString> m_number;
-    std::optional<QString> m_symbol;
-    std::optional<double> m_currentPrice;
-    std::optional<double> m_manualPrice;
-    QString m_currency = QStringLiteral("AUD");
-    double m_currentBalance = 0;
-    double m_currentRate = 0;
-    bool m_isClosed = false;
-    std::optional<QString> m_note;
-    QList<AccountEvent> m_events;
+    QString _id;
+    QString _name;
+    std::optional<QString> _institution;
+    AccountType _type = AccountType::other;
+    std::optional<QString> _number;
+    std::optional<QString> _symbol;
+    std::optional<double> _currentPrice;
+    std::optional<double> _manualPrice;
+    QString _currency = QStringLiteral("AUD");
+    double _currentBalance = 0;
+    double _currentRate = 0;
+    bool _isClosed = false;
+    std::optional<QString> _note;
+    QList<AccountEvent> _events;
 };
 
 } // namespace tessary

@@ -41,16 +41,16 @@ QString newUuid()
 }
 
 AccountEvent::AccountEvent(AccountEventFields f)
-    : m_id(f.id ? std::move(*f.id) : newUuid())
-    , m_date(f.date)
-    , m_type(f.type)
-    , m_amount(f.amount)
-    , m_bonus(f.bonus)
-    , m_price(f.price)
-    , m_rate(f.rate)
-    , m_previous(f.previous)
-    , m_balance(f.balance)
-    , m_note(std::move(f.note))
+    : _id(f.id ? std::move(*f.id) : newUuid())
+    , _date(f.date)
+    , _type(f.type)
+    , _amount(f.amount)
+    , _bonus(f.bonus)
+    , _price(f.price)
+    , _rate(f.rate)
+    , _previous(f.previous)
+    , _balance(f.balance)
+    , _note(std::move(f.note))
 {
 }
 
@@ -58,44 +58,44 @@ AccountEvent AccountEvent::copyWith(const AccountEventChanges& c) const
 {
     AccountEvent e = *this;
     if (c.date)
-        e.m_date = *c.date;
+        e._date = *c.date;
     if (c.type)
-        e.m_type = *c.type;
-    applyPatch(e.m_amount, c.amount);
-    applyPatch(e.m_bonus, c.bonus);
-    applyPatch(e.m_price, c.price);
-    applyPatch(e.m_rate, c.rate);
-    applyPatch(e.m_previous, c.previous);
-    applyPatch(e.m_balance, c.balance);
-    applyPatch(e.m_note, c.note);
+        e._type = *c.type;
+    applyPatch(e._amount, c.amount);
+    applyPatch(e._bonus, c.bonus);
+    applyPatch(e._price, c.price);
+    applyPatch(e._rate, c.rate);
+    applyPatch(e._previous, c.previous);
+    applyPatch(e._balance, c.balance);
+    applyPatch(e._note, c.note);
     return e;
 }
 
 QString AccountEvent::describe(const QString& symbol, const std::optional<QString>& ticker) const
 {
-    const double amount = m_amount.value_or(0);
+    const double amount = _amount.value_or(0);
     using K = AccountEventType;
-    switch (m_type) {
+    switch (_type) {
     case K::created:
         if (ticker)
             return QStringLiteral("Opened with ") + formatUnits(amount) + QLatin1Char(' ') + *ticker;
         return QStringLiteral("Opened with ") + symbol + formatMoney(amount)
-            + (m_rate ? QStringLiteral(" at ") + rateText(*m_rate) : QString());
+            + (_rate ? QStringLiteral(" at ") + rateText(*_rate) : QString());
     case K::interest:
-        if (m_bonus && *m_bonus > 0)
-            return QStringLiteral("Interest ") + symbol + formatMoney(amount + *m_bonus) + QStringLiteral(" (") + symbol
-                + formatMoney(amount) + QStringLiteral(" + ") + symbol + formatMoney(*m_bonus) + QLatin1Char(')');
+        if (_bonus && *_bonus > 0)
+            return QStringLiteral("Interest ") + symbol + formatMoney(amount + *_bonus) + QStringLiteral(" (") + symbol
+                + formatMoney(amount) + QStringLiteral(" + ") + symbol + formatMoney(*_bonus) + QLatin1Char(')');
         return QStringLiteral("Interest ") + symbol + formatMoney(amount);
     case K::deposit:
         return QStringLiteral("Deposit ") + symbol + formatMoney(amount);
     case K::rateChange:
-        return QStringLiteral("Rate ") + (m_previous ? rateText(*m_previous) + kArrow : QString())
-            + rateText(m_rate.value_or(0));
+        return QStringLiteral("Rate ") + (_previous ? rateText(*_previous) + kArrow : QString())
+            + rateText(_rate.value_or(0));
     case K::balanceUpdate:
         if (ticker)
-            return QStringLiteral("Units ") + (m_previous ? formatUnits(*m_previous) + kArrow : QString())
+            return QStringLiteral("Units ") + (_previous ? formatUnits(*_previous) + kArrow : QString())
                 + formatUnits(amount) + QLatin1Char(' ') + *ticker;
-        return QStringLiteral("Balance ") + (m_previous ? symbol + formatMoney(*m_previous) + kArrow : QString())
+        return QStringLiteral("Balance ") + (_previous ? symbol + formatMoney(*_previous) + kArrow : QString())
             + symbol + formatMoney(amount);
     case K::buy:
         return trade(QStringLiteral("Buy"), *this, symbol, ticker);
@@ -104,7 +104,7 @@ QString AccountEvent::describe(const QString& symbol, const std::optional<QStrin
     case K::dividend:
         return QStringLiteral("Dividend ") + symbol + formatMoney(amount);
     case K::priceUpdate:
-        return QStringLiteral("Price ") + symbol + formatMoney(m_price.value_or(0));
+        return QStringLiteral("Price ") + symbol + formatMoney(_price.value_or(0));
     case K::contribution:
         return QStringLiteral("Contribution ") + symbol + formatMoney(amount);
     case K::earnings:

@@ -47,16 +47,16 @@ class AccountEvent {
 public:
     explicit AccountEvent(AccountEventFields fields);
 
-    const QString& id() const { return m_id; }
-    const DateTime& date() const { return m_date; }
-    AccountEventType type() const { return m_type; }
-    const std::optional<double>& amount() const { return m_amount; }
-    const std::optional<double>& bonus() const { return m_bonus; }
-    const std::optional<double>& price() const { return m_price; }
-    const std::optional<double>& rate() const { return m_rate; }
-    const std::optional<double>& previous() const { return m_previous; }
-    const std::optional<double>& balance() const { return m_balance; }
-    const std::optional<QString>& note() const { return m_note; }
+    const QString& id() const { return _id; }
+    const DateTime& date() const { return _date; }
+    AccountEventType type() const { return _type; }
+    const std::optional<double>& amount() const { return _amount; }
+    const std::optional<double>& bonus() const { return _bonus; }
+    const std::optional<double>& price() const { return _price; }
+    const std::optional<double>& rate() const { return _rate; }
+    const std::optional<double>& previous() const { return _previous; }
+    const std::optional<double>& balance() const { return _balance; }
+    const std::optional<QString>& note() const { return _note; }
 
     AccountEvent copyWith(const AccountEventChanges& changes) const;
 
@@ -73,16 +73,16 @@ private:
     friend class Account;
     AccountEvent() = default;
 
-    QString m_id;
-    DateTime m_date;
-    AccountEventType m_type = AccountEventType::balanceUpdate;
-    std::optional<double> m_amount;
-    std::optional<double> m_bonus;
-    std::optional<double> m_price;
-    std::optional<double> m_rate;
-    std::optional<double> m_previous;
-    std::optional<double> m_balance;
-    std::optional<QString> m_note;
+    QString _id;
+    DateTime _date;
+    AccountEventType _type = AccountEventType::balanceUpdate;
+    std::optional<double> _amount;
+    std::optional<double> _bonus;
+    std::optional<double> _price;
+    std::optional<double> _rate;
+    std::optional<double> _previous;
+    std::optional<double> _balance;
+    std::optional<QString> _note;
 };
 
 QString newUuid();

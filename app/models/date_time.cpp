@@ -143,8 +143,8 @@ DateTime DateTime::now()
 
 QDateTime DateTime::toQDateTime() const
 {
-    const qint64 ms = floorDiv(m_usecs, 1000);
-    return m_utc ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())
+    const qint64 ms = floorDiv(_usecs, 1000);
+    return _utc ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())
                  : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
@@ -175,24 +175,24 @@ Fields fieldsOf(qint64 usecs, bool utc)
 
 QDate DateTime::date() const
 {
-    const Fields f = fieldsOf(m_usecs, m_utc);
+    const Fields f = fieldsOf(_usecs, _utc);
     return QDate(f.year, f.month, f.day);
 }
 
 QTime DateTime::time() const
 {
-    const Fields f = fieldsOf(m_usecs, m_utc);
+    const Fields f = fieldsOf(_usecs, _utc);
     return QTime(f.hour, f.minute, f.second, f.usec / 1000);
 }
 
 int DateTime::microsecond() const
 {
-    return int(m_usecs - floorDiv(m_usecs, 1000) * 1000);
+    return int(_usecs - floorDiv(_usecs, 1000) * 1000);
 }
 
 int DateTime::writeTo(char* out) const
 {
-    const Fields f = fieldsOf(m_usecs, m_utc);
+    const Fields f = fieldsOf(_usecs, _utc);
     char* p = out;
     int year = f.year;
     if (year < 0) {
@@ -215,7 +215,7 @@ int DateTime::writeTo(char* out) const
     put3(p, f.usec / 1000);
     if (f.usec % 1000 != 0)
         put3(p, f.usec % 1000);
-    if (m_utc)
+    if (_utc)
         *p++ = 'Z';
     return int(p - out);
 }

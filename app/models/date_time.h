@@ -33,24 +33,24 @@ public:
     // The same form as ASCII into `out`, which must hold 28 bytes; returns the length written.
     int writeTo(char* out) const;
 
-    qint64 usecsSinceEpoch() const { return m_usecs; }
-    bool isUtc() const { return m_utc; }
-    DateTime toLocal() const { return fromUsecsSinceEpoch(m_usecs, false); }
+    qint64 usecsSinceEpoch() const { return _usecs; }
+    bool isUtc() const { return _utc; }
+    DateTime toLocal() const { return fromUsecsSinceEpoch(_usecs, false); }
     QDateTime toQDateTime() const; // millisecond precision
     // The calendar day as held: the UTC day for a UTC value, the local day otherwise.
     QDate date() const;
     QTime time() const;
     int microsecond() const;
 
-    DateTime addSecs(qint64 seconds) const { return fromUsecsSinceEpoch(m_usecs + seconds * 1000000, m_utc); }
+    DateTime addSecs(qint64 seconds) const { return fromUsecsSinceEpoch(_usecs + seconds * 1000000, _utc); }
 
-    friend bool operator==(const DateTime& a, const DateTime& b) { return a.m_usecs == b.m_usecs; }
-    friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) { return a.m_usecs <=> b.m_usecs; }
+    friend bool operator==(const DateTime& a, const DateTime& b) { return a._usecs == b._usecs; }
+    friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) { return a._usecs <=> b._usecs; }
 
 private:
-    DateTime(qint64 usecs, bool utc) : m_usecs(usecs), m_utc(utc) {}
-    qint64 m_usecs = 0;
-    bool m_utc = false;
+    DateTime(qint64 usecs, bool utc) : _usecs(usecs), _utc(utc) {}
+    qint64 _usecs = 0;
+    bool _utc = false;
 };
 
 } // namespace tessary

@@ -9,43 +9,43 @@
 
 namespace tessary {
 
-JsonWriter::JsonWriter(Layout layout) : m_layout(layout) {}
+JsonWriter::JsonWriter(Layout layout) : _layout(layout) {}
 
 void JsonWriter::newline()
 {
-    m_out.push_back('\n');
-    m_out.append(m_hasItems.size() * 2, ' ');
+    _out.push_back('\n');
+    _out.append(_hasItems.size() * 2, ' ');
 }
 
 void JsonWriter::beforeValue()
 {
-    if (m_afterKey) {
-        m_afterKey = false;
+    if (_afterKey) {
+        _afterKey = false;
         return;
     }
-    if (m_hasItems.empty())
+    if (_hasItems.empty())
         return;
-    if (m_hasItems.back())
-        m_out.push_back(',');
-    m_hasItems.back() = true;
-    if (m_layout == Layout::pretty)
+    if (_hasItems.back())
+        _out.push_back(',');
+    _hasItems.back() = true;
+    if (_layout == Layout::pretty)
         newline();
 }
 
 void JsonWriter::open(char bracket)
 {
     beforeValue();
-    m_out.push_back(bracket);
-    m_hasItems.push_back(false);
+    _out.push_back(bracket);
+    _hasItems.push_back(false);
 }
 
 void JsonWriter::close(char bracket)
 {
-    const bool hadItems = m_hasItems.back();
-    m_hasItems.pop_back();
-    if (hadItems && m_layout == Layout::pretty)
+    const bool hadItems = _hasItems.back();
+    _hasItems.pop_back();
+    if (hadItems && _layout == Layout::pretty)
         newline();
-    m_out.push_back(bracket);
+    _out.push_back(bracket);
 }
 
 void JsonWriter::beginObject()
@@ -71,10 +71,10 @@ void JsonWriter::endArray()
 void JsonWriter::key(std::string_view name)
 {
     beforeValue();
-    m_out.push_back('"');
-    m_out.append(name);
-    m_out.append(m_layout == Layout::pretty ? "\": " : "\":");
-    m_afterKey = true;
+    _out.push_back('"');
+    _out.append(name);
+    _out.append(_layout == Layout::pretty ? "\": " : "\":");
+    _afterKey = true;
 }
 
 void JsonWriter::value(QStringView text)
@@ -83,40 +83,40 @@ void JsonWriter::value(QStringView text)
     static constexpr char kHex[] = "0123456789abcdef";
     const qsizetype n = text.size();
     const char16_t* s = text.utf16();
-    m_out.reserve(m_out.size() + size_t(n) * 3 + 2);
-    m_out.push_back('"');
+    _out.reserve(_out.size() + size_t(n) * 3 + 2);
+    _out.push_back('"');
     for (qsizetype i = 0; i < n; ++i) {
         uint32_t c = s[i];
         if (c < 0x80) {
             switch (c) {
             case '"':
-                m_out.append("\\\"");
+                _out.append("\\\"");
                 break;
             case '\\':
-                m_out.append("\\\\");
+                _out.append("\\\\");
                 break;
             case '\n':
-                m_out.append("\\n");
+                _out.append("\\n");
                 break;
             case '\r':
-                m_out.append("\\r");
+                _out.append("\\r");
                 break;
             case '\t':
-                m_out.append("\\t");
+                _out.append("\\t");
                 break;
             case '\b':
-                m_out.append("\\b");
+                _out.append("\\b");
                 break;
             case '\f':
-                m_out.append("\\f");
+                _out.append("\\f");
                 break;
             default:
                 if (c < 0x20) {
-                    m_out.append("\\u00");
-                    m_out.push_back(kHex[c >> 4]);
-                    m_out.push_back(kHex[c & 15]);
+                    _out.append("\\u00");
+                    _out.push_back(kHex[c >> 4]);
+                    _out.push_back(kHex[c & 15]);
                 } else {
-                    m_out.push_back(char(c));
+                    _out.push_back(char(c));
                 }
             }
             continue;
@@ -128,28 +128,28 @@ void JsonWriter::value(QStringView text)
             c = 0xFFFD; // a lone surrogate has no UTF-8 form
         }
         if (c < 0x800) {
-            m_out.push_back(char(0xC0 | (c >> 6)));
-            m_out.push_back(char(0x80 | (c & 0x3F)));
+            _out.push_back(char(0xC0 | (c >> 6)));
+            _out.push_back(char(0x80 | (c & 0x3F)));
         } else if (c < 0x10000) {
-            m_out.push_back(char(0xE0 | (c >> 12)));
-            m_out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            m_out.push_back(char(0x80 | (c & 0x3F)));
+            _out.push_back(char(0xE0 | (c >> 12)));
+            _out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            _out.push_back(char(0x80 | (c & 0x3F)));
         } else {
-            m_out.push_back(char(0xF0 | (c >> 18)));
-            m_out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            m_out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            m_out.push_back(char(0x80 | (c & 0x3F)));
+            _out.push_back(char(0xF0 | (c >> 18)));
+            _out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            _out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            _out.push_back(char(0x80 | (c & 0x3F)));
         }
     }
-    m_out.push_back('"');
+    _out.push_back('"');
 }
 
 void JsonWriter::plainAscii(std::string_view text)
 {
     beforeValue();
-    m_out.push_back('"');
-    m_out.append(text);
-    m_out.push_back('"');
+    _out.push_back('"');
+    _out.append(text);
+    _out.push_back('"');
 }
 
 void JsonWriter::appendNumber(std::string& out, double v)
@@ -207,13 +207,13 @@ void JsonWriter::appendNumber(std::string& out, double v)
 void JsonWriter::value(double number)
 {
     beforeValue();
-    appendNumber(m_out, number);
+    appendNumber(_out, number);
 }
 
 void JsonWriter::value(bool truth)
 {
     beforeValue();
-    m_out.append(truth ? "true" : "false");
+    _out.append(truth ? "true" : "false");
 }
 
 void JsonWriter::value(const DateTime& dateTime)
@@ -221,15 +221,15 @@ void JsonWriter::value(const DateTime& dateTime)
     beforeValue();
     char buf[32];
     const int n = dateTime.writeTo(buf);
-    m_out.push_back('"');
-    m_out.append(buf, size_t(n));
-    m_out.push_back('"');
+    _out.push_back('"');
+    _out.append(buf, size_t(n));
+    _out.push_back('"');
 }
 
 void JsonWriter::null()
 {
     beforeValue();
-    m_out.append("null");
+    _out.append("null");
 }
 
 } // namespace tessary

@@ -32,8 +32,8 @@ public:
     void value(const DateTime& dateTime);
     void null();
 
-    std::string& buffer() { return m_out; }
-    std::string take() { return std::move(m_out); }
+    std::string& buffer() { return _out; }
+    std::string take() { return std::move(_out); }
 
     // The number form on its own (also used where a number is formatted outside a document).
     static void appendNumber(std::string& out, double number);
@@ -44,10 +44,10 @@ private:
     void open(char bracket);
     void close(char bracket);
 
-    Layout m_layout;
-    std::string m_out;
-    std::vector<bool> m_hasItems; // one per open container
-    bool m_afterKey = false;
+    Layout _layout;
+    std::string _out;
+    std::vector<bool> _hasItems; // one per open container
+    bool _afterKey = false;
 };
 
 } // namespace tessary

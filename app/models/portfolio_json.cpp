@@ -142,18 +142,18 @@ void AccountEvent::toJson(JsonWriter& out) const
 {
     out.beginObject();
     out.key("id");
-    out.value(QStringView(m_id));
+    out.value(QStringView(_id));
     out.key("date");
-    out.value(m_date);
+    out.value(_date);
     out.key("type");
-    out.plainAscii(memberName(m_type));
-    writeOptional(out, "amount", m_amount);
-    writeOptional(out, "bonus", m_bonus);
-    writeOptional(out, "price", m_price);
-    writeOptional(out, "rate", m_rate);
-    writeOptional(out, "previous", m_previous);
-    writeOptional(out, "balance", m_balance);
-    writeOptional(out, "note", m_note);
+    out.plainAscii(memberName(_type));
+    writeOptional(out, "amount", _amount);
+    writeOptional(out, "bonus", _bonus);
+    writeOptional(out, "price", _price);
+    writeOptional(out, "rate", _rate);
+    writeOptional(out, "previous", _previous);
+    writeOptional(out, "balance", _balance);
+    writeOptional(out, "note", _note);
     out.endObject();
 }
 
@@ -172,26 +172,26 @@ AccountEvent AccountEvent::fromJson(const element& value)
             date = v;
         } else if (key == "type") {
             typeSeen = true;
-            e.m_type = eventTypeOf(v);
+            e._type = eventTypeOf(v);
         } else if (key == "amount") {
-            e.m_amount = optionalNumber(v, key);
+            e._amount = optionalNumber(v, key);
         } else if (key == "bonus") {
-            e.m_bonus = optionalNumber(v, key);
+            e._bonus = optionalNumber(v, key);
         } else if (key == "price") {
-            e.m_price = optionalNumber(v, key);
+            e._price = optionalNumber(v, key);
         } else if (key == "rate") {
-            e.m_rate = optionalNumber(v, key);
+            e._rate = optionalNumber(v, key);
         } else if (key == "previous") {
-            e.m_previous = optionalNumber(v, key);
+            e._previous = optionalNumber(v, key);
         } else if (key == "balance") {
-            e.m_balance = optionalNumber(v, key);
+            e._balance = optionalNumber(v, key);
         } else if (key == "note") {
-            e.m_note = optionalString(v, key);
+            e._note = optionalString(v, key);
         }
     }
     if (!typeSeen)
-        e.m_type = AccountEventType::balanceUpdate;
-    e.m_id = requiredString(id, "id");
+        e._type = AccountEventType::balanceUpdate;
+    e._id = requiredString(id, "id");
     if (!date || isNull(*date))
         throw FormatError("missing \"date\"");
     std::string_view dateText;
@@ -200,7 +200,7 @@ AccountEvent AccountEvent::fromJson(const element& value)
     const auto parsed = DateTime::parse(dateText);
     if (!parsed)
         throw FormatError("\"date\" does not parse: \"" + std::string(dateText) + "\"");
-    e.m_date = *parsed;
+    e._date = *parsed;
     return e;
 }
 
@@ -208,30 +208,30 @@ void Account::toJson(JsonWriter& out) const
 {
     out.beginObject();
     out.key("id");
-    out.value(QStringView(m_id));
+    out.value(QStringView(_id));
     out.key("name");
-    out.value(QStringView(m_name));
-    writeOptional(out, "institution", m_institution);
+    out.value(QStringView(_name));
+    writeOptional(out, "institution", _institution);
     out.key("type");
-    out.plainAscii(memberName(m_type));
-    writeOptional(out, "number", m_number);
-    writeOptional(out, "symbol", m_symbol);
-    writeOptional(out, "currentPrice", m_currentPrice);
-    writeOptional(out, "manualPrice", m_manualPrice);
+    out.plainAscii(memberName(_type));
+    writeOptional(out, "number", _number);
+    writeOptional(out, "symbol", _symbol);
+    writeOptional(out, "currentPrice", _currentPrice);
+    writeOptional(out, "manualPrice", _manualPrice);
     out.key("currency");
-    out.value(QStringView(m_currency));
+    out.value(QStringView(_currency));
     out.key("currentBalance");
-    out.value(m_currentBalance);
+    out.value(_currentBalance);
     out.key("currentRate");
-    out.value(m_currentRate);
-    if (m_isClosed) {
+    out.value(_currentRate);
+    if (_isClosed) {
         out.key("isClosed");
         out.value(true);
     }
-    writeOptional(out, "note", m_note);
+    writeOptional(out, "note", _note);
     out.key("events");
     out.beginArray();
-    for (const AccountEvent& e : m_events)
+    for (const AccountEvent& e : _events)
         e.toJson(out);
     out.endArray();
     out.endObject();
@@ -250,43 +250,43 @@ Account Account::fromJson(const element& value)
         } else if (key == "name") {
             name = v;
         } else if (key == "institution") {
-            a.m_institution = optionalString(v, key);
+            a._institution = optionalString(v, key);
         } else if (key == "type") {
-            a.m_type = accountTypeOf(v);
+            a._type = accountTypeOf(v);
         } else if (key == "number") {
-            a.m_number = optionalString(v, key);
+            a._number = optionalString(v, key);
         } else if (key == "symbol") {
-            a.m_symbol = optionalString(v, key);
+            a._symbol = optionalString(v, key);
         } else if (key == "currentPrice") {
-            a.m_currentPrice = optionalNumber(v, key);
+            a._currentPrice = optionalNumber(v, key);
         } else if (key == "manualPrice") {
-            a.m_manualPrice = optionalNumber(v, key);
+            a._manualPrice = optionalNumber(v, key);
         } else if (key == "currency") {
-            a.m_currency = optionalString(v, key).value_or(QStringLiteral("AUD"));
+            a._currency = optionalString(v, key).value_or(QStringLiteral("AUD"));
         } else if (key == "currentBalance") {
-            a.m_currentBalance = optionalNumber(v, key).value_or(0);
+            a._currentBalance = optionalNumber(v, key).value_or(0);
         } else if (key == "currentRate") {
-            a.m_currentRate = optionalNumber(v, key).value_or(0);
+            a._currentRate = optionalNumber(v, key).value_or(0);
         } else if (key == "isClosed") {
-            if (!isNull(v) && v.get_bool().get(a.m_isClosed))
+            if (!isNull(v) && v.get_bool().get(a._isClosed))
                 throw FormatError("\"isClosed\" must be true or false");
         } else if (key == "note") {
-            a.m_note = optionalString(v, key);
+            a._note = optionalString(v, key);
         } else if (key == "events") {
             events = v;
         }
     }
-    a.m_id = requiredString(id, "id");
-    a.m_name = requiredString(name, "name");
+    a._id = requiredString(id, "id");
+    a._name = requiredString(name, "name");
     if (events && !isNull(*events)) {
         simdjson::dom::array list;
         if (events->get_array().get(list))
             throw FormatError("\"events\" must be an array");
-        a.m_events.reserve(qsizetype(list.size()));
+        a._events.reserve(qsizetype(list.size()));
         size_t index = 0;
         for (element entry : list) {
             try {
-                a.m_events.append(AccountEvent::fromJson(entry));
+                a._events.append(AccountEvent::fromJson(entry));
             } catch (const FormatError& e) {
                 throw FormatError(contextual("entry at index " + std::to_string(index), e));
             }

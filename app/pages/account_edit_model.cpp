@@ -1,7 +1,7 @@
 #include "app/pages/account_edit_model.h"
 
-#include "app/pages/tip.h"
 #include "app/models/money_format.h"
+#include "app/pages/tip.h"
 #include "ui_kit/services/solid_write_failures.h"
 
 #include <QLocale>

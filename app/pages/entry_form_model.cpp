@@ -1,7 +1,7 @@
 #include "app/pages/entry_form_model.h"
 
-#include "app/pages/entry_value_label.h"
 #include "app/models/money_format.h"
+#include "app/pages/entry_value_label.h"
 
 #include <QLocale>
 

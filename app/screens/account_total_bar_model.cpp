@@ -1,8 +1,8 @@
 #include "app/screens/account_total_bar_model.h"
 
+#include "app/models/money_format.h"
 #include "app/pages/tip.h"
 #include "app/services/exchange_service.h"
-#include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
 
 #include <QUrl>

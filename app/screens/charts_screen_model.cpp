@@ -1,8 +1,8 @@
 #include "app/screens/charts_screen_model.h"
 
+#include "app/models/money_format.h"
 #include "app/pages/tip.h"
 #include "app/screens/accounts_screen_model.h"
-#include "app/models/money_format.h"
 #include "app/services/series_rates.h"
 
 #include <QVariantMap>

@@ -1,5 +1,6 @@
 #include "app/screens/history_models.h"
 
+#include "app/models/money_format.h"
 #include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
@@ -7,7 +8,6 @@
 #include "app/screens/accounts_screen_model.h"
 #include "app/screens/event_tile_model.h"
 #include "app/services/exchange_service.h"
-#include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
 #include "app/services/series_rates.h"
 

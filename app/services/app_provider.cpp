@@ -39,24 +39,24 @@ bool shouldRecordPrice(const Account& account, const DateTime& now)
 } // namespace
 
 AppProvider::AppProvider(std::shared_ptr<AccountsStore> store, QObject* parent)
-    : QObject(parent), m_store(std::move(store))
+    : QObject(parent), _store(std::move(store))
 {
 }
 
 void AppProvider::setClock(Clock clock)
 {
-    m_clock = std::move(clock);
+    _clock = std::move(clock);
 }
 
 bool AppProvider::busy() const
 {
-    return m_isLoading || m_startupPhase == StartupPhase::unlocking || m_startupPhase == StartupPhase::loading;
+    return _isLoading || _startupPhase == StartupPhase::unlocking || _startupPhase == StartupPhase::loading;
 }
 
 QList<Account> AppProvider::openAccounts() const
 {
     QList<Account> open;
-    for (const Account& a : m_accounts)
+    for (const Account& a : _accounts)
         if (!a.isClosed())
             open.append(a);
     return sortedByName(std::move(open));
@@ -65,7 +65,7 @@ QList<Account> AppProvider::openAccounts() const
 QList<Account> AppProvider::closedAccounts() const
 {
     QList<Account> closed;
-    for (const Account& a : m_accounts)
+    for (const Account& a : _accounts)
         if (a.isClosed())
             closed.append(a);
     return sortedByName(std::move(closed));
@@ -76,7 +76,7 @@ QList<HistoryItem> AppProvider::history() const
     QList<HistoryItem> items;
     // Entries of one instant in the reverse of the order they were applied, so that a same-instant
     // balance adjustment is listed above the entry it adjusts and the balances read in order.
-    for (const Account& a : m_accounts)
+    for (const Account& a : _accounts)
         for (auto e = a.events().crbegin(); e != a.events().crend(); ++e)
             items.append(HistoryItem{a, *e});
     std::stable_sort(items.begin(), items.end(),
@@ -87,7 +87,7 @@ QList<HistoryItem> AppProvider::history() const
 QStringList AppProvider::heldSymbols() const
 {
     QStringList symbols;
-    for (const Account& a : m_accounts)
+    for (const Account& a : _accounts)
         if (a.type() == AccountType::shares && a.symbol() && !a.symbol()->isEmpty() && !symbols.contains(*a.symbol()))
             symbols.append(*a.symbol());
     return symbols;
@@ -97,23 +97,23 @@ template <class Change>
 void AppProvider::changeAccounts(const QString& accountId, Change change)
 {
     QList<Account> next;
-    next.reserve(m_accounts.size());
-    for (const Account& a : m_accounts)
+    next.reserve(_accounts.size());
+    for (const Account& a : _accounts)
         next.append(a.id() == accountId ? change(a) : a);
     replaceAccounts(std::move(next));
 }
 
 void AppProvider::replaceAccounts(QList<Account> next)
 {
-    m_accounts = std::move(next);
-    ++m_revision;
+    _accounts = std::move(next);
+    ++_revision;
     emit changed();
 }
 
 void AppProvider::addAccount(const Account& account)
 {
     QList<Account> next{account};
-    next.append(m_accounts);
+    next.append(_accounts);
     replaceAccounts(std::move(next));
 }
 
@@ -125,7 +125,7 @@ void AppProvider::updateAccount(const Account& account)
 void AppProvider::deleteAccount(const QString& accountId)
 {
     QList<Account> next;
-    for (const Account& a : m_accounts)
+    for (const Account& a : _accounts)
         if (a.id() != accountId)
             next.append(a);
     replaceAccounts(std::move(next));
@@ -161,9 +161,9 @@ void AppProvider::deleteEvent(const QString& accountId, const QString& entryId)
 int AppProvider::importAccounts(const QList<Account>& incoming)
 {
     QSet<QString> present;
-    for (const Account& a : m_accounts)
+    for (const Account& a : _accounts)
         present.insert(a.id());
-    QList<Account> next = m_accounts;
+    QList<Account> next = _accounts;
     int added = 0;
     for (const Account& a : incoming) {
         if (present.contains(a.id()))
@@ -178,11 +178,11 @@ int AppProvider::importAccounts(const QList<Account>& incoming)
 
 int AppProvider::recordPriceUpdates()
 {
-    const DateTime now = m_clock ? m_clock() : DateTime::now();
+    const DateTime now = _clock ? _clock() : DateTime::now();
     QList<Account> next;
-    next.reserve(m_accounts.size());
+    next.reserve(_accounts.size());
     int recorded = 0;
-    for (const Account& a : m_accounts) {
+    for (const Account& a : _accounts) {
         if (!shouldRecordPrice(a, now)) {
             next.append(a);
             continue;
@@ -198,29 +198,29 @@ int AppProvider::recordPriceUpdates()
 
 void AppProvider::apply(Command command)
 {
-    const bool onlyCommands = m_commandRevision == m_revision;
-    const quint64 before = m_revision;
+    const bool onlyCommands = _commandRevision == _revision;
+    const quint64 before = _revision;
     command(*this);
-    if (m_revision == before)
+    if (_revision == before)
         return; // it changed nothing here; nothing to make again elsewhere
-    m_unsaved.append(std::move(command));
+    _unsaved.append(std::move(command));
     if (onlyCommands)
-        m_commandRevision = m_revision;
+        _commandRevision = _revision;
 }
 
 QList<Account> AppProvider::replayed(QList<Account> accounts, const QList<Command>& commands, const Clock& clock)
 {
     AppProvider scratch;
-    scratch.m_accounts = std::move(accounts);
-    scratch.m_clock = clock;
+    scratch._accounts = std::move(accounts);
+    scratch._clock = clock;
     for (const Command& command : commands)
         command(scratch);
-    return scratch.m_accounts;
+    return scratch._accounts;
 }
 
 void AppProvider::setStartupPhase(StartupPhase phase)
 {
-    m_startupPhase = phase;
+    _startupPhase = phase;
     emit changed();
 }
 
@@ -236,11 +236,11 @@ QString AppProvider::loadErrorText(const QString& reason)
 QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
 {
     QPointer<AppProvider> self(this);
-    m_isLoading = true;
+    _isLoading = true;
     emit changed();
     std::optional<QString> failure;
     // With the stored accounts unread nothing may be written, so a change held then is let go.
-    if (hasUnsavedChanges() && m_loadError.isEmpty()) {
+    if (hasUnsavedChanges() && _loadError.isEmpty()) {
         const std::optional<QString> error = co_await saveToPod();
         if (!self)
             co_return std::nullopt;
@@ -249,61 +249,61 @@ QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
                       *error + QStringLiteral(" They are kept here, and nothing was loaded over them.");
     }
     if (!failure) {
-        const quint64 before = m_revision;
+        const quint64 before = _revision;
         AccountsLoad loaded = AccountsLoad::failed(QStringLiteral("no accounts store"));
-        if (m_store)
-            loaded = co_await m_store->loadAccounts();
+        if (_store)
+            loaded = co_await _store->loadAccounts();
         if (!self)
             co_return std::nullopt;
         if (loaded.failure) {
-            m_loadError = loadErrorText(*loaded.failure);
-            failure = m_loadError;
-        } else if (m_revision != before) {
+            _loadError = loadErrorText(*loaded.failure);
+            failure = _loadError;
+        } else if (_revision != before) {
             // A change made while the load ran is newer than what the pod answered: keep it.
-            m_loadError.clear();
+            _loadError.clear();
             failure = QStringLiteral("Your accounts changed here while they loaded; the newer ones are kept.");
         } else {
-            m_loadError.clear();
+            _loadError.clear();
             if (!loaded.missing)
-                m_accounts = std::move(loaded.accounts);
-            ++m_revision;
-            m_savedRevision = m_revision;
-            m_commandRevision = m_revision;
-            m_unsaved.clear();
+                _accounts = std::move(loaded.accounts);
+            ++_revision;
+            _savedRevision = _revision;
+            _commandRevision = _revision;
+            _unsaved.clear();
         }
     }
-    m_isLoading = false;
+    _isLoading = false;
     emit changed();
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
 {
-    if (!m_loadError.isEmpty()) {
+    if (!_loadError.isEmpty()) {
         emit changed();
-        co_return std::optional<QString>(m_loadError);
+        co_return std::optional<QString>(_loadError);
     }
     QPointer<AppProvider> self(this);
-    pod::AsyncFifoLock::Guard turn = co_await m_saving.acquire();
+    pod::AsyncFifoLock::Guard turn = co_await _saving.acquire();
     if (!self)
         co_return QStringLiteral("the application is closing");
-    if (!m_loadError.isEmpty()) {
+    if (!_loadError.isEmpty()) {
         emit changed();
-        co_return std::optional<QString>(m_loadError);
+        co_return std::optional<QString>(_loadError);
     }
-    const quint64 revision = m_revision;
-    const qsizetype commands = m_unsaved.size();
-    const bool replay = commands > 0 && m_commandRevision == m_revision;
-    AccountsSave saved{m_accounts, QStringLiteral("no accounts store")};
-    if (m_store && replay) {
-        const QList<Command> unsaved = m_unsaved;
-        const Clock clock = m_clock;
+    const quint64 revision = _revision;
+    const qsizetype commands = _unsaved.size();
+    const bool replay = commands > 0 && _commandRevision == _revision;
+    AccountsSave saved{_accounts, QStringLiteral("no accounts store")};
+    if (_store && replay) {
+        const QList<Command> unsaved = _unsaved;
+        const Clock clock = _clock;
         AccountsChange change = [unsaved, clock](const QList<Account>& stored) {
             return replayed(stored, unsaved, clock);
         };
-        saved = co_await m_store->changeAccounts(std::move(change));
-    } else if (m_store) {
-        saved.error = co_await m_store->saveAccounts(m_accounts);
+        saved = co_await _store->changeAccounts(std::move(change));
+    } else if (_store) {
+        saved.error = co_await _store->saveAccounts(_accounts);
     }
     if (!self)
         co_return saved.error;
@@ -311,25 +311,25 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
         emit changed();
         co_return saved.error;
     }
-    m_unsaved.remove(0, commands);
+    _unsaved.remove(0, commands);
     bool others = false;
-    if (replay && m_revision == revision) {
+    if (replay && _revision == revision) {
         // Compared on the pool: the signatures of a large portfolio take long enough to freeze the window.
-        const auto differ = [stored = saved.accounts, held = m_accounts]() { return signature(stored) != signature(held); };
+        const auto differ = [stored = saved.accounts, held = _accounts]() { return signature(stored) != signature(held); };
         others = co_await pod::offLoop(differ);
         if (!self)
             co_return std::nullopt;
     }
-    if (m_revision == revision) {
+    if (_revision == revision) {
         // Memory is now what the pod holds, other writers' changes included.
         if (replay)
-            m_accounts = std::move(saved.accounts);
-        m_commandRevision = m_revision;
-        m_savedRevision = m_revision;
+            _accounts = std::move(saved.accounts);
+        _commandRevision = _revision;
+        _savedRevision = _revision;
         if (others)
             emit changed();
     } else {
-        m_savedRevision = std::max(m_savedRevision, revision);
+        _savedRevision = std::max(_savedRevision, revision);
     }
     co_return std::nullopt;
 }
@@ -337,13 +337,13 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
 QCoro::Task<bool> AppProvider::refreshFromPod()
 {
     QPointer<AppProvider> self(this);
-    const QList<Account> before = m_accounts;
+    const QList<Account> before = _accounts;
     const std::optional<QString> failure = co_await loadFromPod();
     if (failure)
         throw std::runtime_error(failure->toStdString());
     if (!self)
         co_return false;
-    const auto differ = [before, after = m_accounts]() { return signature(before) != signature(after); };
+    const auto differ = [before, after = _accounts]() { return signature(before) != signature(after); };
     const bool changedNow = co_await pod::offLoop(differ);
     co_return changedNow;
 }

@@ -52,18 +52,18 @@ public:
 
     void setClock(Clock clock); // an empty clock restores the system's
 
-    const QList<Account>& accounts() const { return m_accounts; }
-    bool isLoading() const { return m_isLoading; }
-    StartupPhase startupPhase() const { return m_startupPhase; }
+    const QList<Account>& accounts() const { return _accounts; }
+    bool isLoading() const { return _isLoading; }
+    StartupPhase startupPhase() const { return _startupPhase; }
     // Empty while saving is allowed; otherwise the banner text of the failed load.
-    QString loadError() const { return m_loadError; }
+    QString loadError() const { return _loadError; }
     // True when memory holds a change the pod may not have yet (its save failed or still runs).
-    bool hasUnsavedChanges() const { return m_savedRevision < m_revision; }
+    bool hasUnsavedChanges() const { return _savedRevision < _revision; }
 
     bool busy() const;
     QList<Account> openAccounts() const;
     QList<Account> closedAccounts() const;
-    QList<Account> allAccounts() const { return m_accounts; }
+    QList<Account> allAccounts() const { return _accounts; }
     QList<HistoryItem> history() const; // most recent first
     QStringList heldSymbols() const;
 
@@ -102,7 +102,7 @@ public:
     // Equal for two lists holding the same accounts in any order.
     static QString signature(const QList<Account>& accounts);
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
@@ -110,20 +110,20 @@ private:
     void changeAccounts(const QString& accountId, Change change);
     void replaceAccounts(QList<Account> next);
 
-    std::shared_ptr<AccountsStore> m_store;
-    Clock m_clock;
-    QList<Account> m_accounts;
-    bool m_isLoading = false;
-    StartupPhase m_startupPhase = StartupPhase::idle;
-    QString m_loadError;
-    // Every change counts up; the pod is known to hold the list as of m_savedRevision.
-    quint64 m_revision = 0;
-    quint64 m_savedRevision = 0;
-    // The commands not yet saved, in order; m_commandRevision is the revision they account for
-    // (behind m_revision once memory changed otherwise).
-    QList<Command> m_unsaved;
-    quint64 m_commandRevision = 0;
-    pod::AsyncFifoLock m_saving;
+    std::shared_ptr<AccountsStore> _store;
+    Clock _clock;
+    QList<Account> _accounts;
+    bool _isLoading = false;
+    StartupPhase _startupPhase = StartupPhase::idle;
+    QString _loadError;
+    // Every change counts up; the pod is known to hold the list as of _savedRevision.
+    quint64 _revision = 0;
+    quint64 _savedRevision = 0;
+    // The commands not yet saved, in order; _commandRevision is the revision they account for
+    // (behind _revision once memory changed otherwise).
+    QList<Command> _unsaved;
+    quint64 _commandRevision = 0;
+    pod::AsyncFifoLock _saving;
 };
 
 using StartupPhase = AppProvider::StartupPhase;

@@ -2,11 +2,11 @@
 
 #include "app/services/pod_service.h"
 #include "crypto/sha.h"
-#include "pod/resources/app_resources.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 
 #include <QDebug>
 #include <QDir>

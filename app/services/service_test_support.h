@@ -23,8 +23,8 @@ inline void ensureApplication()
 // Collects every debug line written while it lives.
 class LogCapture {
 public:
-    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::handle); lines().clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture() { _previous = qInstallMessageHandler(&LogCapture::handle); lines().clear(); }
+    ~LogCapture() { qInstallMessageHandler(_previous); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -45,7 +45,7 @@ public:
 
 private:
     static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
-    QtMessageHandler m_previous = nullptr;
+    QtMessageHandler _previous = nullptr;
 };
 
 // A fresh in-memory preferences store for each test.

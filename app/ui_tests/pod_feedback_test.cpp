@@ -1,8 +1,8 @@
 #include "quick_fixture.h"
 
 #include "app/elements/pod_feedback.h"
-#include "ui_kit/theme/solid_theme.h"
 #include "task_outcome.h"
+#include "ui_kit/theme/solid_theme.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>

@@ -44,7 +44,7 @@ public:
     // The page in the app's look (light or dark as the browser prefers).
     static QByteArray page(const QString& heading, const QString& message, bool succeeded);
 
-signals:
+Q_SIGNALS:
     void redirectReceived();
 
 private:

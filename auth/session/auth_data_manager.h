@@ -20,7 +20,7 @@ class AuthStateNotifier : public QObject {
 public:
     bool value() const { return _value; }
     void setValue(bool value);
-signals:
+Q_SIGNALS:
     void changed(bool value);
 
 private:

@@ -1,6 +1,6 @@
 #include "crypto/random.h"
-#include "pod/keys/encryption.h"
 #include "pod/format/turtle_reader.h"
+#include "pod/keys/encryption.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // restore the saved login, GET the document and print it; with a second URL, PUT the same bytes
 // there. The yardstick for tessary-cli's accounts commands.
 #include "platform/run_sync.h"
-#include "pod/session/login_session.h"
 #include "pod/http/pod_http_client.h"
+#include "pod/session/login_session.h"
 
 #include <QCoreApplication>
 

@@ -7,10 +7,10 @@
 #include "bench/common/generated_portfolio.h"
 #include "bench/common/node_json.h"
 #include "platform/run_sync.h"
-#include "pod/resources/app_resources.h"
+#include "pod/address/pod_paths.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/keys/key_manager.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
 

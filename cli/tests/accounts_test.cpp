@@ -5,13 +5,13 @@
 #include "app/services/last_good_copy.h"
 #include "app/services/pod_service.h"
 #include "cli/tests/cli_runner.h"
-#include "pod/session/login_session.h"
-#include "pod/resources/app_resources.h"
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/key_manager.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
+#include "pod/session/login_session.h"
 #include "pod/tests/pod_test_support.h"
-#include "platform/run_sync.h"
 
 #include <QFile>
 #include <QFileInfo>

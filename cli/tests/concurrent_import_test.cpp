@@ -2,10 +2,10 @@
 // every file's accounts end up stored. Logged in as olga inside this test's keyring session.
 #include "app/services/pod_service.h"
 #include "cli/tests/cli_runner.h"
-#include "pod/keys/key_manager.h"
-#include "pod/address/pod_paths.h"
-#include "pod/tests/pod_test_support.h"
 #include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
+#include "pod/keys/key_manager.h"
+#include "pod/tests/pod_test_support.h"
 
 #include <QFile>
 #include <QSet>

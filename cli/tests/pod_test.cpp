@@ -4,8 +4,8 @@
 #include "pod/tests/pod_test_support.h"
 
 #include "platform/run_sync.h"
-#include "pod/http/pod_requests.h"
 #include "pod/format/acl_documents.h"
+#include "pod/http/pod_requests.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -20,35 +20,35 @@ class StandIns {
 public:
     explicit StandIns(const QStringList& args)
     {
-        m_process.start(QStringLiteral(TESSARY_FAKE_SERVICES_PATH), args);
-        if (!m_process.waitForStarted())
+        _process.start(QStringLiteral(TESSARY_FAKE_SERVICES_PATH), args);
+        if (!_process.waitForStarted())
             return;
-        while (m_quotesUrl.isEmpty() && m_process.waitForReadyRead(10000)) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        while (_quotesUrl.isEmpty() && _process.waitForReadyRead(10000)) {
+            while (_process.canReadLine()) {
+                const QString line = QString::fromUtf8(_process.readLine()).trimmed();
                 if (line.startsWith(QLatin1String("rates ")))
-                    m_ratesUrl = line.mid(6);
+                    _ratesUrl = line.mid(6);
                 else if (line.startsWith(QLatin1String("quotes ")))
-                    m_quotesUrl = line.mid(7);
+                    _quotesUrl = line.mid(7);
             }
         }
     }
     ~StandIns()
     {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) {
+            _process.kill();
+            _process.waitForFinished();
         }
     }
-    bool ready() const { return !m_ratesUrl.isEmpty() && !m_quotesUrl.isEmpty(); }
-    const QString& ratesUrl() const { return m_ratesUrl; }
-    const QString& quotesUrl() const { return m_quotesUrl; }
+    bool ready() const { return !_ratesUrl.isEmpty() && !_quotesUrl.isEmpty(); }
+    const QString& ratesUrl() const { return _ratesUrl; }
+    const QString& quotesUrl() const { return _quotesUrl; }
 
 private:
-    QProcess m_process;
-    QString m_ratesUrl;
-    QString m_quotesUrl;
+    QProcess _process;
+    QString _ratesUrl;
+    QString _quotesUrl;
 };
 
 class RatesQuotesCli : public ::testing::Test {

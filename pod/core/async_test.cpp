@@ -1,7 +1,7 @@
 #include "pod/core/async_fifo_lock.h"
-#include "pod/resources/change_if_unchanged.h"
 #include "platform/run_sync.h"
 #include "platform/single_flight.h"
+#include "pod/resources/change_if_unchanged.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

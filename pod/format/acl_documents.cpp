@@ -1,8 +1,8 @@
 #include "pod/format/acl_documents.h"
 
-#include "pod/format/vocabularies.h"
 #include "pod/address/pod_paths.h"
 #include "pod/format/turtle_writer.h"
+#include "pod/format/vocabularies.h"
 
 #include <stdexcept>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "pod/format/acl_documents.h"
 
-#include "pod/format/vocabularies.h"
-#include "pod/tests/gtest_qt_printers.h"
 #include "pod/address/pod_paths.h"
 #include "pod/format/turtle_reader.h"
+#include "pod/format/vocabularies.h"
+#include "pod/tests/gtest_qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "pod/format/large_file_format.h"
 
 #include "crypto/aes.h"
-#include "pod/format/vocabularies.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/format/turtle_writer.h"
+#include "pod/format/vocabularies.h"
 
 #include <stdexcept>
 

@@ -1,12 +1,12 @@
 #include "pod/http/pod_http_client.h"
 
 #include "auth/session/auth_data_manager.h"
-#include "pod/session/login_session.h"
 #include "platform/preferences_store.h"
+#include "pod/session/login_session.h"
 
-#include "pod/tests/gtest_qt_printers.h"
 #include "pod/tests/cutting_relay.h"
 #include "pod/tests/error_of.h"
+#include "pod/tests/gtest_qt_printers.h"
 #include "pod/tests/test_event_loop.h"
 #include "testing/pod-server/pod_server_fixture.h"
 

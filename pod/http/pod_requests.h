@@ -1,9 +1,9 @@
 #pragma once
 
+#include "pod/format/resource_types.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_responses.h"
 #include "pod/resources/change_if_unchanged.h"
-#include "pod/format/resource_types.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,12 +1,12 @@
 #include "pod/http/pod_requests.h"
 #include "pod/tests/error_of.h"
 
+#include "auth/session/auth_data_manager.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/format/turtle_reader.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/tests/gtest_qt_printers.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
-#include "pod/format/turtle_reader.h"
-#include "auth/session/auth_data_manager.h"
 #include "pod/tests/pod_test_login.h"
 #include "pod/tests/test_event_loop.h"
 

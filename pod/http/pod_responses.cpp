@@ -1,7 +1,7 @@
 #include "pod/http/pod_responses.h"
 
-#include "pod/format/vocabularies.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/format/vocabularies.h"
 
 #include <stdexcept>
 

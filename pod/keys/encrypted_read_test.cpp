@@ -3,8 +3,8 @@
 // clients write.
 #include "crypto/aes.h"
 #include "crypto/random.h"
-#include "pod/format/vocabularies.h"
 #include "pod/format/base64_codec.h"
+#include "pod/format/vocabularies.h"
 #include "pod/keys/encryption.h"
 
 #include "pod/tests/gtest_qt_printers.h"

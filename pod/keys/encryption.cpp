@@ -2,11 +2,11 @@
 
 #include "crypto/aes.h"
 #include "crypto/random.h"
-#include "pod/format/base64_codec.h"
-#include "pod/format/vocabularies.h"
 #include "pod/address/pod_paths.h"
+#include "pod/format/base64_codec.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/format/turtle_writer.h"
+#include "pod/format/vocabularies.h"
 
 #include <QDebug>
 

@@ -2,10 +2,10 @@
 
 #include "crypto/aes.h"
 #include "crypto/random.h"
-#include "pod/format/vocabularies.h"
 #include "pod/address/pod_paths.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/format/turtle_writer.h"
+#include "pod/format/vocabularies.h"
 
 #include "pod/tests/gtest_qt_printers.h"
 

@@ -1,12 +1,12 @@
 #include "pod/keys/individual_key_manager.h"
 
-#include "pod/http/pod_requests.h"
-#include "pod/core/async_fifo_lock.h"
-#include "pod/resources/change_if_unchanged.h"
-#include "pod/keys/key_files.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
 #include "platform/single_flight.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/async_fifo_lock.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/key_files.h"
+#include "pod/resources/change_if_unchanged.h"
 
 #include <QDateTime>
 #include <QDebug>

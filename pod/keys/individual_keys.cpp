@@ -1,7 +1,7 @@
 #include "pod/keys/individual_keys.h"
 
-#include "pod/keys/encryption.h"
 #include "pod/address/pod_paths.h"
+#include "pod/keys/encryption.h"
 
 namespace tessary::pod {
 

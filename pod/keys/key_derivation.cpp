@@ -3,10 +3,10 @@
 #include "crypto/kdf.h"
 #include "crypto/random.h"
 #include "crypto/sha.h"
-#include "pod/keys/encryption.h"
-#include "pod/format/vocabularies.h"
 #include "pod/core/pod_exceptions.h"
 #include "pod/format/turtle_reader.h"
+#include "pod/format/vocabularies.h"
+#include "pod/keys/encryption.h"
 
 #include <stdexcept>
 

@@ -3,9 +3,9 @@
 
 #include "crypto/aes.h"
 #include "crypto/random.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/format/vocabularies.h"
 #include "pod/keys/encryption.h"
-#include "pod/core/pod_exceptions.h"
 
 #include "pod/tests/gtest_qt_printers.h"
 

@@ -1,10 +1,10 @@
 #include "pod/keys/key_files.h"
 
-#include "pod/format/vocabularies.h"
-#include "pod/keys/encryption.h"
 #include "pod/address/pod_paths.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/format/turtle_writer.h"
+#include "pod/format/vocabularies.h"
+#include "pod/keys/encryption.h"
 
 #include <QStringList>
 

@@ -2,9 +2,9 @@
 #include "pod/tests/error_of.h"
 
 #include "crypto/random.h"
+#include "pod/format/turtle_reader.h"
 #include "pod/format/vocabularies.h"
 #include "pod/keys/encryption.h"
-#include "pod/format/turtle_reader.h"
 
 #include "pod/tests/gtest_qt_printers.h"
 

@@ -3,17 +3,17 @@
 #include "auth/session/auth_data_manager.h"
 #include "auth/session/auth_session.h"
 #include "crypto/rsa.h"
+#include "platform/single_flight.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/off_loop.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/individual_key_manager.h"
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_files.h"
 #include "pod/keys/key_storage.h"
-#include "pod/core/off_loop.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
 #include "pod/sharing/shared_keys.h"
-#include "platform/single_flight.h"
 
 #include <QDebug>
 

@@ -4,8 +4,8 @@
 #include "platform/platform_services.h"
 #include "platform/run_sync.h"
 #include "platform/secure_store.h"
-#include "pod/tests/gtest_qt_printers.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/tests/gtest_qt_printers.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

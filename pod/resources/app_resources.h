@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pod/http/pod_http_client.h"
 #include "pod/format/resource_types.h"
+#include "pod/http/pod_http_client.h"
 
 #include <QByteArray>
 #include <QCoroTask>

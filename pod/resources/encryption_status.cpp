@@ -1,9 +1,9 @@
 #include "pod/resources/encryption_status.h"
 
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
 
 #include <QDebug>
 

@@ -1,12 +1,12 @@
 #include "pod/resources/encryption_status.h"
 
 #include "crypto/random.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/tests/gtest_qt_printers.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
 #include "pod/tests/pod_test_login.h"
 #include "pod/tests/test_event_loop.h"
 

@@ -1,15 +1,15 @@
 #include "pod/resources/large_files.h"
 
 #include "auth/session/auth_session.h"
-#include "pod/resources/app_resources.h"
-#include "pod/http/pod_requests.h"
-#include "pod/format/acl_documents.h"
-#include "pod/keys/encryption.h"
-#include "pod/keys/key_derivation.h"
-#include "pod/format/large_file_format.h"
+#include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
+#include "pod/format/acl_documents.h"
+#include "pod/format/large_file_format.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/encryption.h"
+#include "pod/keys/key_derivation.h"
+#include "pod/resources/app_resources.h"
 #include "pod/sharing/permissions.h"
 
 #include <QDebug>

@@ -6,10 +6,10 @@
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
 #include "auth/utils/http.h"
-#include "pod/resources/app_resources.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/key_manager.h"
+#include "pod/resources/app_resources.h"
 
 #include <QDebug>
 #include <QNetworkRequest>

@@ -3,12 +3,12 @@
 #include "auth/session/auth_session.h"
 #include "crypto/rsa.h"
 #include "crypto/sha.h"
-#include "pod/resources/app_resources.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/key_manager.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 #include "pod/sharing/permissions.h"
 
-#include "pod/http/pod_requests.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/format/sparql.h"
 #include "pod/format/vocabularies.h"
+#include "pod/http/pod_requests.h"
 #include "pod/keys/encrypt_in_place.h"
 #include "pod/keys/key_manager.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
 #include "pod/sharing/shared_keys.h"
-#include "pod/format/sparql.h"
 
 #include <QDebug>
 #include <QSet>

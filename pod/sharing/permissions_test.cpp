@@ -1,12 +1,12 @@
 #include "pod/sharing/permissions.h"
 
-#include "pod/format/vocabularies.h"
-#include "pod/tests/gtest_qt_printers.h"
-#include "pod/sharing/notifications.h"
 #include "pod/address/pod_paths.h"
 #include "pod/format/rdf_triples.h"
-#include "pod/sharing/shared_keys.h"
 #include "pod/format/sparql.h"
+#include "pod/format/vocabularies.h"
+#include "pod/sharing/notifications.h"
+#include "pod/sharing/shared_keys.h"
+#include "pod/tests/gtest_qt_printers.h"
 
 #include <QJsonDocument>
 

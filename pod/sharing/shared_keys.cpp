@@ -1,13 +1,13 @@
 #include "pod/sharing/shared_keys.h"
 
 #include "crypto/rsa.h"
-#include "pod/http/pod_requests.h"
-#include "pod/format/vocabularies.h"
-#include "pod/keys/key_manager.h"
-#include "pod/core/pod_exceptions.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/format/rdf_triples.h"
 #include "pod/format/sparql.h"
+#include "pod/format/vocabularies.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/key_manager.h"
 
 #include <QDebug>
 #include <QHash>

@@ -1,16 +1,16 @@
 // Reading and writing the app's resources, and the first-use check and set-up, on the real pod.
-#include "pod/resources/app_resources.h"
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/format/vocabularies.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
-#include "pod/format/vocabularies.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_manager.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
-#include "platform/run_sync.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // restores the login of its keyring session, sets the security key (first line of stdin), reads
 // the key file, says "loaded", waits for "go" on stdin and then adds a key for the path it was given;
 // it ends with "done" and a digest of the key in force for the path.
-#include "pod/session/login_session.h"
+#include "crypto/sha.h"
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
 #include "pod/keys/individual_key_manager.h"
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_manager.h"
-#include "pod/address/pod_paths.h"
-#include "platform/run_sync.h"
-#include "crypto/sha.h"
+#include "pod/session/login_session.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,10 +1,13 @@
 // The security key and the key files over the real pod: a version 1 pod migrated, wrong keys,
 // key changes, concurrent writers of the individual-keys file, and logout.
-#include "pod/session/login_session.h"
-#include "pod/resources/app_resources.h"
+#include "crypto/rsa.h"
+#include "crypto/sha.h"
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/format/vocabularies.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
-#include "pod/format/vocabularies.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/individual_key_manager.h"
 #include "pod/keys/individual_keys.h"
@@ -12,13 +15,10 @@
 #include "pod/keys/key_files.h"
 #include "pod/keys/key_manager.h"
 #include "pod/keys/key_storage.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
+#include "pod/session/login_session.h"
 #include "pod/tests/pod_test_support.h"
-#include "crypto/rsa.h"
-#include "crypto/sha.h"
-#include "platform/run_sync.h"
 
 #include "auth/session/auth_session.h"
 

@@ -3,11 +3,11 @@
 #include "pod/tests/pod_sharing_support.h"
 
 #include "crypto/random.h"
-#include "pod/http/pod_requests.h"
+#include "pod/address/pod_paths.h"
 #include "pod/format/acl_documents.h"
+#include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/sharing/notifications.h"
-#include "pod/address/pod_paths.h"
 #include "pod/tests/test_event_loop.h"
 
 #include <QJsonDocument>

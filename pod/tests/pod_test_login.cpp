@@ -6,8 +6,8 @@
 #include "auth/solid_auth_manager.h"
 #include "platform/platform_services.h"
 #include "platform/secure_store.h"
-#include "pod/http/pod_http_client.h"
 #include "pod/address/pod_paths.h"
+#include "pod/http/pod_http_client.h"
 #include "testing/login_agent/login_agent.h"
 
 #include <QHostAddress>

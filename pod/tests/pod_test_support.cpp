@@ -1,14 +1,14 @@
 #include "pod/tests/pod_test_support.h"
 
 #include "auth/session/auth_data_manager.h"
-#include "pod/session/login_session.h"
-#include "pod/resources/app_resources.h"
-#include "pod/http/pod_http_client.h"
-#include "pod/address/pod_paths.h"
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/run_sync.h"
 #include "platform/url_launcher.h"
+#include "pod/address/pod_paths.h"
+#include "pod/http/pod_http_client.h"
+#include "pod/resources/app_resources.h"
+#include "pod/session/login_session.h"
 #include "testing/login_agent/login_agent.h"
 
 #include <QCoreApplication>

@@ -3,15 +3,15 @@
 // taken back when the owner deletes the resource.
 #include "pod/tests/pod_sharing_support.h"
 
-#include "pod/resources/app_resources.h"
-#include "pod/http/pod_requests.h"
-#include "pod/format/vocabularies.h"
-#include "pod/format/acl_documents.h"
-#include "pod/keys/key_manager.h"
-#include "pod/sharing/permissions.h"
-#include "pod/core/pod_exceptions.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/format/acl_documents.h"
 #include "pod/format/rdf_triples.h"
+#include "pod/format/vocabularies.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/key_manager.h"
+#include "pod/resources/app_resources.h"
+#include "pod/sharing/permissions.h"
 #include "pod/sharing/shared_keys.h"
 #include "pod/tests/test_event_loop.h"
 

@@ -58,19 +58,19 @@ void sendResponse(QTcpSocket* socket, const FakeResponse& response)
 
 } // namespace
 
-FakeHttpServer::FakeHttpServer(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler))
+FakeHttpServer::FakeHttpServer(Handler handler, QObject* parent) : QObject(parent), _handler(std::move(handler))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &FakeHttpServer::onNewConnection);
+    connect(&_server, &QTcpServer::newConnection, this, &FakeHttpServer::onNewConnection);
 }
 
 bool FakeHttpServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return _server.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 FakeHttpServer::port() const
 {
-    return m_server.serverPort();
+    return _server.serverPort();
 }
 
 QString FakeHttpServer::baseUrl() const
@@ -80,7 +80,7 @@ QString FakeHttpServer::baseUrl() const
 
 void FakeHttpServer::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = _server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
@@ -94,8 +94,8 @@ void FakeHttpServer::onNewConnection()
                 sendResponse(socket, FakeResponse{400, "bad request", "text/plain", 0});
                 return;
             }
-            m_requests.append(*request);
-            const FakeResponse response = m_handler(*request);
+            _requests.append(*request);
+            const FakeResponse response = _handler(*request);
             if (response.delayMs <= 0) {
                 sendResponse(socket, response);
                 return;

@@ -38,15 +38,15 @@ public:
     quint16 port() const;
     QString baseUrl() const; // http://127.0.0.1:PORT
 
-    const QList<FakeRequest>& requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    const QList<FakeRequest>& requests() const { return _requests; }
+    void clearRequests() { _requests.clear(); }
 
 private:
     void onNewConnection();
 
-    Handler m_handler;
-    QTcpServer m_server;
-    QList<FakeRequest> m_requests;
+    Handler _handler;
+    QTcpServer _server;
+    QList<FakeRequest> _requests;
 };
 
 } // namespace tessary::testing

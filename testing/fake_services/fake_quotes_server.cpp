@@ -17,7 +17,7 @@ std::optional<QString> symbolOf(const QByteArray& target)
 
 } // namespace
 
-FakeQuotesServer::FakeQuotesServer() : m_http([this](const FakeRequest& r) { return answer(r); }) {}
+FakeQuotesServer::FakeQuotesServer() : _http([this](const FakeRequest& r) { return answer(r); }) {}
 
 QByteArray FakeQuotesServer::chartBody(const QString& symbol, double price, const std::optional<QString>& currency)
 {
@@ -52,23 +52,23 @@ QByteArray FakeQuotesServer::chartBody(const QString& symbol, double price, cons
 
 void FakeQuotesServer::setQuote(const QString& symbol, double price, const std::optional<QString>& currency)
 {
-    m_replies.insert(symbol, Reply{200, chartBody(symbol, price, currency)});
+    _replies.insert(symbol, Reply{200, chartBody(symbol, price, currency)});
 }
 
 void FakeQuotesServer::setReply(const QString& symbol, int status, const QByteArray& body)
 {
-    m_replies.insert(symbol, Reply{status, body});
+    _replies.insert(symbol, Reply{status, body});
 }
 
 void FakeQuotesServer::forget(const QString& symbol)
 {
-    m_replies.remove(symbol);
+    _replies.remove(symbol);
 }
 
 QStringList FakeQuotesServer::requestedSymbols() const
 {
     QStringList out;
-    for (const FakeRequest& r : m_http.requests())
+    for (const FakeRequest& r : _http.requests())
         if (const auto symbol = symbolOf(r.target))
             out.append(*symbol);
     return out;
@@ -79,12 +79,12 @@ FakeResponse FakeQuotesServer::answer(const FakeRequest& request) const
     const auto symbol = symbolOf(request.target);
     if (request.method != "GET" || !symbol)
         return FakeResponse{404, "Not Found", "text/plain", 0};
-    auto it = m_replies.constFind(*symbol);
-    if (it == m_replies.constEnd())
+    auto it = _replies.constFind(*symbol);
+    if (it == _replies.constEnd())
         return FakeResponse{404,
                             R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
-                            "application/json", m_delayMs};
-    return FakeResponse{it->status, it->body, "application/json", m_delayMs};
+                            "application/json", _delayMs};
+    return FakeResponse{it->status, it->body, "application/json", _delayMs};
 }
 
 } // namespace tessary::testing

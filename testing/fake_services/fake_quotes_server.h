@@ -15,19 +15,19 @@ class FakeQuotesServer {
 public:
     FakeQuotesServer();
 
-    bool listen(quint16 port = 0) { return m_http.listen(port); }
-    QString baseUrl() const { return m_http.baseUrl(); }
+    bool listen(quint16 port = 0) { return _http.listen(port); }
+    QString baseUrl() const { return _http.baseUrl(); }
 
     void setQuote(const QString& symbol, double price, const std::optional<QString>& currency = QStringLiteral("AUD"));
     // Any other answer for one symbol, byte for byte.
     void setReply(const QString& symbol, int status, const QByteArray& body);
     void forget(const QString& symbol);
-    void setDelayMs(int ms) { m_delayMs = ms; }
+    void setDelayMs(int ms) { _delayMs = ms; }
 
     // The symbols asked for, percent escapes decoded, in request order.
     QStringList requestedSymbols() const;
-    const QList<FakeRequest>& requests() const { return m_http.requests(); }
-    void clearRequests() { m_http.clearRequests(); }
+    const QList<FakeRequest>& requests() const { return _http.requests(); }
+    void clearRequests() { _http.clearRequests(); }
 
     static QByteArray chartBody(const QString& symbol, double price, const std::optional<QString>& currency);
 
@@ -38,9 +38,9 @@ private:
     };
     FakeResponse answer(const FakeRequest& request) const;
 
-    FakeHttpServer m_http;
-    QMap<QString, Reply> m_replies;
-    int m_delayMs = 0;
+    FakeHttpServer _http;
+    QMap<QString, Reply> _replies;
+    int _delayMs = 0;
 };
 
 } // namespace tessary::testing

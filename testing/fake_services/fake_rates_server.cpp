@@ -4,7 +4,7 @@
 
 namespace tessary::testing {
 
-FakeRatesServer::FakeRatesServer() : m_http([this](const FakeRequest& r) { return answer(r); })
+FakeRatesServer::FakeRatesServer() : _http([this](const FakeRequest& r) { return answer(r); })
 {
     setRates(sampleRates());
 }
@@ -30,16 +30,16 @@ void FakeRatesServer::setRates(const QMap<QString, double>& rates, const std::op
 
 void FakeRatesServer::setReply(int status, const QByteArray& body)
 {
-    m_status = status;
-    m_body = body;
+    _status = status;
+    _body = body;
 }
 
 FakeResponse FakeRatesServer::answer(const FakeRequest& request)
 {
     if (request.method != "GET" || request.target != "/latest?from=AUD")
         return FakeResponse{404, R"({"message":"not found"})", "application/json", 0};
-    ++m_fetches;
-    return FakeResponse{m_status, m_body, "application/json", m_delayMs};
+    ++_fetches;
+    return FakeResponse{_status, _body, "application/json", _delayMs};
 }
 
 } // namespace tessary::testing

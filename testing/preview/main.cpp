@@ -12,8 +12,8 @@
 #include "app/services/app_provider.h"
 #include "app/services/exchange_service.h"
 #include "ui_kit/elements/dialogs.h"
-#include "ui_kit/login/secure_storage_notice.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
+#include "ui_kit/login/secure_storage_notice.h"
 #include "ui_kit/profile/solid_profile_crop_dialog.h"
 #include "ui_kit/profile/solid_profile_editor.h"
 

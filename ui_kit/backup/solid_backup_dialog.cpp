@@ -2,8 +2,8 @@
 
 #include "auth/session/auth_session.h"
 #include "platform/platform_services.h"
-#include "pod/resources/app_resources.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/resources/app_resources.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/services/solid_pending_writes.h"
 

@@ -1,7 +1,7 @@
 #include "ui_kit/forms/create_account_popup.h"
 
-#include "pod/resources/app_resources.h"
 #include "account_api/css_account.h"
+#include "pod/resources/app_resources.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/navigation/solid_messages.h"
 

@@ -1,8 +1,8 @@
 #include "ui_kit/login_services/auth_handler.h"
 
 #include "auth/session/auth_session.h"
-#include "pod/session/login_session.h"
 #include "pod/address/pod_paths.h"
+#include "pod/session/login_session.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/login_services/browser_focus.h"
 #include "ui_kit/login_services/login_status_notifier.h"

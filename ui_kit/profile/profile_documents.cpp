@@ -1,8 +1,8 @@
 #include "ui_kit/profile/profile_documents.h"
 
-#include "pod/format/vocabularies.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/format/turtle_writer.h"
+#include "pod/format/vocabularies.h"
 
 #include <stdexcept>
 

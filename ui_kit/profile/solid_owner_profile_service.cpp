@@ -1,8 +1,8 @@
 #include "ui_kit/profile/solid_owner_profile_service.h"
 
+#include "pod/address/pod_paths.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
-#include "pod/address/pod_paths.h"
 #include "ui_kit/profile/profile_documents.h"
 #include "ui_kit/profile/solid_profile_service.h"
 

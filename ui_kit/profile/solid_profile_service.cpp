@@ -1,12 +1,12 @@
 #include "ui_kit/profile/solid_profile_service.h"
 
 #include "auth/session/auth_session.h"
-#include "pod/resources/app_resources.h"
-#include "pod/http/pod_requests.h"
-#include "pod/format/acl_documents.h"
-#include "pod/resources/encryption_status.h"
-#include "pod/keys/key_manager.h"
 #include "pod/address/pod_paths.h"
+#include "pod/format/acl_documents.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/key_manager.h"
+#include "pod/resources/app_resources.h"
+#include "pod/resources/encryption_status.h"
 #include "ui_kit/profile/profile_documents.h"
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "ui_kit/scaffold/change_password_popup.h"
 
-#include "auth/session/auth_session.h"
-#include "pod/resources/app_resources.h"
 #include "account_api/css_account.h"
+#include "auth/session/auth_session.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/resources/app_resources.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/navigation/solid_messages.h"

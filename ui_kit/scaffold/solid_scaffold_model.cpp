@@ -1,19 +1,19 @@
 #include "ui_kit/scaffold/solid_scaffold_model.h"
 
+#include "auth/session/auth_session.h"
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
-#include "auth/session/auth_session.h"
 #include "pod/core/pod_exceptions.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/login_services/theme_notifier.h"
+#include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/navigation/solid_messages.h"
 #include "ui_kit/preferences/solid_preferences_notifier.h"
 #include "ui_kit/scaffold/change_password_popup.h"
 #include "ui_kit/scaffold/solid_about.h"
 #include "ui_kit/security_key/security_key_manager.h"
-#include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "ui_kit/security_key/security_key_prompt.h"
 
-#include "pod/resources/app_resources.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/key_manager.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 

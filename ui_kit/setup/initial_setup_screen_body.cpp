@@ -1,8 +1,8 @@
 #include "ui_kit/setup/initial_setup_screen_body.h"
 
-#include "pod/resources/app_resources.h"
-#include "pod/keys/key_manager.h"
 #include "pod/address/pod_paths.h"
+#include "pod/keys/key_manager.h"
+#include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/login_services/auth_handler.h"

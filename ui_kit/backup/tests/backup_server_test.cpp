@@ -3,18 +3,18 @@
 #include "ui_kit/backup/solid_backup_dialog.h"
 #include "ui_kit/backup/solid_backup_service.h"
 
-#include "pod/session/login_session.h"
-#include "pod/resources/app_resources.h"
-#include "pod/resources/large_files.h"
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
-#include "pod/resources/encryption_status.h"
 #include "pod/keys/key_manager.h"
-#include "pod/core/pod_exceptions.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
+#include "pod/resources/encryption_status.h"
+#include "pod/resources/large_files.h"
 #include "pod/resources/pod_structure.h"
+#include "pod/session/login_session.h"
 #include "pod/tests/pod_test_support.h"
-#include "platform/run_sync.h"
 
 #include <QFile>
 #include <QJsonDocument>

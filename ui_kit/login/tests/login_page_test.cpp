@@ -9,8 +9,8 @@
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/busy_dialog.h"
 #include "ui_kit/login_services/login_status_notifier.h"
-#include "ui_kit/navigation/solid_app_flow.h"
 #include "ui_kit/login_services/theme_notifier.h"
+#include "ui_kit/navigation/solid_app_flow.h"
 #include "ui_kit/tests/quick_fixture.h"
 #include "ui_kit/tests/task_outcome.h"
 

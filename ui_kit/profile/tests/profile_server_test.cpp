@@ -1,16 +1,16 @@
 // The profile against the real test pod server, logged in as kim with the key in a real keyring:
 // private documents are encrypted and closed to anonymous readers, public ones are plain Turtle
 // anyone can read, and switching rewrites both and the folder's access document.
-#include "pod/resources/app_resources.h"
-#include "pod/http/pod_requests.h"
-#include "pod/resources/encryption_status.h"
-#include "pod/keys/key_manager.h"
-#include "pod/address/pod_paths.h"
-#include "pod/resources/pod_structure.h"
-#include "pod/tests/pod_test_support.h"
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
+#include "pod/http/pod_requests.h"
+#include "pod/keys/key_manager.h"
+#include "pod/resources/app_resources.h"
+#include "pod/resources/encryption_status.h"
+#include "pod/resources/pod_structure.h"
+#include "pod/tests/pod_test_support.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/profile/profile_qml.h"
 #include "ui_kit/profile/solid_profile_service.h"

@@ -1,5 +1,6 @@
 // Change Pod Password against the shared test pod server, on an account of its own; then the real
 // login (the login agent plays the browser) with the new password.
+#include "account_api/css_account.h"
 #include "auth/dpop/dpop_key_manager.h"
 #include "auth/session/auth_data_manager.h"
 #include "platform/platform_services.h"
@@ -8,7 +9,6 @@
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
 #include "pod/session/login_session.h"
-#include "account_api/css_account.h"
 #include "testing/login_agent/login_agent.h"
 #include "testing/pod-server/pod_server_fixture.h"
 #include "ui_kit/navigation/solid_messages.h"

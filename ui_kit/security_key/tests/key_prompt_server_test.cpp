@@ -1,13 +1,13 @@
 // The post-login key prompt, the key manager and the Register dialog against the real test pod server, the key kept
 // in a real keyring; the prompt is driven through its layer in a window, by keyboard.
-#include "pod/resources/app_resources.h"
+#include "platform/run_sync.h"
+#include "pod/core/pod_exceptions.h"
 #include "pod/keys/key_manager.h"
+#include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
-#include "platform/run_sync.h"
 #include "ui_kit/forms/create_account_popup.h"
 #include "ui_kit/navigation/solid_messages.h"
-#include "pod/core/pod_exceptions.h"
 #include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"

@@ -1,12 +1,12 @@
 // The setup wizard on the real test pod server: first setup, update mode, a retry after a partial
 // set-up and an earlier set-up's individual keys kept.
-#include "pod/resources/app_resources.h"
+#include "platform/run_sync.h"
+#include "pod/address/pod_paths.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/key_manager.h"
-#include "pod/address/pod_paths.h"
+#include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/tests/pod_test_support.h"
-#include "platform/run_sync.h"
 #include "ui_kit/navigation/solid_app_flow.h"
 #include "ui_kit/navigation/solid_messages.h"
 #include "ui_kit/security_key/security_key_notifier.h"
