@@ -1,9 +1,10 @@
 """The main job of the desktop program, end to end, through its accessibility interface only:
 register a new pod account from the login screen, log in through the browser, set the pod up,
 add an account and record an entry, check the pod's document, close, restart into the restored
-session, the about box, a trip through the key manager and the profile editor, log out, log in
-again with a wrong and then the right security key. A second run without
-any Secret Service must show the secure-storage dialog. Screenshots of every step go to --shots."""
+session, the Charts page, the about box, a trip through the key manager, the profile editor and the
+backup dialog, log out, log in again with a wrong and then the right security key. A second run
+without any Secret Service must show the secure-storage dialog. Screenshots of every step go to
+--shots."""
 
 import argparse
 import json
@@ -259,6 +260,13 @@ class Run:
         if json.loads(out).get("name") != "E2E Tester":
             raise drv.DriverError(f"the pod's profile reads {out.strip()}, not the saved name")
         log("the profile's display name reached the pod")
+        # The profile menu's pod backup opens its dialog.
+        a.press("Profile")
+        a.press("Backup Pod", role="menu item")
+        a.wait(name="Export Backup", timeout=30)
+        self.shot("backup")
+        a.press("Close")
+        a.wait_gone(name="Export Backup", timeout=30)
 
     def logout(self):
         a = self.app
