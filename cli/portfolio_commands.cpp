@@ -62,6 +62,17 @@ std::optional<QString> loadRates(const QString& path)
     return std::nullopt;
 }
 
+// The replayed accounts of `path`, with the rates of `ratesPath` in force when one is given.
+std::variant<QList<Account>, QString> loadWithRates(const QString& path, const std::optional<QString>& ratesPath)
+{
+    auto loaded = loadReplayed(path);
+    if (std::holds_alternative<QString>(loaded) || !ratesPath)
+        return loaded;
+    if (const std::optional<QString> error = loadRates(*ratesPath))
+        return *error;
+    return loaded;
+}
+
 void optionalNumber(JsonWriter& out, std::string_view key, const std::optional<double>& value)
 {
     out.key(key);
@@ -142,12 +153,9 @@ int summary(const QStringList& args)
     }
     if (file.isEmpty())
         return usageError("portfolio");
-    auto loaded = loadReplayed(file);
+    auto loaded = loadWithRates(file, ratesPath);
     if (auto* error = std::get_if<QString>(&loaded))
         return fail(*error);
-    if (ratesPath)
-        if (const auto error = loadRates(*ratesPath))
-            return fail(*error);
     writeOut(QByteArray::fromStdString(summarise(std::get<QList<Account>>(loaded), now.value_or(DateTime::now())) + "\n"));
     return kExitOk;
 }
@@ -209,12 +217,9 @@ int series(const QStringList& args)
     }
     if (file.isEmpty())
         return usageError("portfolio");
-    auto loaded = loadReplayed(file);
+    auto loaded = loadWithRates(file, ratesPath);
     if (auto* error = std::get_if<QString>(&loaded))
         return fail(*error);
-    if (ratesPath)
-        if (const auto error = loadRates(*ratesPath))
-            return fail(*error);
     const QList<Account>& accounts = std::get<QList<Account>>(loaded);
     if (accountId && std::none_of(accounts.cbegin(), accounts.cend(), [&](const Account& a) { return a.id() == *accountId; }))
         return fail(QStringLiteral("no account with the id \"%1\"").arg(*accountId));

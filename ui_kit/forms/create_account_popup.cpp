@@ -2,11 +2,10 @@
 
 #include "account_api/css_account.h"
 #include "pod/resources/app_resources.h"
-#include "ui_kit/elements/dialogs.h"
+#include "ui_kit/forms/security_key_dialog.h"
 #include "ui_kit/navigation/solid_messages.h"
 
 #include <QDebug>
-#include <QJSEngine>
 #include <QRegularExpression>
 
 #include <exception>
@@ -110,15 +109,8 @@ std::unique_ptr<SecurityKeyUI> makeCreateAccountCard(QString server, std::shared
 QCoro::Task<bool> createAccountPopup(QPointer<QQuickItem> context, QString server)
 {
     const auto created = std::make_shared<bool>(false);
-    // Released with deleteLater: its last signal may still be on the stack when the dialog answers.
-    std::unique_ptr<SecurityKeyUI> owned = makeCreateAccountCard(server, created);
-    QPointer<SecurityKeyUI> card(owned.release());
-    QJSEngine::setObjectOwnership(card.data(), QJSEngine::CppOwnership);
-    QVariantMap properties;
-    properties.insert(QStringLiteral("card"), QVariant::fromValue<QObject*>(card.data()));
-    co_await showDialog(context, QStringLiteral("SecurityKeyDialog"), properties);
-    if (card)
-        card->deleteLater();
+    std::unique_ptr<SecurityKeyUI> card = makeCreateAccountCard(server, created);
+    co_await showSecurityKeyCard(context, std::move(card));
     co_return *created;
 }
 

@@ -4,11 +4,10 @@
 #include "auth/session/auth_session.h"
 #include "pod/core/pod_exceptions.h"
 #include "pod/resources/app_resources.h"
-#include "ui_kit/elements/dialogs.h"
+#include "ui_kit/forms/security_key_dialog.h"
 #include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/navigation/solid_messages.h"
 
-#include <QJSEngine>
 
 #include <exception>
 
@@ -110,13 +109,8 @@ QCoro::Task<bool> changePasswordPopup(QPointer<QQuickItem> context)
     if (server.isEmpty())
         throw pod::NotLoggedInException(QStringLiteral("Cannot determine the server URL from the WebID."));
     const auto changed = std::make_shared<bool>(false);
-    QPointer<SecurityKeyUI> card(makeChangePasswordCard(*webId, server, changed).release());
-    QJSEngine::setObjectOwnership(card.data(), QJSEngine::CppOwnership);
-    QVariantMap properties;
-    properties.insert(QStringLiteral("card"), QVariant::fromValue<QObject*>(card.data()));
-    co_await showDialog(context, QStringLiteral("SecurityKeyDialog"), properties);
-    if (card)
-        card->deleteLater();
+    std::unique_ptr<SecurityKeyUI> card = makeChangePasswordCard(*webId, server, changed);
+    co_await showSecurityKeyCard(context, std::move(card));
     co_return *changed;
 }
 

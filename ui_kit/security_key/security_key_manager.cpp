@@ -9,6 +9,7 @@
 #include "pod/keys/key_storage.h"
 #include "pod/resources/app_resources.h"
 #include "ui_kit/elements/dialogs.h"
+#include "ui_kit/forms/security_key_dialog.h"
 #include "ui_kit/forms/security_key_ui.h"
 #include "ui_kit/navigation/solid_app_flow.h"
 #include "ui_kit/navigation/solid_messages.h"
@@ -127,13 +128,8 @@ QCoro::Task<bool> changeKeyPopup(QPointer<QQuickItem> context)
     if (!loggedIn)
         throw pod::NotLoggedInException(QStringLiteral("User must be logged in to change security key."));
     const auto changed = std::make_shared<bool>(false);
-    QPointer<SecurityKeyUI> card(makeChangeKeyCard(changed).release());
-    QJSEngine::setObjectOwnership(card.data(), QJSEngine::CppOwnership);
-    QVariantMap properties;
-    properties.insert(QStringLiteral("card"), QVariant::fromValue<QObject*>(card.data()));
-    co_await showDialog(context, QStringLiteral("SecurityKeyDialog"), properties);
-    if (card)
-        card->deleteLater();
+    std::unique_ptr<SecurityKeyUI> card = makeChangeKeyCard(changed);
+    co_await showSecurityKeyCard(context, std::move(card));
     co_return *changed;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui_kit/forms/security_key_ui.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace tessary::ui {
+
+// Shows `card` in the kit's card dialog over the window of `context`; completes when it closes.
+QCoro::Task<void> showSecurityKeyCard(QPointer<QQuickItem> context, std::unique_ptr<SecurityKeyUI> card);
+
+} // namespace tessary::ui
