@@ -1,4 +1,6 @@
 #include "cli/cli_command.h"
+#include "cli/pod_cli_session.h"
+#include "pod/session/login_pod_session.h"
 
 #include <QCoreApplication>
 
@@ -36,6 +38,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessary"));
     QCoreApplication::setOrganizationName(QStringLiteral("tessary"));
+
+    // Every pod command works in this one session, on the login it restores.
+    tessary::pod::PodSession session(tessary::pod::loginSessionSetup(QString::fromLatin1(tessary::cli::kAppFolder)));
 
     QStringList args = QCoreApplication::arguments();
     if (args.removeAll(QStringLiteral("--verbose")) == 0)

@@ -9,7 +9,6 @@ namespace tessary::cli {
 
 void restorePodLogin()
 {
-    pod::setAppDirName(QString::fromLatin1(kAppFolder));
     if (!platform::runSync(pod::tryRestoreSession()))
         throw pod::NotLoggedInException(QStringLiteral("No saved login to restore; log in first."));
 }

@@ -7,8 +7,8 @@ namespace tessary::cli {
 // The app folder every pod command works in.
 inline constexpr const char* kAppFolder = "tessary";
 
-// Restores the saved login (from the keyring) for a pod command and fixes the app folder; throws
-// NotLoggedInException when there is no login to restore.
+// Restores the saved login (from the keyring) for a pod command; throws NotLoggedInException when
+// there is no login to restore.
 void restorePodLogin();
 
 // Runs a command body, turning any error into "error: " + its text form and exit 1.

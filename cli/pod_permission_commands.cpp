@@ -63,7 +63,6 @@ int podPermissionsCommand(const QStringList& args)
         return usageError("pod");
     const QString name = args.first();
     return runPodCommand([&] {
-        pod::useLoginWebId();
         const pod::PermissionMap permissions = platform::runSync(pod::readPermission(name));
         writeOut(permissionsJson(permissions));
         return kExitOk;

@@ -9,6 +9,7 @@
 #include "app/shell/app_settings.h"
 #include "platform/platform_services.h"
 #include "platform/window_manager.h"
+#include "pod/session/login_pod_session.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
 #include "ui_kit/login/login_settings.h"
 #include "ui_kit/security_key/security_key_notifier.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
         return 0;
 
     host::registerPlatformServices();
+    // Outlives everything below that reaches the pod.
+    pod::PodSession podSession(pod::loginSessionSetup(QString::fromLatin1(AppSettings::appFolder)));
     ui::SolidSecurityKeyCentralManager::instance();
     AppProvider state(std::make_shared<PodService>());
 

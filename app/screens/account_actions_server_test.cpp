@@ -5,6 +5,7 @@
 #include "app/services/pod_service.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/key_manager.h"
@@ -242,7 +243,7 @@ TEST_F(SavePath, ZARefreshSavesAChangeWhoseSaveFailedBeforeLoadingAndNeverDropsI
     EXPECT_TRUE(state.loadError().isEmpty()) << "a failed save is no failed load";
 
     pod::testing::login(QStringLiteral("mallory"));
-    pod::setAppDirName(_app);
+    pod::PodSession::active().setAppDirName(_app);
     runSync(pod::KeyManager::setSecurityKey(kKey));
     // Saved first, then loaded: the pod held nothing new, and now holds the change.
     EXPECT_FALSE(runSync(state.refreshFromPod()));

@@ -136,7 +136,6 @@ QCoro::Task<pod::ConditionalWriteOutcome> writePrepared(QCoro::Task<Prepared> pr
 // Reads go through the library, which checks the login itself; the tag probes come first.
 void requireLogin()
 {
-    pod::useLoginWebId();
     if (!pod::loggedInWebId())
         throw pod::NotLoggedInException(QStringLiteral("User must be logged in to write to POD"));
 }
@@ -258,7 +257,6 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
     using Tagged = pod::TaggedDocument<StoredAccounts>;
     // Not logged in: the tag read says so, and nothing is prepared.
     std::optional<QCoro::Task<Prepared>> preparing;
-    pod::useLoginWebId();
     if (replacement && pod::loggedInWebId())
         preparing.emplace(prepareDocument(*replacement));
     std::function<bool(StoredAccounts&)> apply = [&change](StoredAccounts& stored) {

@@ -10,6 +10,8 @@ namespace tessary {
 struct AppSettings {
     static constexpr const char* title = "Tessary - Monitor Your Accounts";
     static constexpr const char* homeLink = "https://tessary.app/";
+    // The app's folder below the pod root.
+    static constexpr const char* appFolder = "tessary";
 
     // The login card's title: the app's title on two lines.
     static QString loginTitle();

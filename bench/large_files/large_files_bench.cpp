@@ -6,6 +6,7 @@
 #include "app/services/pod_service.h"
 #include "bench/common/generated_portfolio.h"
 #include "platform/run_sync.h"
+#include "pod/core/pod_session.h"
 #include "pod/address/pod_paths.h"
 #include "pod/format/large_file_format.h"
 #include "pod/http/pod_http_client.h"
@@ -86,7 +87,7 @@ void makeFile(const QString& path, qint64 size)
 // One curl process for every request (kept-alive connection), each with its own DPoP proof.
 double curlChunks(const QByteArray& method, const QStringList& urls, const QStringList& files)
 {
-    const PodRequestSigner signer = loginRequestSigner();
+    const PodRequestSigner signer = PodSession::active().signer();
     QStringList args;
     for (qsizetype i = 0; i < urls.size(); ++i) {
         if (i > 0)

@@ -2,6 +2,7 @@
 // restore the saved login, GET the document and print it; with a second URL, PUT the same bytes
 // there. The yardstick for tessary-cli's accounts commands.
 #include "platform/run_sync.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/session/login_session.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessary"));
+    tessary::pod::PodSession session(tessary::pod::loginSessionSetup());
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return 2;

@@ -8,6 +8,7 @@
 #include "bench/common/node_json.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/keys/key_manager.h"
 #include "pod/resources/app_resources.h"
@@ -201,7 +202,7 @@ int main()
 #ifdef TESSARY_CLI
     // The command-line program on the same portfolio, in the app's own folder, against another
     // process that only restores the login and fetches (and stores) the document.
-    setAppDirName(QStringLiteral("tessary"));
+    PodSession::active().setAppDirName(QStringLiteral("tessary"));
     const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
     if (!missing.complete)
         runSync(initPod(key, missing.folders, missing.files));

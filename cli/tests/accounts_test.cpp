@@ -7,6 +7,7 @@
 #include "cli/tests/cli_runner.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/key_manager.h"
 #include "pod/resources/app_resources.h"
@@ -41,7 +42,7 @@ protected:
         pod::testing::registerSecret(QString::fromUtf8(kKey));
         const CliResult init = runCli({"pod", "init"}, kKey + "\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-        pod::setAppDirName(QStringLiteral("tessary"));
+        pod::PodSession::active().setAppDirName(QStringLiteral("tessary"));
         runSync(pod::KeyManager::setSecurityKey(QString::fromUtf8(kKey)));
     }
 
@@ -253,7 +254,7 @@ TEST_F(AccountsDocument, ZSaveWhileLoggedOutReturnsTheErrorText)
     EXPECT_EQ(*error, QStringLiteral("NotLoggedInException: User must be logged in to write to POD"));
     // Signed in again, the stored document is the one from before the failed save.
     pod::testing::login(QStringLiteral("heidi"));
-    pod::setAppDirName(QStringLiteral("tessary"));
+    pod::PodSession::active().setAppDirName(QStringLiteral("tessary"));
     EXPECT_EQ(storedDocument(), before);
 }
 

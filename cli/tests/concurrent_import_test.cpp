@@ -4,6 +4,7 @@
 #include "cli/tests/cli_runner.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/keys/key_manager.h"
 #include "pod/tests/pod_test_support.h"
 
@@ -29,7 +30,7 @@ protected:
         pod::testing::registerSecret(QString::fromUtf8(kKey));
         const CliResult init = runCli({"pod", "init"}, kKey + "\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-        pod::setAppDirName(QStringLiteral("tessary"));
+        pod::PodSession::active().setAppDirName(QStringLiteral("tessary"));
         runSync(pod::KeyManager::setSecurityKey(QString::fromUtf8(kKey)));
     }
 

@@ -1,9 +1,8 @@
 #include "pod/address/pod_paths.h"
 
-#include "auth/session/auth_data_manager.h"
-#include "auth/solid_auth_manager.h"
 #include "crypto/sha.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/core/pod_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,18 +11,6 @@
 
 namespace tessary::pod {
 namespace {
-
-WebIdSource& webIdSource()
-{
-    static WebIdSource source;
-    return source;
-}
-
-QString& appDirOverride()
-{
-    static QString name;
-    return name;
-}
 
 QString requireWebId(const std::optional<QString>& webId)
 {
@@ -70,27 +57,11 @@ QString appPath(const QString& rest)
 
 } // namespace
 
-void setWebIdSource(WebIdSource source)
-{
-    webIdSource() = std::move(source);
-}
-
 QString currentWebId()
 {
-    if (webIdSource()) {
-        if (std::optional<QString> current = webIdSource()())
-            return *current;
-    } else if (const auto manager = auth::AuthDataManager::currentManager()) {
-        // No source installed: the login held by this process.
-        if (const std::optional<auth::SolidAuthData> data = manager->currentAuthData(); data && !data->webId.isEmpty())
-            return data->webId;
-    }
+    if (const std::optional<QString> webId = PodSession::active().webId())
+        return *webId;
     throw NotLoggedInException(QStringLiteral("User is not logged in"));
-}
-
-void setAppDirName(const QString& name)
-{
-    appDirOverride() = name;
 }
 
 QString canonicalAppName(const QString& displayName)
@@ -112,8 +83,8 @@ QString canonicalAppName(const QString& displayName)
 
 QString appDirName()
 {
-    if (!appDirOverride().isEmpty())
-        return appDirOverride();
+    if (const PodSession* session = PodSession::activeOrNull(); session && !session->appDirName().isEmpty())
+        return session->appDirName();
     static const QString canonical = canonicalAppName(QCoreApplication::applicationName());
     return canonical;
 }

@@ -10,16 +10,10 @@
 
 namespace tessary::pod {
 
-// Where the address rules get the logged-in WebID when the caller gives none: the source given
-// here, else the login this process holds. Without a WebID, rules that need one raise
-// NotLoggedInException.
-using WebIdSource = std::function<std::optional<QString>()>;
-void setWebIdSource(WebIdSource source);
-// The logged-in WebID; NotLoggedInException when there is none.
+// The WebID of the session in force; NotLoggedInException when there is none (or no session).
 QString currentWebId();
 
-// The app folder below the pod root: the name given to setAppDirName, else the app's canonical name.
-void setAppDirName(const QString& name);
+// The app folder below the pod root: the session's, else the application's canonical name.
 QString appDirName();
 // The application's display name trimmed, in lower case, white-space runs turned into "_".
 QString canonicalAppName(const QString& displayName);

@@ -1,4 +1,6 @@
 #include "pod/address/pod_paths.h"
+
+#include "pod/core/pod_session.h"
 #include "pod/tests/error_of.h"
 
 #include "pod/core/pod_exceptions.h"
@@ -6,6 +8,8 @@
 #include "pod/tests/gtest_qt_printers.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -17,16 +21,8 @@ const QString kWebId = QStringLiteral("http://localhost:3000/alice/profile/card#
 
 class PodPaths : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setAppDirName(QStringLiteral("tessary"));
-        setWebIdSource([] { return std::optional<QString>(kWebId); });
-    }
-    void TearDown() override
-    {
-        setWebIdSource({});
-        setAppDirName(QString());
-    }
+    std::optional<PodSession> session{
+        std::in_place, PodSessionSetup{{}, [] { return std::optional<QString>(kWebId); }, QStringLiteral("tessary")}};
 };
 
 using tessary::pod::testing::errorOf;
@@ -100,16 +96,16 @@ TEST_F(PodPaths, AppFolderAndFixedPaths)
     EXPECT_EQ(getSharedKeyFilePath(), "tessary/shared/shared-keys.ttl");
     EXPECT_EQ(getPermLogFilePath(), "tessary/logs/permissions-log.ttl");
 
-    setAppDirName(QStringLiteral("other_app"));
+    session->setAppDirName(QStringLiteral("other_app"));
     EXPECT_EQ(getDataDirPath(), "other_app/data");
     EXPECT_EQ(canonicalAppName(QStringLiteral("  My Finance\t  Tracker ")), "my_finance_tracker");
 }
 
 TEST_F(PodPaths, Errors)
 {
-    setWebIdSource({});
+    session.reset();
     EXPECT_EQ(errorOf([] { getFileUrl("x"); }), "NotLoggedInException: User is not logged in");
-    setWebIdSource([] { return std::optional<QString>(); });
+    PodSession nobody(PodSessionSetup{{}, [] { return std::optional<QString>(); }, {}});
     EXPECT_THROW(getDirUrl("x"), NotLoggedInException);
     EXPECT_EQ(errorOf([] { getFileUrl("x", QStringLiteral("not a uri")); }), "WebID is null");
     EXPECT_EQ(errorOf([] { getFileUrl("x", QStringLiteral("http://localhost:3000")); }),

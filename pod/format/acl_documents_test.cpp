@@ -1,5 +1,7 @@
 #include "pod/format/acl_documents.h"
 
+#include "pod/core/pod_session.h"
+
 #include "pod/address/pod_paths.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/format/vocabularies.h"
@@ -17,8 +19,7 @@ const QString kAcl = vocab::kAcl;
 
 class AclDocuments : public ::testing::Test {
 protected:
-    void SetUp() override { setWebIdSource([] { return std::optional<QString>(kWebId); }); }
-    void TearDown() override { setWebIdSource({}); }
+    PodSession session{PodSessionSetup{{}, [] { return std::optional<QString>(kWebId); }, {}}};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "pod/http/pod_http_client.h"
 
-#include "auth/session/auth_session.h"
+#include "pod/core/pod_exceptions.h"
+#include "pod/core/pod_session.h"
 
 #include "platform/preferences_store.h"
 
@@ -19,28 +20,6 @@ namespace tessary::pod {
 namespace {
 
 constexpr int kMaxRedirects = 5;
-
-PodHttpClient*& slot()
-{
-    static PodHttpClient* client = nullptr;
-    return client;
-}
-
-PodRequestSigner& requestSigner()
-{
-    static PodRequestSigner signer;
-    return signer;
-}
-
-// The login this process holds: its access token and a fresh proof for this URL and method.
-QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> sessionSigner(QUrl url, QByteArray method)
-{
-    const auth::ResourceTokens tokens = co_await auth::getTokensForResource(url, QString::fromLatin1(method));
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    headers.append({"Authorization", "DPoP " + tokens.accessToken.toLatin1()});
-    headers.append({"DPoP", tokens.dPopToken.toLatin1()});
-    co_return headers;
-}
 
 bool isResent(const QByteArray& method)
 {
@@ -120,14 +99,23 @@ QByteArray PodResponse::header(const QByteArray& name) const
 
 PodHttpClient& PodHttpClient::instance()
 {
-    if (!slot())
-        slot() = new PodHttpClient();
-    return *slot();
+    return PodSession::active().part<PodHttpClient>();
 }
 
 PodHttpClient::PodHttpClient() : _connections(std::make_shared<Connections>()) {}
 
-PodHttpClient::~PodHttpClient() = default;
+PodHttpClient::~PodHttpClient()
+{
+    _connections->closed = true;
+    // Aborted from the event loop, not from inside this call: each waiting request then resumes
+    // with its connection error without re-entering whoever closes the client.
+    for (const QPointer<QNetworkReply>& reply : _connections->inFlight) {
+        if (!reply)
+            continue;
+        _connections->abortedByClose.insert(reply.data());
+        QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+}
 
 std::chrono::milliseconds PodHttpClient::transferTimeout()
 {
@@ -139,30 +127,14 @@ std::chrono::milliseconds PodHttpClient::transferTimeout()
 
 bool PodHttpClient::isOpen()
 {
-    return slot() != nullptr;
+    const PodSession* session = PodSession::activeOrNull();
+    return session && session->holds<PodHttpClient>();
 }
 
 void closePodHttpClient()
 {
-    // Out of the slot first: whatever runs next gets a new client.
-    PodHttpClient* client = std::exchange(slot(), nullptr);
-    if (!client)
-        return;
-    client->_connections->closed = true;
-    // Aborted from the event loop, not from inside this call: each waiting request then resumes
-    // with its connection error without re-entering whoever closes the client.
-    for (const QPointer<QNetworkReply>& reply : client->_connections->inFlight) {
-        if (!reply)
-            continue;
-        client->_connections->abortedByClose.insert(reply.data());
-        QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-    }
-    delete client;
-}
-
-void PodHttpClient::setRequestSigner(PodRequestSigner signer)
-{
-    requestSigner() = std::move(signer);
+    if (PodSession* session = PodSession::activeOrNull())
+        session->drop<PodHttpClient>();
 }
 
 QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
@@ -171,7 +143,9 @@ QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
     const std::shared_ptr<Connections> connections = _connections;
     request.method = request.method.toUpper();
     // Signed once: a resend carries the same proof.
-    const PodRequestSigner signer = requestSigner() ? requestSigner() : PodRequestSigner(sessionSigner);
+    const PodRequestSigner signer = PodSession::active().signer();
+    if (!signer)
+        throw NotLoggedInException(QStringLiteral("User is not logged in"));
     const QList<std::pair<QByteArray, QByteArray>> authorization = co_await signer(request.url, request.method);
     request.headers.append(authorization);
     if (connections->closed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pod/core/pod_session.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -30,12 +32,6 @@ struct PodResponse {
     QByteArray header(const QByteArray& name) const;
 };
 
-// Headers that authorise one request ("Authorization" and "DPoP"), asked for with the exact URL
-// and method about to be sent; it throws when nobody is logged in. Unless another is installed,
-// the session's access token and a fresh DPoP proof.
-using PodRequestSigner =
-    std::function<QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>(QUrl url, QByteArray method)>;
-
 // No HTTP status came back: the connection failed, closed or timed out.
 class PodConnectionError : public std::runtime_error {
 public:
@@ -52,7 +48,7 @@ public:
 inline constexpr const char* kPodTransferTimeoutKey = "podTransferTimeoutSeconds";
 inline constexpr std::chrono::seconds kDefaultPodTransferTimeout{30};
 
-// The process-wide client for pod requests, made on first use and shared by every pod operation so
+// The session's client for pod requests, made on first use and shared by every pod operation so
 // that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more
 // after a connection-level failure (a kept-alive connection the server has just closed); POST and
 // PATCH never are by this layer, and no HTTP status is ever retried. (Below it, Qt reconnects once
@@ -61,6 +57,12 @@ inline constexpr std::chrono::seconds kDefaultPodTransferTimeout{30};
 // client aborts every request in flight.
 class PodHttpClient {
 public:
+    PodHttpClient();
+    ~PodHttpClient();
+    PodHttpClient(const PodHttpClient&) = delete;
+    PodHttpClient& operator=(const PodHttpClient&) = delete;
+
+    // The client of the session in force (NotLoggedInException without one).
     static PodHttpClient& instance();
 
     // Signs the request, then sends it. Any HTTP status is an answer; throws PodConnectionError
@@ -71,23 +73,17 @@ public:
     // The preference kPodTransferTimeoutKey, else kDefaultPodTransferTimeout.
     static std::chrono::milliseconds transferTimeout();
 
-    // Kept across closePodHttpClient; an empty function goes back to the session's.
-    static void setRequestSigner(PodRequestSigner signer);
-    // Whether the process holds a client now (none before the first request and after closing).
+    // Whether the session in force holds a client now (none before the first request and after closing).
     static bool isOpen();
 
     struct Connections; // the network manager and the replies in flight, shared with each request
 
 private:
-    PodHttpClient();
-    ~PodHttpClient();
-    friend void closePodHttpClient();
-
     std::shared_ptr<Connections> _connections;
 };
 
-// Closes the client (at logout): requests in flight end with PodConnectionError; the next request
-// makes a new client.
+// Closes the session's client (at logout): requests in flight end with PodConnectionError; the next
+// request makes a new client.
 void closePodHttpClient();
 
 } // namespace tessary::pod

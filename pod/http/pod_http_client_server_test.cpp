@@ -2,6 +2,7 @@
 
 #include "auth/session/auth_data_manager.h"
 #include "platform/preferences_store.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/session/login_session.h"
 
 #include "pod/tests/cutting_relay.h"
@@ -22,23 +23,16 @@ using namespace tessary::pod;
 
 namespace {
 
+// A session whose requests carry what `signer` gives (no WebID: these tests name full URLs).
+PodSession signedBy(PodRequestSigner signer)
+{
+    return PodSession(PodSessionSetup{std::move(signer), {}, {}});
+}
+
 class PodHttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        capturedLog().clear();
-        closePodHttpClient(); // every test starts without kept-alive connections
-        // Anonymous requests: these tests are about connections, not logins.
-        PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
-            co_return QList<std::pair<QByteArray, QByteArray>>{};
-        });
-    }
-    void TearDown() override
-    {
-        PodHttpClient::setRequestSigner({});
-        closePodHttpClient();
-        tessary::platform::preferences()->remove(QString::fromLatin1(kPodTransferTimeoutKey));
-    }
+    void SetUp() override { capturedLog().clear(); }
+    void TearDown() override { tessary::platform::preferences()->remove(QString::fromLatin1(kPodTransferTimeoutKey)); }
 
     // Runs the event loop until the relay has read the request of a held connection.
     void waitForHeldRequest()
@@ -49,6 +43,11 @@ protected:
     }
 
     const bool app = (ensureTestApp(), true);
+    // Anonymous requests: these tests are about connections, not logins. Each test starts without
+    // kept-alive connections.
+    PodSession session = signedBy([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        co_return QList<std::pair<QByteArray, QByteArray>>{};
+    });
     CuttingRelay relay{quint16(QUrl(tessary::testing::podServer().baseUrl).port())};
     // Grace's pod root is readable by anybody, so these requests need no login.
     const QString root = relay.viaRelay(tessary::testing::podServer().account("judy").podUrl);
@@ -120,7 +119,7 @@ TEST_F(PodHttpClientTest, WithoutALoginNothingIsSent)
 {
     // The session's signer, with no session held (nothing in the secure store).
     tessary::auth::AuthDataManager::resetInMemoryState();
-    PodHttpClient::setRequestSigner({});
+    PodSession onTheLogin(loginSessionSetup());
     try {
         wait(PodHttpClient::instance().send({"GET", QUrl(root), {}, {}}));
         FAIL() << "sent without a login";
@@ -133,7 +132,7 @@ TEST_F(PodHttpClientTest, WithoutALoginNothingIsSent)
 TEST_F(PodHttpClientTest, SignerHeadersGoOutWithEveryAttempt)
 {
     QList<QByteArray> signedMethods;
-    PodHttpClient::setRequestSigner([&](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+    PodSession signing = signedBy([&](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
         EXPECT_EQ(url, QUrl(root));
         signedMethods.append(method);
         co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP not-a-token"}, {"DPoP", "not-a-proof"}};
@@ -168,7 +167,7 @@ TEST_F(PodHttpClientTest, LogoutWhileAPutIsPendingEndsItWithAnError)
 TEST_F(PodHttpClientTest, ClosingWhileTheSignerWaitsSendsNothing)
 {
     // The signer suspends (as a token refresh does); the client goes away meanwhile.
-    PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+    PodSession slowSigner = signedBy([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         co_return QList<std::pair<QByteArray, QByteArray>>{};
     });

@@ -6,6 +6,7 @@
 #include "pod/core/pod_exceptions.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/http/pod_http_client.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/tests/gtest_qt_printers.h"
 #include "pod/tests/pod_test_login.h"
 #include "pod/tests/test_event_loop.h"
@@ -15,16 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace tessary::pod;
 
 namespace {
 
-// Frank's pod, logged in once for the whole binary through the real login flow.
-const PodRequestSigner& ivanSigner()
+// Ivan's pod, logged in once for the whole binary through the real login flow.
+const PodSessionSetup& ivanLogin()
 {
-    static const PodRequestSigner signer = wait(logInForPodTests(tessary::testing::podServer().account("ivan")));
-    return signer;
+    static const PodSessionSetup setup = wait(logInForPodTests(tessary::testing::podServer().account("ivan")));
+    return setup;
 }
 
 using tessary::pod::testing::errorOf;
@@ -34,10 +36,12 @@ protected:
     void SetUp() override
     {
         ensureTestApp(); // before any task starts: tasks run up to their first wait at once
-        PodHttpClient::setRequestSigner(ivanSigner());
+        session.emplace(ivanLogin());
         capturedLog().clear();
     }
-    void TearDown() override { PodHttpClient::setRequestSigner({}); }
+    void TearDown() override { session.reset(); }
+
+    std::optional<PodSession> session;
 
     // A fresh folder per test, so reruns against the same server start clean.
     const QString base = tessary::testing::podServer().account("ivan").podUrl + QStringLiteral("requests-")
@@ -119,9 +123,11 @@ TEST_F(PodRequests, OtherPeoplesPodsAndAnonymousAccess)
               "AccessForbiddenException: Access to resource denied!");
 
     // Without a token the server answers 401 to HEAD and GET: the status is unknown.
-    PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+    PodSessionSetup anonymous = ivanLogin();
+    anonymous.signer = [](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
         co_return QList<std::pair<QByteArray, QByteArray>>{};
-    });
+    };
+    PodSession withoutToken(anonymous);
     const QString mine = base + "anything.ttl";
     EXPECT_EQ(wait(checkResourceStatus(mine, true, true)), ResourceStatus::unknown);
     EXPECT_EQ(capturedLog().filter(QStringLiteral("HEAD %1 returned 401, retrying with GET.").arg(mine)).size(), 1);
@@ -147,8 +153,7 @@ TEST(PodRequestsWithTheSession, AddressesAndRequestsUseTheLoginHeld)
     const auto& server = tessary::testing::podServer();
     const auto& ivan = server.account("ivan");
     wait(saveSessionForPodTests(ivan));
-    PodHttpClient::setRequestSigner({});
-    setWebIdSource({});
+    PodSession session(loginSessionSetup());
     EXPECT_EQ(getFileUrl("x.ttl"), ivan.podUrl + "x.ttl");
     const QString url = ivan.podUrl + "session-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ttl";
     wait(createResource(url, kTurtle));

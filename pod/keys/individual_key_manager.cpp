@@ -4,6 +4,7 @@
 #include "pod/address/pod_paths.h"
 #include "pod/core/async_fifo_lock.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/core/pod_session.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/key_files.h"
 #include "pod/resources/change_if_unchanged.h"
@@ -27,10 +28,15 @@ struct State {
     bool noTagNoticeLogged = false;
 };
 
+// Shared, not referenced, by coroutines that suspend: the session may end meanwhile.
+std::shared_ptr<State> sharedState()
+{
+    return PodSession::active().share<State>();
+}
+
 State& state()
 {
-    static State* instance = new State();
-    return *instance;
+    return PodSession::active().part<State>();
 }
 
 QString keyFileUrl()
@@ -46,7 +52,8 @@ IndKeyRecords parseBody(const QByteArray& body)
 // A read of the file; a conditional one (with the held tag) when `check` and records are held.
 QCoro::Task<bool> readKeyFile(bool check)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const std::optional<QString> tag = check && s.records ? s.etag : std::nullopt;
     const TaggedResource resource = co_await getResourceTagged(keyFileUrl(), tag);
     s.lastRead = QDateTime::currentDateTimeUtc();
@@ -89,7 +96,8 @@ QCoro::Task<ConditionalWriteOutcome> writeRecords(IndKeyRecords records, std::op
 // Runs one change of the record map on the latest copy of the file, inside the lock.
 QCoro::Task<void> changeRecords(std::function<bool(IndKeyRecords&)> change)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     AsyncFifoLock::Guard guard = co_await s.lock.acquire();
     std::optional<TaggedRecords> known;
     if (s.records)
@@ -124,7 +132,8 @@ QCoro::Task<void> changeRecords(std::function<bool(IndKeyRecords&)> change)
 
 QCoro::Task<void> IndividualKeyManager::loadIndividualKeys(bool check)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (s.records && !check)
         co_return;
     const std::function<QCoro::Task<bool>()> read = [check]() { return readKeyFile(check); };
@@ -133,7 +142,8 @@ QCoro::Task<void> IndividualKeyManager::loadIndividualKeys(bool check)
 
 QCoro::Task<std::optional<QByteArray>> IndividualKeyManager::getIndividualKey(QString url, QByteArray masterKey)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (!s.records)
         co_await loadIndividualKeys();
     if (!s.records->contains(url)) {
@@ -157,7 +167,8 @@ QCoro::Task<std::optional<QByteArray>> IndividualKeyManager::getIndividualKey(QS
 
 QCoro::Task<bool> IndividualKeyManager::hasIndividualKey(QString url)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (!s.records) {
         try {
             co_await loadIndividualKeys();
@@ -192,7 +203,8 @@ QCoro::Task<QByteArray> IndividualKeyManager::addIndividualKey(QString path, QBy
     one.append({path, key});
     co_await addIndividualKeys(one, isFile, masterKey);
     const QString url = isFile ? getFileUrl(path) : getDirUrl(path);
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (!s.records || !s.records->contains(url))
         throw std::runtime_error("The individual key just stored is missing from the key file.");
     const auto found = s.records->find(url);
@@ -228,7 +240,8 @@ QCoro::Task<void> IndividualKeyManager::reEncryptIndividualKeys(QByteArray oldMa
 
 QCoro::Task<void> IndividualKeyManager::saveIndividualKeys()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     AsyncFifoLock::Guard guard = co_await s.lock.acquire();
     const QString url = keyFileUrl();
     const IndKeyRecords records = s.records.value_or(IndKeyRecords{});
@@ -245,7 +258,8 @@ void IndividualKeyManager::clearDecryptedKeys()
 
 void IndividualKeyManager::clear()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     s.records.reset();
     s.etag.reset();
     s.lastRead = QDateTime();

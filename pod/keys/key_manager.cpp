@@ -7,6 +7,7 @@
 #include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/core/pod_session.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/individual_key_manager.h"
@@ -41,10 +42,15 @@ struct State {
     QString resolvingKey;
 };
 
+// Shared, not referenced, by coroutines that suspend: the session may end meanwhile.
+std::shared_ptr<State> sharedState()
+{
+    return PodSession::active().share<State>();
+}
+
 State& state()
 {
-    static State* instance = new State();
-    return *instance;
+    return PodSession::active().part<State>();
 }
 
 void dropKeysFromMemory()
@@ -55,7 +61,8 @@ void dropKeysFromMemory()
 
 QCoro::Task<EncKeysCache> loadEncryptionKey()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (s.encKeys)
         co_return EncKeysCache(*s.encKeys); // a copy: co_return of an lvalue moves from it
     const auto authData = co_await auth::AuthDataManager::loadAuthData();
@@ -88,7 +95,8 @@ QCoro::Task<void> writeEncKeysFile(const QString& url, const EncKeysFile& file)
 // file, then every individual key under the new master key.
 QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKey)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const EncKeysCache cache = co_await loadEncryptionKey();
     co_await IndividualKeyManager::loadIndividualKeys();
     if (!s.privateKeyPem)
@@ -117,7 +125,8 @@ QCoro::Task<QByteArray> resolveMasterKey(QString securityKey)
 // migration (two would each write their own salt and re-encrypt the keys twice).
 QCoro::Task<QByteArray> resolveAndKeep(QString securityKey)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const std::function<QCoro::Task<QByteArray>()> resolve = [securityKey]() -> QCoro::Task<QByteArray> {
         const QByteArray master = co_await resolveMasterKey(securityKey);
         state().securityKey = securityKey;
@@ -142,7 +151,8 @@ QCoro::Task<std::optional<QString>> knownSecurityKey()
 
 QCoro::Task<bool> KeyManager::hasSecurityKey()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const std::optional<QString> key = co_await knownSecurityKey();
     if (!key)
         co_return false;
@@ -167,7 +177,8 @@ QCoro::Task<bool> KeyManager::hasSecurityKey()
 
 QCoro::Task<void> KeyManager::setSecurityKey(QString securityKey)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     // A key that differs from the one already known is verified, not silently accepted.
     if (s.masterKey && s.securityKey && verificationKeysEqual(*s.securityKey, securityKey)) {
         qInfo().noquote() << "Security key already set, do nothing.";
@@ -196,7 +207,8 @@ QCoro::Task<void> KeyManager::setSecurityKey(QString securityKey)
 
 QCoro::Task<void> KeyManager::changeSecurityKey(QString currentKey, QString newKey)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const EncKeysCache cache = co_await loadEncryptionKey();
     const VerifiedMasterKey verified = co_await verifyOffLoop(currentKey, cache.file, QStringLiteral("!"));
     const QByteArray master = co_await rekeyToV2(verified.masterKey, newKey);
@@ -219,7 +231,8 @@ QCoro::Task<void> KeyManager::clear(bool keepStoredSecurityKey)
 {
     if (!keepStoredSecurityKey)
         co_await forgetSecurityKey();
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     dropKeysFromMemory();
     s.privateKeyPem.reset();
     s.encKeys.reset();
@@ -233,7 +246,8 @@ QCoro::Task<void> KeyManager::clear(bool keepStoredSecurityKey)
 QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
 {
     co_await clear();
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     s.securityKey = securityKey;
     try {
         const QByteArray salt = generateSalt();
@@ -264,7 +278,8 @@ QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
 
 QCoro::Task<QByteArray> KeyManager::getMasterKey()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (s.masterKey)
         co_return QByteArray(*s.masterKey);
     const std::optional<QString> key = co_await knownSecurityKey();
@@ -286,7 +301,8 @@ QCoro::Task<QString> KeyManager::getVerificationKey()
 
 QCoro::Task<QString> KeyManager::getPrivateKey()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (!s.privateKeyPem) {
         const QByteArray master = co_await getMasterKey();
         const EncKeysCache cache = co_await loadEncryptionKey();

@@ -8,6 +8,7 @@
 #include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/core/pod_session.h"
 #include "pod/format/acl_documents.h"
 #include "pod/format/triple_map.h"
 #include "pod/format/turtle_reader.h"
@@ -40,7 +41,6 @@ constexpr qsizetype kOffLoopBytes = 256 * 1024;
 // if-condition when the awaited task suspends.
 QCoro::Task<void> requireLogin(const char* message)
 {
-    useLoginWebId();
     const auto loggedIn = co_await auth::isUserLoggedIn();
     if (!loggedIn)
         throw NotLoggedInException(QString::fromLatin1(message));
@@ -104,33 +104,10 @@ QCoro::Task<void> refuseToReplaceIndividualKeys(QString indKeyUrl)
 
 } // namespace
 
-PodRequestSigner loginRequestSigner()
-{
-    return [](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
-        const auth::ResourceTokens tokens = co_await auth::getTokensForResource(url, QString::fromLatin1(method));
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        headers.append({"Authorization", "DPoP " + tokens.accessToken.toUtf8()});
-        headers.append({"DPoP", tokens.dPopToken.toUtf8()});
-        co_return headers;
-    };
-}
-
-void useLoginWebId()
-{
-    static const bool installed = [] {
-        setWebIdSource(&loggedInWebId);
-        PodHttpClient::setRequestSigner(loginRequestSigner());
-        return true;
-    }();
-    (void)installed;
-}
-
 std::optional<QString> loggedInWebId()
 {
-    const std::shared_ptr<auth::SolidAuthManager> manager = auth::AuthDataManager::currentManager();
-    if (!manager || !manager->authData() || manager->authData()->webId.isEmpty())
-        return std::nullopt;
-    return manager->authData()->webId;
+    const PodSession* session = PodSession::activeOrNull();
+    return session ? session->webId() : std::nullopt;
 }
 
 QCoro::Task<QString> readPod(QString name, PathType pathType, QByteArray* storedCopy)
@@ -366,7 +343,6 @@ QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOpti
 QCoro::Task<void> deleteFile(QString url)
 {
     checkDeleteAllowed(url);
-    useLoginWebId();
     const QString path = extractResourcePathFromUrl(url);
     try {
         co_await revokePermissionToRecipients(url, true, true);
@@ -397,7 +373,6 @@ QCoro::Task<void> deleteAclForResource(QString url)
 
 QCoro::Task<StructureTestResult> initialStructureTest(QStringList folders, QList<std::pair<QString, QStringList>> files)
 {
-    useLoginWebId();
     struct Probe {
         QString url;
         QString name;

@@ -16,13 +16,8 @@
 // access-control documents, the first-use check and initialisation of the pod's folders.
 namespace tessary::pod {
 
-// The WebID of the current login as held in memory (after a login or a restore), else nothing.
+// The WebID of the session in force (after a login or a restore), else nothing.
 std::optional<QString> loggedInWebId();
-// Makes the address rules take the WebID from the current login and the pod client sign its
-// requests with the login's token and a fresh DPoP proof (done once, by every login path).
-void useLoginWebId();
-// That signer: getTokensForResource for the exact URL and method of each request.
-PodRequestSigner loginRequestSigner();
 
 // With `storedCopy`, also hands back the bytes exactly as the pod stores them.
 QCoro::Task<QString> readPod(QString name, PathType pathType = PathType::relativeToData, QByteArray* storedCopy = nullptr);

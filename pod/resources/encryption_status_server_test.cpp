@@ -14,14 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tessary::pod;
 
 namespace {
 
-const PodRequestSigner& judySigner()
+const PodSessionSetup& judyLogin()
 {
-    static const PodRequestSigner signer = wait(logInForPodTests(tessary::testing::podServer().account("judy")));
-    return signer;
+    static const PodSessionSetup setup = wait(logInForPodTests(tessary::testing::podServer().account("judy")));
+    return setup;
 }
 
 } // namespace
@@ -29,9 +31,7 @@ const PodRequestSigner& judySigner()
 TEST(EncryptionStatusOnThePod, EachOutcome)
 {
     ensureTestApp();
-    PodHttpClient::setRequestSigner(judySigner());
-    const QString webId = tessary::testing::podServer().account("judy").webId;
-    setWebIdSource([webId] { return std::optional<QString>(webId); });
+    std::optional<PodSession> session(std::in_place, judyLogin());
     const QString folder = QStringLiteral("status-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString root = getDirUrl(folder);
     const QByteArray key = tessary::crypto::randomBytes(32);
@@ -63,12 +63,11 @@ TEST(EncryptionStatusOnThePod, EachOutcome)
     EXPECT_TRUE(wait(isFileEncrypted(folder + "/secret.ttl", PathType::relativeToPod)));
     EXPECT_FALSE(wait(isFileEncrypted(folder + "/plain.ttl", PathType::relativeToPod)));
 
-    setWebIdSource({});
+    session.reset();
     try {
         wait(getFileEncryptionStatus(folder + "/secret.ttl", PathType::relativeToPod));
         FAIL() << "answered without a login";
     } catch (const NotLoggedInException& e) {
         EXPECT_STREQ(e.what(), "NotLoggedInException: User must be logged in to check encryption status of a POD resource");
     }
-    PodHttpClient::setRequestSigner({});
 }

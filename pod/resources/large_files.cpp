@@ -125,7 +125,6 @@ struct ChunkWriter {
 
 QCoro::Task<LargeFileWritten> writeLargeFile(bool encrypted, QString localPath, QString name, LargeFileProgress progress)
 {
-    useLoginWebId();
     const auto loggedIn = co_await auth::isUserLoggedIn();
     if (!loggedIn)
         throw NotLoggedInException(QStringLiteral("User must be logged in to write to a POD."));
@@ -202,7 +201,6 @@ QCoro::Task<LargeFileWritten> writeLargeFile(bool encrypted, QString localPath, 
 
 QCoro::Task<qint64> readLargeFile(QString name, LargeFileSink sink)
 {
-    useLoginWebId();
     const LargeFileUrls urls = urlsFor(name);
     const Presence present = co_await probe(urls);
     if (!present.manifest || !present.chunkDir)
@@ -266,7 +264,6 @@ QCoro::Task<qint64> readLargeFileToFile(QString name, QString localPath)
 
 QCoro::Task<void> deleteLargeFile(QString name)
 {
-    useLoginWebId();
     const LargeFileUrls urls = urlsFor(name);
     const Presence present = co_await probe(urls);
     if (!present.manifest && !present.chunkDir) {

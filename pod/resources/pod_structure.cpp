@@ -1,6 +1,7 @@
 #include "pod/resources/pod_structure.h"
 
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/format/resource_types.h"
 
 #include <QSet>
@@ -15,14 +16,19 @@ QString inApp(const char* rest)
     return appDirName() + QLatin1Char('/') + QLatin1String(rest);
 }
 
-// Built once per app folder name (the name is set once at login).
+struct ProtectedPaths {
+    QString builtFor;
+    QSet<QString> paths;
+};
+
+// Built once per session.
 const QSet<QString>& protectedPaths()
 {
-    static QString builtFor;
-    static QSet<QString> paths;
-    if (paths.isEmpty() || builtFor != appDirName()) {
+    ProtectedPaths& cache = PodSession::active().part<ProtectedPaths>();
+    QSet<QString>& paths = cache.paths;
+    if (paths.isEmpty() || cache.builtFor != appDirName()) {
         paths.clear();
-        builtFor = appDirName();
+        cache.builtFor = appDirName();
         for (const QString& file : {getEncKeyPath(), getIndKeyPath(), getPubKeyPath(), getPubIndKeyPath(),
                                     getAuthUserIndKeyPath(), getSharedKeyFilePath(), getPermLogFilePath()}) {
             paths.insert(file);

@@ -1,4 +1,6 @@
 #include "pod/resources/pod_structure.h"
+
+#include "pod/core/pod_session.h"
 #include "pod/tests/error_of.h"
 
 #include "pod/address/pod_paths.h"
@@ -19,8 +21,7 @@ using tessary::pod::testing::errorOf;
 
 class PodStructure : public ::testing::Test {
 protected:
-    void SetUp() override { setAppDirName(QStringLiteral("tessary")); }
-    void TearDown() override { setAppDirName(QString()); }
+    PodSession session{PodSessionSetup{{}, {}, QStringLiteral("tessary")}};
 };
 
 } // namespace
@@ -50,7 +51,7 @@ TEST_F(PodStructure, ProtectedFiles)
                              "tessary/data/enc-keys.ttl", "other/encryption/enc-keys.ttl"})
         EXPECT_FALSE(isFileProtected(root + QLatin1String(path))) << path;
     // The set follows the app folder name.
-    setAppDirName(QStringLiteral("other"));
+    session.setAppDirName(QStringLiteral("other"));
     EXPECT_TRUE(isFileProtected(root + "other/encryption/enc-keys.ttl"));
     EXPECT_FALSE(isFileProtected(root + "tessary/encryption/enc-keys.ttl"));
 }

@@ -56,7 +56,6 @@ QString messageOf(const std::exception_ptr& error)
 
 QCoro::Task<LoginResult> withProfile(auth::SolidAuthData data)
 {
-    useLoginWebId();
     const QString profile = co_await fetchProfile(data.webId);
     co_return LoginResult{data, data.webId, profile};
 }

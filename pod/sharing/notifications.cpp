@@ -334,7 +334,6 @@ QCoro::Task<QList<PodNotification>> NotificationPairOutbox::readNotifications(QS
 
 QCoro::Task<QList<PodNotification>> fetchNotifications()
 {
-    useLoginWebId();
     const bool loggedIn = co_await auth::isUserLoggedIn();
     std::optional<QString> ownWebId;
     try {

@@ -3,6 +3,7 @@
 #include "crypto/rsa.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/core/pod_session.h"
 #include "pod/format/rdf_triples.h"
 #include "pod/format/sparql.h"
 #include "pod/format/vocabularies.h"
@@ -27,10 +28,10 @@ struct State {
     std::optional<crypto::RsaPrivateKey> privateKey;
 };
 
-State& state()
+// Shared, not referenced, by coroutines that suspend: the session may end meanwhile.
+std::shared_ptr<State> sharedState()
 {
-    static State* instance = new State();
-    return *instance;
+    return PodSession::active().share<State>();
 }
 
 QCoro::Task<std::optional<QString>> readIfExists(QString url)
@@ -46,7 +47,8 @@ QCoro::Task<std::optional<QString>> readIfExists(QString url)
 // decrypted of them.
 QCoro::Task<void> reload()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const QString fileUrl = getFileUrl(getSharedKeyFilePath());
     const std::optional<QString> text = co_await readIfExists(fileUrl);
     QMap<QString, SharedIndKeyRecord> fresh;
@@ -64,7 +66,8 @@ QCoro::Task<void> reload()
 
 QCoro::Task<crypto::RsaPrivateKey> privateKey()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     if (!s.privateKey) {
         const QString pem = co_await KeyManager::getPrivateKey();
         s.privateKey = crypto::RsaPrivateKey::fromPem(pem.toLatin1());
@@ -169,7 +172,8 @@ QCoro::Task<bool> deleteSharedKeyEntry(QString fileUrl, QString id)
 
 QCoro::Task<std::optional<QByteArray>> KeyManager::getSharedIndividualKey(QString url)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const QString id = sharedKeyId(url, currentWebId());
     if (!s.loaded || s.records.isEmpty() || !s.records.contains(id))
         co_await reload();
@@ -193,7 +197,8 @@ QCoro::Task<std::optional<QByteArray>> KeyManager::getSharedIndividualKey(QStrin
 
 QCoro::Task<void> KeyManager::removeSharedIndividualKey(QString url)
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     const QString id = sharedKeyId(url, currentWebId());
     if (!s.loaded || !s.records.contains(id))
         co_await reload();
@@ -212,7 +217,8 @@ namespace shared_keys {
 
 void clear()
 {
-    State& s = state();
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
     s.loaded = false;
     s.records.clear();
     s.privateKey.reset();

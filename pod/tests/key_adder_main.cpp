@@ -4,6 +4,7 @@
 // it ends with "done" and a digest of the key in force for the path.
 #include "crypto/sha.h"
 #include "platform/run_sync.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/address/pod_paths.h"
 #include "pod/keys/individual_key_manager.h"
 #include "pod/keys/key_derivation.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     using namespace tessary;
     int result = 1;
     try {
-        pod::setAppDirName(QString::fromLocal8Bit(argv[1]));
+        pod::PodSession session(pod::loginSessionSetup(QString::fromLocal8Bit(argv[1])));
         if (!platform::runSync(pod::tryRestoreSession()))
             throw std::runtime_error("no login to restore");
         std::string securityKey;

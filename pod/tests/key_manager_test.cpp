@@ -14,6 +14,7 @@
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_files.h"
 #include "pod/keys/key_manager.h"
+#include "pod/core/pod_session.h"
 #include "pod/keys/key_storage.h"
 #include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
@@ -142,9 +143,13 @@ TEST_F(KeyHierarchy, AnUnreachablePodLeavesTheStoredKeyInPlace)
     const QString deadWebId =
         QString(webId).replace(QStringLiteral(":%1/").arg(QUrl(webId).port()), QStringLiteral(":%1/").arg(closed.serverPort()));
     closed.close();
-    setWebIdSource([deadWebId] { return std::optional<QString>(deadWebId); });
-    const bool known = runSync(KeyManager::hasSecurityKey());
-    setWebIdSource(&loggedInWebId);
+    bool known = true;
+    {
+        const PodSession& login = PodSession::active();
+        PodSession unreachable(PodSessionSetup{login.signer(), [deadWebId] { return std::optional<QString>(deadWebId); },
+                                               login.appDirName()});
+        known = runSync(KeyManager::hasSecurityKey());
+    }
     EXPECT_FALSE(known);
     EXPECT_TRUE(runSync(KeyStorage::readSecurityKey()) == std::optional<QString>(kKey)) << "an outage is not a wrong key";
 

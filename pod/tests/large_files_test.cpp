@@ -1,6 +1,7 @@
 // Files stored in chunks on the real pod: sizes around the chunk boundary, damaged stores refused,
 // a write cut off by the network, and the older counter-mode format still read.
 #include "pod/resources/large_files.h"
+#include "pod/core/pod_session.h"
 
 #include "crypto/aes.h"
 #include "platform/run_sync.h"
@@ -217,23 +218,23 @@ TEST_F(LargeFiles, DamagedStoresAreRefused)
 // Requests go through the relay, signed for the server's own address (which the proofs must name).
 class ThroughRelay {
 public:
-    ThroughRelay(CuttingRelay& relay, const QString& webId)
+    ThroughRelay(CuttingRelay& relay, const QString& webId) : _session(relayed(relay, webId)) {}
+
+private:
+    static PodSessionSetup relayed(CuttingRelay& relay, const QString& webId)
     {
-        closePodHttpClient();
-        const QString relayed = relay.viaRelay(webId);
-        setWebIdSource([relayed] { return std::optional<QString>(relayed); });
+        const PodSession& login = PodSession::active();
+        const QString relayedWebId = relay.viaRelay(webId);
         const int serverPort = QUrl(tessary::testing::podServer().baseUrl).port();
-        PodHttpClient::setRequestSigner([serverPort, inner = loginRequestSigner()](QUrl url, QByteArray method) {
+        PodRequestSigner signer = [serverPort, inner = login.signer()](QUrl url, QByteArray method) {
             url.setPort(serverPort);
             return inner(url, method);
-        });
+        };
+        return PodSessionSetup{std::move(signer), [relayedWebId] { return std::optional<QString>(relayedWebId); },
+                               login.appDirName()};
     }
-    ~ThroughRelay()
-    {
-        closePodHttpClient();
-        setWebIdSource(&loggedInWebId);
-        PodHttpClient::setRequestSigner({});
-    }
+
+    PodSession _session;
 };
 
 TEST_F(LargeFiles, AWriteCutOffCanBeDeletedAndWrittenAgain)

@@ -2,6 +2,7 @@
 
 #include "crypto/rsa.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/format/vocabularies.h"
 #include "pod/http/pod_http_client.h"
@@ -48,7 +49,7 @@ QCoro::Task<void> sendPatch(QString url, QString query)
 void Actors::setUp(const QStringList& names, const QString& label)
 {
     ensureTestApp();
-    setAppDirName(label + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8));
+    PodSession::active().setAppDirName(label + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8));
     for (const QString& name : names) {
         const PodTestSession& session = sessionOf(name);
         _webIds.insert(name, session.webId());

@@ -66,21 +66,23 @@ QCoro::Task<TestLogin> logIn(tessary::testing::PodAccount account, bool asTheApp
 
 } // namespace
 
-QCoro::Task<tessary::pod::PodRequestSigner> logInForPodTests(tessary::testing::PodAccount account)
+QCoro::Task<tessary::pod::PodSessionSetup> logInForPodTests(tessary::testing::PodAccount account)
 {
     using namespace tessary;
     const TestLogin login = co_await logIn(account);
     const auto manager = login.manager;
     const QString webId = login.data.webId;
-    pod::setWebIdSource([webId] { return std::optional<QString>(webId); });
     const QString token = login.data.accessToken;
-    co_return pod::PodRequestSigner(
+    pod::PodSessionSetup setup;
+    setup.webId = [webId] { return std::optional<QString>(webId); };
+    setup.signer = pod::PodRequestSigner(
         [manager, token](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
             const QString proof =
                 auth::DpopTokenGenerator::generateForRequest(token, url, QString::fromLatin1(method), *manager->keyManager());
             co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP " + token.toLatin1()},
                                                                {"DPoP", proof.toLatin1()}};
         });
+    co_return setup;
 }
 
 QCoro::Task<void> saveSessionForPodTests(tessary::testing::PodAccount account)
@@ -106,8 +108,6 @@ QCoro::Task<PodTestSession> PodTestSession::logIn(tessary::testing::PodAccount a
 QCoro::Task<void> PodTestSession::use() const
 {
     const TestLogin& login = _login->login;
-    tessary::pod::PodHttpClient::setRequestSigner({});
-    tessary::pod::setWebIdSource({});
     co_await tessary::auth::AuthDataManager::saveAuthData(login.data, login.manager, login.config.oidcClientId,
                                                          login.config.redirectUri.toString());
 }

@@ -8,6 +8,7 @@
 #include "pod/address/pod_paths.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/resources/app_resources.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/session/login_session.h"
 #include "testing/login_agent/login_agent.h"
 
@@ -68,12 +69,15 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new SecretsNeverLo
 
 std::atomic<quint64> signedRequests{0};
 
-void countSignedRequests()
+// The test program's session: the login's, counting every request it signs.
+PodSessionSetup countingLoginSetup()
 {
-    PodHttpClient::setRequestSigner([signer = loginRequestSigner()](QUrl url, QByteArray method) {
+    PodSessionSetup setup = loginSessionSetup();
+    setup.signer = [signer = setup.signer](QUrl url, QByteArray method) {
         ++signedRequests;
         return signer(url, method);
-    });
+    };
+    return setup;
 }
 
 } // namespace
@@ -85,12 +89,15 @@ quint64 podRequestCount()
 
 void ensureApp()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "pod_tests";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "pod_tests";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    // Lives as long as the program: tests that need another signer or WebID make their own on top.
+    if (!PodSession::activeOrNull())
+        new PodSession(countingLoginSetup());
 }
 
 QString loginOnce(const QString& accountName)
@@ -122,7 +129,6 @@ QString login(const QString& accountName)
     if (!login)
         throw std::runtime_error("the test login could not be restored");
     registerSecret(login->data.accessToken);
-    countSignedRequests();
     return login->webId;
 }
 
@@ -151,7 +157,7 @@ int loginInHelper(const QString& accountName)
 QString useFreshAppDir(const QString& label)
 {
     const QString name = label + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    setAppDirName(name);
+    PodSession::active().setAppDirName(name);
     return name;
 }
 

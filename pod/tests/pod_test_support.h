@@ -7,7 +7,8 @@
 
 namespace tessary::pod::testing {
 
-// The Qt application for the event loop (made on first call).
+// The Qt application for the event loop and the program's pod session on the test login (made on
+// first call).
 void ensureApp();
 
 // Signs `account` in through the real authorization-code flow once per process (the login agent

@@ -3,6 +3,7 @@
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_store.h"
+#include "pod/session/login_pod_session.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,10 @@ QStringList& capturedLog()
 
 void ensureTestApp()
 {
+    // The program's pod session, on the login the tests hold; a test with another signer or WebID
+    // makes its own on top.
+    if (!tessary::pod::PodSession::activeOrNull())
+        new tessary::pod::PodSession(tessary::pod::loginSessionSetup());
     if (QCoreApplication::instance())
         return;
     static int argc = 1;

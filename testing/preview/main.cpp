@@ -1,6 +1,7 @@
 // tessary-preview: opens one screen or page of the app with a fixture portfolio, for tests and
 // screenshots. The real program arrives with the desktop shell.
 #include "fixture_portfolio.h"
+#include "pod/session/login_pod_session.h"
 #include "preview_store.h"
 
 #include "app/elements/pod_feedback.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    tessary::pod::PodSession session(tessary::pod::loginSessionSetup(QStringLiteral("tessary")));
 
     QCommandLineParser args;
     args.addHelpOption();

@@ -28,7 +28,6 @@ QString differentApp(const QString& id)
 
 QCoro::Task<bool> loggedIn()
 {
-    pod::useLoginWebId();
     try {
         co_return co_await auth::isUserLoggedIn();
     } catch (const std::exception& error) {

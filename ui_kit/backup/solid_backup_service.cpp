@@ -58,7 +58,6 @@ QCoro::Task<void> collect(QString containerUrl, QString prefix, QList<CollectedE
 
 QCoro::Task<void> requireLogin(const char* message)
 {
-    pod::useLoginWebId();
     const auto loggedIn = co_await auth::isUserLoggedIn();
     if (!loggedIn)
         throw std::runtime_error(message);

@@ -6,6 +6,7 @@
 #include "auth/session/solid_auth_session_store.h"
 #include "platform/preferences_store.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/keys/key_manager.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/session/login_session.h"
@@ -319,7 +320,7 @@ void SolidLoginModel::loadDefaultStructure()
         return;
     _structureLoaded = true;
     if (!_appDirectory.isEmpty())
-        pod::setAppDirName(_appDirectory);
+        pod::PodSession::active().setAppDirName(_appDirectory);
     _defaultFolders = pod::generateDefaultFolders();
     _defaultFiles = pod::generateDefaultFiles();
 }

@@ -57,7 +57,6 @@ pod::WriteOptions documentOptions(bool encrypted)
 
 QCoro::Task<std::optional<QString>> loginOwner()
 {
-    pod::useLoginWebId();
     const bool loggedIn = co_await auth::isUserLoggedIn();
     if (!loggedIn)
         co_return std::nullopt;

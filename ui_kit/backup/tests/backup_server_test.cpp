@@ -1,5 +1,6 @@
 // A backup of one account's data folder restored onto another account with another security key,
 // on the shared test pod server; every refusal leaves the target pod as it was.
+#include "pod/core/pod_session.h"
 #include "ui_kit/backup/solid_backup_dialog.h"
 #include "ui_kit/backup/solid_backup_service.h"
 
@@ -108,7 +109,7 @@ TEST(PodBackup, AccountARestoredOntoAccountBWithAnotherKey)
     runSync(pod::silentLogout());
     const QString ben = pod::testing::login(QStringLiteral("ben"));
     ASSERT_TRUE(ben.contains(QStringLiteral("/ben/"))) << ben.toStdString();
-    pod::setAppDirName(app);
+    pod::PodSession::active().setAppDirName(app);
     initFreshPod(kKeyB);
     const QString own = QStringLiteral("<#b> <#c> \"B's own\" .");
     runSync(pod::writePod(QStringLiteral("accounts.ttl"), own));

@@ -11,11 +11,13 @@
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/keys/key_manager.h"
 #include "pod/keys/key_storage.h"
 #include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/session/login_session.h"
 #include "testing/login_agent/login_agent.h"
 #include "testing/pod-server/pod_server_fixture.h"
@@ -108,7 +110,7 @@ protected:
     // The pod's folders and files, all of them or all but `except`.
     void initialise(const QString& except = {})
     {
-        pod::setAppDirName(appDir);
+        pod::PodSession::active().setAppDirName(appDir);
         const pod::StructureTestResult missing =
             runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
         QStringList files;
@@ -322,5 +324,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    tessary::pod::PodSession session(tessary::pod::loginSessionSetup());
     return RUN_ALL_TESTS();
 }

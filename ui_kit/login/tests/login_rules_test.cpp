@@ -4,6 +4,7 @@
 #include "platform/preferences_store.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/resources/app_resources.h"
 #include "ui_kit/login/connection_diagnosis.h"
 #include "ui_kit/login/login_assets.h"
@@ -152,7 +153,7 @@ TEST(LoginRules, AppNameAndUpdateMode)
     EXPECT_EQ(appNameForMessages("podcast"), "Podcast");
     EXPECT_EQ(appNameForMessages(""), "the App");
 
-    pod::setAppDirName("tessary");
+    pod::PodSession::active().setAppDirName("tessary");
     pod::StructureTestResult complete;
     complete.complete = true;
     EXPECT_FALSE(isPodUpdateMode(complete));

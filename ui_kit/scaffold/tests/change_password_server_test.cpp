@@ -1,6 +1,7 @@
 // Change Pod Password against the shared test pod server, on an account of its own; then the real
 // login (the login agent plays the browser) with the new password.
 #include "account_api/css_account.h"
+#include "pod/session/login_pod_session.h"
 #include "auth/dpop/dpop_key_manager.h"
 #include "auth/session/auth_data_manager.h"
 #include "platform/platform_services.h"
@@ -114,6 +115,7 @@ TEST(ChangePodPassword, FieldRules)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    tessary::pod::PodSession session(tessary::pod::loginSessionSetup());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -282,6 +282,7 @@ TEST_F(KeyManagerDialog, TheDialogOffersWhatFitsTheStatus)
 
 #include "platform/preferences_store.h"
 #include "pod/http/pod_http_client.h"
+#include "pod/core/pod_session.h"
 #include "pod/keys/key_storage.h"
 #include "ui_kit/scaffold/solid_scaffold_model.h"
 
@@ -292,14 +293,21 @@ namespace {
 // pod server itself cannot be stopped for one test).
 class NetworkDown {
 public:
-    NetworkDown()
+    NetworkDown() : _session(unreachable()) {}
+
+private:
+    static pod::PodSessionSetup unreachable()
     {
-        pod::PodHttpClient::setRequestSigner([](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        const pod::PodSession& login = pod::PodSession::active();
+        const pod::WebIdSource webId = [id = login.webId()] { return id; };
+        const pod::PodRequestSigner refused = [](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
             throw pod::PodConnectionError("Connection refused");
             co_return {};
-        });
+        };
+        return pod::PodSessionSetup{refused, webId, login.appDirName()};
     }
-    ~NetworkDown() { pod::PodHttpClient::setRequestSigner({}); }
+
+    pod::PodSession _session;
 };
 
 // The status bar's key item opens the manager (not the prompt); Clear there removes the keyring
