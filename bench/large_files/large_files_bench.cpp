@@ -97,8 +97,8 @@ double curlChunks(const QByteArray& method, const QStringList& urls, const QStri
         for (const auto& [name, value] : headers)
             args << QStringLiteral("-H") << QString::fromLatin1(name + ": " + value);
         if (method == "PUT")
-            args << QStringLiteral("-H") << QStringLiteral("Content-Type: application/octet-stream") << QStringLiteral("-T")
-                 << files[i];
+            args << QStringLiteral("-H") << QStringLiteral("Content-Type: application/octet-stream")
+                 << QStringLiteral("-T") << files[i];
         else
             args << QStringLiteral("-o") << files[i];
         args << urls[i];
@@ -116,7 +116,7 @@ double curlChunks(const QByteArray& method, const QStringList& urls, const QStri
 void ratio(const char* what, double ourMs, double bareMs, const char* target)
 {
     std::printf("  %-44s %9.1f ms   bare %9.1f ms   throughput %5.1f%% of bare   %s\n", what, ourMs, bareMs,
-                100.0 * bareMs / ourMs, target);
+        100.0 * bareMs / ourMs, target);
 }
 
 double bareGetMs(const QString& url)
@@ -141,68 +141,76 @@ int main()
     runSync(initPod(key, missing.folders, missing.files));
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/tessary-bench-XXXXXX"));
 
-    // 200 MB in chunks.
-    const qint64 size = 200 * kMB;
-    const QString input = scratch.filePath(QStringLiteral("input.bin"));
-    makeFile(input, size);
-    std::printf("large file of %.0f MB (chunks of %lld bytes):\n", double(size) / kMB, kLargeFileChunkBytes);
-    resetPeakRss();
-    const double baseline = peakRssMB();
-    LargeFileWritten written;
-    const double putMs = timed([&] { written = runSync(writeLargeFile(true, input, QStringLiteral("big.bin"))); });
-    const double putPeak = peakRssMB();
-    resetPeakRss();
-    const QString output = scratch.filePath(QStringLiteral("output.bin"));
-    const double getMs = timed([&] { runSync(readLargeFileToFile(QStringLiteral("big.bin"), output)); });
-    const double getPeak = peakRssMB();
-    if (QFile(output).size() != size)
-        throw std::runtime_error("the file read back has another size");
-
-    // The same bytes in chunks of the same size, sent and fetched by curl.
-    QStringList urls, parts, fetched;
-    {
-        QFile in(input);
-        in.open(QIODevice::ReadOnly);
-        const QString bareDir = getDirUrl(getDataDirPath() + QStringLiteral("/bare"));
-        runSync(createDir(bareDir));
-        for (int i = 0; i < written.chunks; ++i) {
-            const QString part = scratch.filePath(QStringLiteral("part%1").arg(i));
-            QFile out(part);
-            out.open(QIODevice::WriteOnly);
-            out.write(in.read(kLargeFileChunkBytes));
-            urls << bareDir + QString::number(i) + QStringLiteral(".bin");
-            parts << part;
-            fetched << scratch.filePath(QStringLiteral("fetched%1").arg(i));
-        }
-    }
-    const double curlPutMs = curlChunks("PUT", urls, parts);
-    const double curlGetMs = curlChunks("GET", urls, fetched);
-    for (const QString& part : parts + fetched)
-        QFile::remove(part);
-    ratio("writeLargeFile vs curl -T of the chunks", putMs, curlPutMs, "(target >= 80%)");
-    ratio("readLargeFileToFile vs curl -o of the chunks", getMs, curlGetMs, "(target >= 80%)");
-    std::printf("  peak memory: %.0f MB storing, %.0f MB reading (process at rest %.0f MB; target < 100 MB)\n",
-                putPeak, getPeak, baseline);
-
-    // A 1 GB round trip: memory only.
-    if (qEnvironmentVariableIsEmpty("TESSARY_BENCH_SKIP_1GB")) {
-        const QString gig = scratch.filePath(QStringLiteral("gig.bin"));
-        makeFile(gig, 1000 * kMB);
+    // TESSARY_BENCH_ONLY=large or =backup runs one half (for profiling one of them).
+    const QString only = qEnvironmentVariable("TESSARY_BENCH_ONLY");
+    if (only.isEmpty() || only == QLatin1String("large")) {
+        // 200 MB in chunks.
+        const qint64 size = 200 * kMB;
+        const QString input = scratch.filePath(QStringLiteral("input.bin"));
+        makeFile(input, size);
+        std::printf("large file of %.0f MB (chunks of %lld bytes):\n", double(size) / kMB, kLargeFileChunkBytes);
         resetPeakRss();
-        const double gigPutMs = timed([&] { runSync(writeLargeFile(true, gig, QStringLiteral("gig.bin"))); });
-        QFile::remove(gig);
-        const double gigGetMs = timed([&] { runSync(readLargeFileToFile(QStringLiteral("gig.bin"), gig)); });
-        std::printf("1 GB round trip: stored in %.1f s, read in %.1f s, peak memory %.0f MB (target < 100 MB)\n",
-                    gigPutMs / 1000, gigGetMs / 1000, peakRssMB());
-        QFile::remove(gig);
-        runSync(deleteLargeFile(QStringLiteral("gig.bin")));
+        const double baseline = peakRssMB();
+        LargeFileWritten written;
+        const double putMs = timed([&] { written = runSync(writeLargeFile(true, input, QStringLiteral("big.bin"))); });
+        const double putPeak = peakRssMB();
+        resetPeakRss();
+        const QString output = scratch.filePath(QStringLiteral("output.bin"));
+        const double getMs = timed([&] { runSync(readLargeFileToFile(QStringLiteral("big.bin"), output)); });
+        const double getPeak = peakRssMB();
+        if (QFile(output).size() != size)
+            throw std::runtime_error("the file read back has another size");
+
+        // The same bytes in chunks of the same size, sent and fetched by curl.
+        QStringList urls, parts, fetched;
+        {
+            QFile in(input);
+            in.open(QIODevice::ReadOnly);
+            const QString bareDir = getDirUrl(getDataDirPath() + QStringLiteral("/bare"));
+            runSync(createDir(bareDir));
+            for (int i = 0; i < written.chunks; ++i) {
+                const QString part = scratch.filePath(QStringLiteral("part%1").arg(i));
+                QFile out(part);
+                out.open(QIODevice::WriteOnly);
+                out.write(in.read(kLargeFileChunkBytes));
+                urls << bareDir + QString::number(i) + QStringLiteral(".bin");
+                parts << part;
+                fetched << scratch.filePath(QStringLiteral("fetched%1").arg(i));
+            }
+        }
+        const double curlPutMs = curlChunks("PUT", urls, parts);
+        const double curlGetMs = curlChunks("GET", urls, fetched);
+        for (const QString& part : parts + fetched)
+            QFile::remove(part);
+        ratio("writeLargeFile vs curl -T of the chunks", putMs, curlPutMs, "(target >= 80%)");
+        ratio("readLargeFileToFile vs curl -o of the chunks", getMs, curlGetMs, "(target >= 80%)");
+        std::printf("  peak memory: %.0f MB storing, %.0f MB reading (process at rest %.0f MB; target < 100 MB)\n",
+            putPeak, getPeak, baseline);
+
+        // A 1 GB round trip: memory only.
+        if (qEnvironmentVariableIsEmpty("TESSARY_BENCH_SKIP_1GB")) {
+            const QString gig = scratch.filePath(QStringLiteral("gig.bin"));
+            makeFile(gig, 1000 * kMB);
+            resetPeakRss();
+            const double gigPutMs = timed([&] { runSync(writeLargeFile(true, gig, QStringLiteral("gig.bin"))); });
+            QFile::remove(gig);
+            const double gigGetMs = timed([&] { runSync(readLargeFileToFile(QStringLiteral("gig.bin"), gig)); });
+            std::printf("1 GB round trip: stored in %.1f s, read in %.1f s, peak memory %.0f MB (target < 100 MB)\n",
+                gigPutMs / 1000, gigGetMs / 1000, peakRssMB());
+            QFile::remove(gig);
+            runSync(deleteLargeFile(QStringLiteral("gig.bin")));
+        }
+        runSync(deleteLargeFile(QStringLiteral("big.bin")));
+        QFile::remove(input);
+        QFile::remove(output);
+        for (const QString& url : urls)
+            runSync(deleteResource(url, ResourceContentType::binary));
+        runSync(deleteResource(getDirUrl(getDataDirPath() + QStringLiteral("/bare")), ResourceContentType::directory));
     }
-    runSync(deleteLargeFile(QStringLiteral("big.bin")));
-    QFile::remove(input);
-    QFile::remove(output);
-    for (const QString& url : urls)
-        runSync(deleteResource(url, ResourceContentType::binary));
-    runSync(deleteResource(getDirUrl(getDataDirPath() + QStringLiteral("/bare")), ResourceContentType::directory));
+    if (!only.isEmpty() && only != QLatin1String("backup")) {
+        runSync(KeyManager::clear());
+        return 0;
+    }
 
     // The backup of a data folder with the portfolio and a 50 MB file.
     std::printf("backup of the portfolio (%d entries) and a 50 MB file:\n", kGeneratedEntries);

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <deque>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -75,6 +76,10 @@ QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray body)
     co_await createResource(getResAclFile(chunkUrl), acl);
 }
 
+// Chunks on their way to or from the pod at once: the server works on the next while one is
+// sealed or opened here, and memory stays at a few chunks.
+constexpr int kChunksInFlight = 3;
+
 struct ChunkWriter {
     QString chunkDir;
     std::optional<QByteArray> key;
@@ -84,8 +89,8 @@ struct ChunkWriter {
     QByteArray buffer;
     QStringList chunkUrls;
     qint64 sent = 0;
-    std::optional<QCoro::Task<void>> inFlight;
-    qint64 inFlightSize = 0;
+    // Oldest first: progress is reported in the file's order.
+    std::deque<std::pair<QCoro::Task<void>, qint64>> inFlight;
 
     QCoro::Task<void> flush(bool last)
     {
@@ -101,29 +106,45 @@ struct ChunkWriter {
             };
             body = co_await offLoop(std::move(seal));
         }
-        co_await settle();
-        inFlight.emplace(storeChunk(chunkUrl, std::move(body)));
-        inFlightSize = size;
+        if (inFlight.size() >= std::size_t(kChunksInFlight))
+            co_await settleOldest();
+        inFlight.emplace_back(storeChunk(chunkUrl, std::move(body)), size);
         chunkUrls.append(chunkUrl);
     }
 
-    // Waits for the chunk in flight, if any, and reports it stored.
-    QCoro::Task<void> settle()
+    // Waits for the oldest chunk in flight and reports it stored.
+    QCoro::Task<void> settleOldest()
     {
-        if (!inFlight)
-            co_return;
-        QCoro::Task<void> running = std::move(*inFlight);
-        inFlight.reset();
+        QCoro::Task<void> running = std::move(inFlight.front().first);
+        const qint64 size = inFlight.front().second;
+        inFlight.pop_front();
         co_await std::move(running);
-        sent += inFlightSize;
+        sent += size;
         if (progress)
             progress(sent, total);
+    }
+
+    // Waits for every chunk in flight; the first failure is raised once all have ended.
+    QCoro::Task<void> settle()
+    {
+        std::exception_ptr failure;
+        while (!inFlight.empty()) {
+            try {
+                co_await settleOldest();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 };
 
 } // namespace
 
-QCoro::Task<LargeFileWritten> writeLargeFile(bool encrypted, QString localPath, QString name, LargeFileProgress progress)
+QCoro::Task<LargeFileWritten> writeLargeFile(
+    bool encrypted, QString localPath, QString name, LargeFileProgress progress)
 {
     const auto loggedIn = co_await auth::isUserLoggedIn();
     if (!loggedIn)
@@ -211,25 +232,52 @@ QCoro::Task<qint64> readLargeFile(QString name, LargeFileSink sink)
     for (const QString& chunkUrl : manifest.chunkUrls)
         if (!chunkUrl.startsWith(urls.chunkDir) || chunkUrl.indexOf(QLatin1Char('/'), urls.chunkDir.size()) >= 0)
             fail(QStringLiteral("The manifest of \"") + name + QStringLiteral("\" names a chunk outside its folder: ")
-                 + chunkUrl);
+                + chunkUrl);
 
+    // A few chunks are fetched ahead while the current one is opened; whatever is still on its
+    // way when a chunk fails ends before the failure is raised.
+    std::deque<QCoro::Task<QByteArray>> ahead;
+    qsizetype requested = 0;
+    const auto fetchAhead = [&] {
+        while (requested < manifest.chunkUrls.size() && ahead.size() < std::size_t(kChunksInFlight))
+            ahead.push_back(getResource(manifest.chunkUrls[requested++]));
+    };
     qint64 delivered = 0;
-    for (qsizetype i = 0; i < manifest.chunkUrls.size(); ++i) {
-        QByteArray stored = co_await getResource(manifest.chunkUrls[i]);
-        const std::uint64_t index = std::uint64_t(i);
-        auto open = [manifest, stored = std::move(stored), index]() { return openChunk(manifest, stored, index); };
-        QByteArray plain;
-        try {
-            plain = co_await offLoop(std::move(open));
-        } catch (const std::exception& error) {
-            throw ResourceNotDecryptableException(QStringLiteral("Chunk %1 of \"%2\" does not verify (altered, moved, "
-                                                                 "missing or extra chunk): %3")
-                                                      .arg(i)
-                                                      .arg(name, QString::fromUtf8(error.what())));
+    std::exception_ptr failure;
+    try {
+        for (qsizetype i = 0; i < manifest.chunkUrls.size(); ++i) {
+            fetchAhead();
+            QCoro::Task<QByteArray> next = std::move(ahead.front());
+            ahead.pop_front();
+            QByteArray stored = co_await std::move(next);
+            fetchAhead();
+            const std::uint64_t index = std::uint64_t(i);
+            auto open = [manifest, stored = std::move(stored), index]() { return openChunk(manifest, stored, index); };
+            QByteArray plain;
+            try {
+                plain = co_await offLoop(std::move(open));
+            } catch (const std::exception& error) {
+                throw ResourceNotDecryptableException(QStringLiteral("Chunk %1 of \"%2\" does not verify (altered, "
+                                                                     "moved, missing or extra chunk): %3")
+                                                          .arg(i)
+                                                          .arg(name, QString::fromUtf8(error.what())));
+            }
+            delivered += plain.size();
+            sink(plain);
         }
-        delivered += plain.size();
-        sink(plain);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    while (!ahead.empty()) {
+        QCoro::Task<QByteArray> pending = std::move(ahead.front());
+        ahead.pop_front();
+        try {
+            (void)co_await std::move(pending);
+        } catch (...) {
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     // Plain chunks carry no tag: a lost chunk shows only in the size.
     if (delivered != manifest.dataSize)
         fail(QStringLiteral("The chunks of \"%1\" hold %2 bytes, its manifest says %3")
@@ -253,9 +301,8 @@ QCoro::Task<qint64> readLargeFileToFile(QString name, QString localPath)
     if (!out.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Cannot write \"") + localPath + QStringLiteral("\": ") + out.errorString());
     bool written = true;
-    const LargeFileSink write = [&out, &written](const QByteArray& chunk) {
-        written = written && out.write(chunk) == chunk.size();
-    };
+    const LargeFileSink write
+        = [&out, &written](const QByteArray& chunk) { written = written && out.write(chunk) == chunk.size(); };
     const qint64 size = co_await readLargeFile(std::move(name), write);
     if (!written || !out.commit())
         fail(QStringLiteral("Cannot write \"") + localPath + QStringLiteral("\": ") + out.errorString());
@@ -278,7 +325,7 @@ QCoro::Task<void> deleteLargeFile(QString name)
             co_await revokePermissionToRecipients(url, isFile, true);
         } catch (const std::exception& error) {
             qWarning().noquote() << "Warning: could not revoke permissions for \"" + url
-                                        + "\" (ACL may not exist or it was never shared): " + QString::fromUtf8(error.what());
+                    + "\" (ACL may not exist or it was never shared): " + QString::fromUtf8(error.what());
         }
     }
     if (present.chunkDir) {

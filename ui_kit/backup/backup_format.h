@@ -38,7 +38,7 @@ struct SolidBackupHeader {
     QString salt;
     QString iv;
     QString keyFingerprint;
-    QString payload;
+    QByteArray payload; // Base64
     // The rest of the header, for display.
     QString appUrl;
     QString createdAt;
@@ -47,7 +47,7 @@ struct SolidBackupHeader {
 
 struct BackupEntry {
     QString path;
-    QString content; // the Base64 of the bytes for a large file
+    QByteArray content; // UTF-8 text; the Base64 of the bytes for a large file
     bool encrypted = true;
     bool large = false;
 };
@@ -56,10 +56,12 @@ struct BackupEntry {
 QByteArray backupPayloadKey(const QString& securityKey, const QByteArray& salt);
 QByteArray backupFingerprint(const QString& securityKey, const QByteArray& salt);
 
+// Compressed on several threads (see gzipParallel).
 QByteArray gzipBytes(const QByteArray& bytes);
 // Throws std::runtime_error naming the decoding error.
 QByteArray gunzipBytes(const QByteArray& bytes);
 
+// Compact JSON as QJsonDocument writes it, without building the document.
 QByteArray payloadJson(const QList<BackupEntry>& entries);
 // Throws std::runtime_error for anything but a list of entries with safe relative paths.
 QList<BackupEntry> parsePayloadJson(const QByteArray& json);
