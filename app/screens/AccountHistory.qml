@@ -208,7 +208,7 @@ M3Dialog {
             objectName: "noHistory"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: popup.model.tiles.length === 0
+            visible: popup.model.tiles.count === 0
             text: "No history yet."
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

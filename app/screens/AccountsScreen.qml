@@ -61,57 +61,51 @@ Item {
             }
         }
 
-        ScrollView {
+        // Only the tiles in view are made: a long list of accounts costs no time until scrolled to.
+        ListView {
+            id: tiles
+            objectName: "accountTiles"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: screen.screenModel.emptyMessage === ""
-            contentWidth: availableWidth
+            clip: true
+            spacing: 8
+            model: screen.screenModel.tiles
             // Always shown while the tiles run past the bottom: the only sign that there are more.
-            ScrollBar.vertical.policy: tiles.implicitHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-
-            ColumnLayout {
-                id: tiles
-                width: parent.width
+            ScrollBar.vertical: ScrollBar {
+                policy: tiles.contentHeight > tiles.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+            delegate: ColumnLayout {
+                id: row
+                required property var modelData
+                required property int index
+                width: ListView.view.width
                 spacing: 8
-
-                Repeater {
-                    model: screen.screenModel.openTiles
-                    delegate: AccountTile {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 12
-                        Layout.rightMargin: 12
-                        tileModel: modelData
-                        onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(modelData.accountId))
-                        onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(modelData.accountId))
-                        onDeleteRequested: screen.screenModel.confirmDelete(modelData.accountId, screen)
-                    }
-                }
-                Label {
-                    objectName: "closedHeading"
+                // Above the first closed account.
+                Loader {
                     Layout.leftMargin: 16
                     Layout.topMargin: 12
-                    visible: screen.screenModel.closedTiles.length > 0
-                    text: "Closed"
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    color: SolidTheme.onSurfaceVariant
-                }
-                Repeater {
-                    model: screen.screenModel.closedTiles
-                    delegate: AccountTile {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 12
-                        Layout.rightMargin: 12
-                        tileModel: modelData
-                        onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(modelData.accountId))
-                        onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(modelData.accountId))
-                        onDeleteRequested: screen.screenModel.confirmDelete(modelData.accountId, screen)
+                    active: row.index === screen.screenModel.openCount
+                    visible: active
+                    sourceComponent: Label {
+                        objectName: "closedHeading"
+                        text: "Closed"
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: SolidTheme.onSurfaceVariant
                     }
                 }
-                Item { implicitHeight: 8 }
+                AccountTile {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    tileModel: row.modelData
+                    onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(row.modelData.accountId))
+                    onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(row.modelData.accountId))
+                    onDeleteRequested: screen.screenModel.confirmDelete(row.modelData.accountId, screen)
+                }
             }
+            footer: Item { implicitHeight: 8 }
         }
 
         Label {

@@ -23,6 +23,7 @@ AccountsScreenModel::AccountsScreenModel(AppProvider* state, QObject* parent)
     : QObject(parent)
     , _state(state)
     , _pages(state, this)
+    , _tiles(new AccountTileList(this))
 {
     connect(state, &AppProvider::changed, this, &AccountsScreenModel::rebuild);
     rebuild();
@@ -53,21 +54,20 @@ void AccountsScreenModel::setQuery(const QString& query)
 
 void AccountsScreenModel::rebuild()
 {
-    const auto oldOpen = _openTiles;
-    const auto oldClosed = _closedTiles;
-    _openTiles.clear();
-    _closedTiles.clear();
     const DateTime now = DateTime::now();
     const auto open = filter(_state->openAccounts(), _query);
+    QList<AccountTileModel*> made;
     for (const Account& a : open)
-        _openTiles.append(new AccountTileModel(a, now, this));
+        made.append(new AccountTileModel(a, now));
     for (const Account& a : filter(_state->closedAccounts(), _query))
-        _closedTiles.append(new AccountTileModel(a, now, this));
+        made.append(new AccountTileModel(a, now));
+    const QList<AccountTileModel*> shown = _tiles->setTiles(std::move(made));
+    _openTiles.clear();
+    _closedTiles.clear();
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        (i < open.size() ? _openTiles : _closedTiles).append(shown[i]);
     _totals = AccountTotals::of(open, now);
     Q_EMIT changed();
-    // The views let go of the old tiles on the change above.
-    for (QObject* tile : oldOpen + oldClosed)
-        tile->deleteLater();
 }
 
 QString AccountsScreenModel::emptyMessage() const

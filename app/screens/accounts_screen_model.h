@@ -2,6 +2,7 @@
 
 #include "app/pages/account_edit_model.h"
 #include "app/pages/record_event_model.h"
+#include "app/screens/account_tile_list.h"
 #include "app/screens/account_total_bar_model.h"
 #include "app/screens/history_models.h"
 #include "app/screens/page_models.h"
@@ -25,6 +26,8 @@ class AccountsScreenModel : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QList<QObject*> openTiles READ openTiles NOTIFY changed)
     Q_PROPERTY(QList<QObject*> closedTiles READ closedTiles NOTIFY changed)
+    Q_PROPERTY(tessary::AccountTileList* tiles READ tiles CONSTANT) // open, then closed
+    Q_PROPERTY(int openCount READ openCount NOTIFY changed)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
@@ -48,6 +51,8 @@ public:
     void setQuery(const QString& query);
     QList<QObject*> openTiles() const { return _openTiles; }
     QList<QObject*> closedTiles() const { return _closedTiles; }
+    AccountTileList* tiles() const { return _tiles; }
+    int openCount() const { return int(_openTiles.size()); }
     QString emptyMessage() const;
     bool busy() const { return _state->busy(); }
     QString phase() const;
@@ -80,6 +85,7 @@ private:
     QString _query;
     QList<QObject*> _openTiles;
     QList<QObject*> _closedTiles;
+    AccountTileList* _tiles = nullptr;
     AccountTotals _totals;
 };
 

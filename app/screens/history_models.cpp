@@ -10,6 +10,7 @@
 #include "app/services/exchange_service.h"
 #include "app/services/portfolio_service.h"
 #include "app/services/series_rates.h"
+#include "pod/core/off_loop.h"
 
 #include <algorithm>
 
@@ -55,6 +56,7 @@ void HistoryActions::release(QObject* pageModel)
 AccountHistoryModel::AccountHistoryModel(AppProvider* state, QString accountId, QObject* parent)
     : HistoryActions(state, parent)
     , _chart(new AccountChartModel(this))
+    , _tiles(new EventTileList(this))
     , _accountId(std::move(accountId))
 {
     connect(state, &AppProvider::changed, this, &AccountHistoryModel::rebuild);
@@ -93,28 +95,21 @@ QString AccountHistoryModel::summaryOf(const Account& a, const DateTime& now)
 
 void AccountHistoryModel::rebuild()
 {
-    const auto old = _tiles;
-    _tiles.clear();
     _account = find(_accountId);
-    if (_account && _state) {
-        // In the order of the whole history, so that both lists read the same.
-        for (const HistoryItem& item : _state->history())
-            if (item.account.id() == _accountId)
-                _tiles.append(new EventTileModel(item.event, _accountId, std::nullopt, _account->currency(),
-                                                 _account->symbol(), this));
-    }
+    QList<Account> own; // an import may bring two accounts with one id
+    if (_account && _state)
+        for (const Account& a : _state->accounts())
+            if (a.id() == _accountId)
+                own.append(a);
+    // In the order of the whole history, so that both lists read the same.
+    _tiles->setRows(EventTileList::build(std::move(own), QString(), _accountId));
     _chart->setAccount(_account, latestRates());
     Q_EMIT changed();
-    for (QObject* tile : old)
-        tile->deleteLater();
 }
 
 int AccountHistoryModel::tileIndexOf(const QString& entryId) const
 {
-    for (qsizetype i = 0; i < _tiles.size(); ++i)
-        if (const auto* tile = qobject_cast<const EventTileModel*>(_tiles[i]); tile && tile->eventId() == entryId)
-            return int(i);
-    return -1;
+    return _tiles->indexOf(entryId);
 }
 
 QString AccountHistoryModel::recordTip() const
@@ -133,24 +128,10 @@ QString AccountHistoryModel::editTip() const
 
 HistoryScreenModel::HistoryScreenModel(AppProvider* state, QObject* parent)
     : HistoryActions(state, parent)
+    , _tiles(new EventTileList(this))
 {
-    connect(state, &AppProvider::changed, this, &HistoryScreenModel::rebuild);
-    rebuild();
-}
-
-QList<HistoryItem> HistoryScreenModel::filter(const QList<HistoryItem>& items, const QString& query)
-{
-    if (query.isEmpty())
-        return items;
-    const QString q = query.toLower();
-    QList<HistoryItem> passed;
-    for (const HistoryItem& item : items) {
-        const auto& note = item.event.note();
-        if (item.account.name().toLower().contains(q) || label(item.event.type()).toLower().contains(q) ||
-            item.event.describe().toLower().contains(q) || (note && note->toLower().contains(q)))
-            passed.append(item);
-    }
-    return passed;
+    connect(state, &AppProvider::changed, this, &HistoryScreenModel::stateChanged);
+    update();
 }
 
 void HistoryScreenModel::setQuery(const QString& query)
@@ -159,26 +140,44 @@ void HistoryScreenModel::setQuery(const QString& query)
         return;
     _query = query;
     Q_EMIT queryChanged();
-    rebuild();
+    update();
 }
 
-void HistoryScreenModel::rebuild()
+void HistoryScreenModel::stateChanged()
 {
-    const auto old = _tiles;
-    _tiles.clear();
-    if (_state) {
-        for (const HistoryItem& item : filter(_state->history(), _query))
-            _tiles.append(new EventTileModel(item.event, item.account.id(), item.account.name(),
-                                             item.account.currency(), item.account.symbol(), this));
-    }
+    // Most changes of the state (its phase, a save) leave the accounts as they were.
+    if (_state && !_state->accounts().isSharedWith(_source))
+        update();
     Q_EMIT changed();
-    for (QObject* tile : old)
-        tile->deleteLater();
+}
+
+QCoro::Task<void> HistoryScreenModel::update()
+{
+    QPointer<HistoryScreenModel> self(this);
+    _source = _state ? _state->accounts() : QList<Account>();
+    if (_updating) {
+        _again = true; // the running pass sees the newest accounts and query when it ends
+        co_return;
+    }
+    _updating = true;
+    do {
+        _again = false;
+        const auto make = [accounts = _source, query = _query] { return EventTileList::build(accounts, query); };
+        std::shared_ptr<const EventTileList::Rows> rows = co_await pod::offLoop(make);
+        if (!self)
+            co_return;
+        if (!_again) {
+            _tiles->setRows(std::move(rows));
+            _settled = true;
+        }
+    } while (_again);
+    _updating = false;
+    Q_EMIT changed();
 }
 
 QString HistoryScreenModel::emptyMessage() const
 {
-    if (!_tiles.isEmpty())
+    if (!_settled || !_tiles->isEmpty())
         return {};
     return _query.isEmpty()
                ? QStringLiteral("No history yet — record interest, deposits, rate changes or balance updates on your accounts.")

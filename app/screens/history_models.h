@@ -4,6 +4,7 @@
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
 #include "app/screens/account_chart_model.h"
+#include "app/screens/event_tile_list.h"
 #include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
@@ -42,7 +43,7 @@ class AccountHistoryModel : public HistoryActions {
     Q_PROPERTY(QString accountId READ accountId CONSTANT)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
-    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(tessary::EventTileList* tiles READ tiles CONSTANT)
     Q_PROPERTY(QString recordTip READ recordTip CONSTANT)
     Q_PROPERTY(QString editTip READ editTip CONSTANT)
     Q_PROPERTY(tessary::AccountChartModel* chart READ chart CONSTANT)
@@ -56,7 +57,7 @@ public:
     QString accountId() const { return _accountId; }
     QString name() const { return _account ? _account->name() : QString(); }
     QString summary() const { return _account ? summaryOf(*_account) : QString(); }
-    QList<QObject*> tiles() const { return _tiles; }
+    EventTileList* tiles() const { return _tiles; }
     QString recordTip() const;
     QString editTip() const;
     AccountChartModel* chart() const { return _chart; }
@@ -70,18 +71,19 @@ private:
     void rebuild();
 
     AccountChartModel* _chart = nullptr;
+    EventTileList* _tiles = nullptr;
     QString _accountId;
     std::optional<Account> _account;
-    QList<QObject*> _tiles;
 };
 
-// Every entry of every account, newest first, searchable.
+// Every entry of every account, newest first, searchable. The rows are sorted and searched on the
+// thread pool: a change shows once they are ready, the rows before it until then.
 class HistoryScreenModel : public HistoryActions {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made with the application state")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(tessary::EventTileList* tiles READ tiles CONSTANT)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
@@ -90,11 +92,11 @@ class HistoryScreenModel : public HistoryActions {
 public:
     explicit HistoryScreenModel(AppProvider* state, QObject* parent = nullptr);
 
-    static QList<HistoryItem> filter(const QList<HistoryItem>& items, const QString& query);
-
     QString query() const { return _query; }
     void setQuery(const QString& query);
-    QList<QObject*> tiles() const { return _tiles; }
+    EventTileList* tiles() const { return _tiles; }
+    // True while rows for the latest accounts or query are being made.
+    bool updating() const { return _updating; }
     QString emptyMessage() const;
     bool busy() const { return _state && _state->busy(); }
     QString phase() const;
@@ -105,10 +107,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void rebuild();
+    void stateChanged();
+    QCoro::Task<void> update();
 
+    EventTileList* _tiles = nullptr;
     QString _query;
-    QList<QObject*> _tiles;
+    QList<Account> _source; // the accounts of the latest rows asked for
+    bool _updating = false;
+    bool _again = false; // asked for again while making rows
+    bool _settled = false; // rows have been shown at least once
 };
 
 } // namespace tessary

@@ -4,6 +4,9 @@
 
 #include "ui_kit/tests/gtest_qt.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace tessary;
@@ -11,6 +14,16 @@ using namespace tessary;
 namespace {
 
 const DateTime kNow = DateTime::fromLocal(QDate(2025, 10, 1), QTime(9, 0));
+
+// Turns the event loop until the screen shows rows for its latest accounts and query.
+bool settled(const HistoryScreenModel& screen)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (screen.updating() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !screen.updating();
+}
 
 Account opened(QString name, AccountType type, double balance, double rate, QString currency = "AUD",
                std::optional<double> price = {})
@@ -114,17 +127,21 @@ TEST(HistoryScreenModel, FilterMatchesAccountKindDescriptionAndNote)
     const Case cases[] = {{"", 5}, {"interest", 2}, {"rainy", 3}, {"fee $2.00", 1}, {"opened", 2}, {"nothing", 0}};
     for (const auto& c : cases) {
         screen.setQuery(c.query);
-        EXPECT_EQ(screen.tiles().size(), c.count) << c.query.toStdString();
+        ASSERT_TRUE(settled(screen));
+        EXPECT_EQ(screen.tiles()->size(), c.count) << c.query.toStdString();
     }
     EXPECT_EQ(screen.emptyMessage(), "No history matches your search.");
     screen.setQuery("");
-    EXPECT_EQ(qobject_cast<EventTileModel*>(screen.tiles().first())->title(), "Everyday — Fee $2.00") << "newest first";
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(screen.tiles()->at(0)->title(), "Everyday — Fee $2.00") << "newest first";
 
     AccountHistoryModel popup(&state, a.id());
     EXPECT_TRUE(popup.present());
-    ASSERT_EQ(popup.tiles().size(), 3);
-    EXPECT_EQ(qobject_cast<EventTileModel*>(popup.tiles().first())->dateCell(), "2 Aug 2025");
+    ASSERT_EQ(popup.tiles()->size(), 3);
+    EXPECT_EQ(popup.tiles()->at(0)->dateCell(), "2 Aug 2025");
     state.deleteAccount(a.id());
     EXPECT_FALSE(popup.present()) << "a deleted account leaves the popup empty";
-    EXPECT_TRUE(popup.tiles().isEmpty());
+    EXPECT_TRUE(popup.tiles()->isEmpty());
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(screen.tiles()->size(), 2) << "the screen follows the delete";
 }

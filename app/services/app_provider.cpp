@@ -74,14 +74,39 @@ QList<Account> AppProvider::closedAccounts() const
 QList<HistoryItem> AppProvider::history() const
 {
     QList<HistoryItem> items;
+    const std::vector<HistoryRef> order = historyOrder(_accounts);
+    items.reserve(qsizetype(order.size()));
+    for (const HistoryRef& ref : order) {
+        const Account& a = _accounts[ref.account];
+        items.append(HistoryItem{a, a.events()[ref.event]});
+    }
+    return items;
+}
+
+std::vector<HistoryRef> AppProvider::historyOrder(const QList<Account>& accounts)
+{
+    struct Keyed {
+        qint64 usecs;
+        HistoryRef ref;
+    };
+    std::vector<Keyed> keyed;
+    qsizetype total = 0;
+    for (const Account& a : accounts)
+        total += a.events().size();
+    keyed.reserve(size_t(total));
     // Entries of one instant in the reverse of the order they were applied, so that a same-instant
     // balance adjustment is listed above the entry it adjusts and the balances read in order.
-    for (const Account& a : _accounts)
-        for (auto e = a.events().crbegin(); e != a.events().crend(); ++e)
-            items.append(HistoryItem{a, *e});
-    std::stable_sort(items.begin(), items.end(),
-                     [](const HistoryItem& x, const HistoryItem& y) { return y.event.date() < x.event.date(); });
-    return items;
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        const QList<AccountEvent>& events = accounts[i].events();
+        for (qsizetype e = events.size() - 1; e >= 0; --e)
+            keyed.push_back(Keyed{events[e].date().usecsSinceEpoch(), HistoryRef{qint32(i), qint32(e)}});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) { return y.usecs < x.usecs; });
+    std::vector<HistoryRef> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        order.push_back(k.ref);
+    return order;
 }
 
 QStringList AppProvider::heldSymbols() const

@@ -15,12 +15,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tessary {
 
 struct HistoryItem {
     Account account;
     AccountEvent event;
+};
+
+// Where one history row sits: the account's place in the list and the entry's in its history.
+struct HistoryRef {
+    qint32 account;
+    qint32 event;
 };
 
 // The one observable state of the finance tracker: the accounts in memory and the start-up phase.
@@ -65,6 +72,8 @@ public:
     QList<Account> closedAccounts() const;
     QList<Account> allAccounts() const { return _accounts; }
     QList<HistoryItem> history() const; // most recent first
+    // The rows of `history` for these accounts, in its order, as places rather than copies.
+    static std::vector<HistoryRef> historyOrder(const QList<Account>& accounts);
     QStringList heldSymbols() const;
 
     void addAccount(const Account& account);

@@ -69,6 +69,16 @@ QCoro::Task<Probe> probe(QString url)
 
 constexpr int kMaxTagReads = 5;
 
+// Keeps the stored document as the last good copy; checking and writing megabytes runs on the pool.
+QCoro::Task<void> keepLastGood(QString url, QByteArray stored)
+{
+    const auto keep = [url, stored]() {
+        LastGoodCopy().keep(url, stored);
+        return true;
+    };
+    co_await pod::offLoop(keep);
+}
+
 // The encrypted accounts document, built and encrypted on the pool.
 QCoro::Task<QByteArray> encryptedAccountsDocument(QList<Account> accounts)
 {
@@ -110,7 +120,7 @@ QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool e
     const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body);
     if (pod::checkPutIfMatchResponse(url, response.status, response.body))
         co_return pod::ConditionalWriteOutcome{true, std::nullopt};
-    LastGoodCopy().keep(url, body);
+    co_await keepLastGood(url, body);
 
     if (!exists) {
         // A new document gets the owner-only access rules, as every resource the app creates.
@@ -203,7 +213,7 @@ QCoro::Task<QList<Account>> PodService::readAccounts()
     // Decoding a large portfolio takes long enough to freeze the window: it runs on the pool.
     const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
     QList<Account> accounts = co_await pod::offLoop(decode);
-    LastGoodCopy().keep(documentUrl(), stored);
+    co_await keepLastGood(documentUrl(), std::move(stored));
     co_return accounts;
 }
 

@@ -36,6 +36,19 @@ Account account(QString name, AccountType type)
     return Account::open(args);
 }
 
+// Whether some item under `root` shows exactly this text.
+bool showsText(QQuickItem* root, const QString& text)
+{
+    if (!root)
+        return false;
+    if (root->isVisible() && root->property("text").toString() == text)
+        return true;
+    for (QQuickItem* child : root->childItems())
+        if (showsText(child, text))
+            return true;
+    return false;
+}
+
 const QByteArray kHost = R"(
 import QtQuick
 import Tessary.App
@@ -57,6 +70,8 @@ protected:
         model = std::make_unique<AccountsScreenModel>(state.get());
         screen.reset(load(kHost, {{"screenModel", QVariant::fromValue<QObject*>(model.get())}}));
         ASSERT_NE(screen, nullptr);
+        // The list makes its tiles when it next lays out.
+        ASSERT_TRUE(waitUntil([&] { return item("tile_Rainy day") != nullptr; }));
     }
 
     void TearDown() override
@@ -155,4 +170,28 @@ TEST_F(AccountsScreenTest, TileOpensItsHistoryAndAnEntryOpensForEditing)
     // Deleting the account under the popup leaves it empty.
     state->deleteAccount(state->accounts().last().id());
     EXPECT_TRUE(waitUntil([&] { return !findItem(window->contentItem(), "historySummary")->isVisible(); }));
+}
+
+TEST_F(AccountsScreenTest, AChangedAccountRedrawsItsTileAndLeavesTheOthers)
+{
+    QQuickItem* fund = item("tile_Index fund");
+    ASSERT_NE(fund, nullptr);
+    ASSERT_TRUE(showsText(item("tile_Rainy day"), "$1,000.00"));
+    QString rainy;
+    for (const Account& a : state->accounts())
+        if (a.name() == "Rainy day")
+            rainy = a.id();
+    AccountEventFields deposit;
+    deposit.type = AccountEventType::deposit;
+    deposit.amount = 100;
+    deposit.date = DateTime::localMidnight(QDate(2024, 2, 1));
+    state->recordEvent(rainy, AccountEvent(deposit));
+    EXPECT_TRUE(waitUntil([&] { return showsText(item("tile_Rainy day"), "$1,100.00"); }));
+    EXPECT_FALSE(showsText(item("tile_Rainy day"), "$1,000.00"));
+    EXPECT_EQ(item("tile_Index fund"), fund) << "the unchanged tile is not made again";
+
+    state->updateAccount(state->accounts().first().copyWith(AccountChanges{.isClosed = true}));
+    EXPECT_TRUE(waitUntil([&] { return item("closedHeading") != nullptr && item("closedHeading")->isVisible(); }))
+        << "a closed account moves below the heading";
+    EXPECT_EQ(model->closedTiles().size(), 1);
 }

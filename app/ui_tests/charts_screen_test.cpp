@@ -133,6 +133,6 @@ TEST_F(ChartsScreenTest, ClickingThePopupChartSelectsThatEntrysRow)
     const QPoint left = plot->mapToScene(QPointF(1, plot->height() / 2)).toPoint();
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, left);
     EXPECT_EQ(entries->property("currentIndex").toInt(), model.tileIndexOf(state->accounts().first().events().first().id()));
-    EXPECT_EQ(entries->property("currentIndex").toInt(), int(model.tiles().size()) - 1);
+    EXPECT_EQ(entries->property("currentIndex").toInt(), int(model.tiles()->size()) - 1);
     screen.reset(); // before its model
 }

@@ -51,10 +51,12 @@ protected:
         model = std::make_unique<HistoryScreenModel>(state.get());
         screen.reset(load(kHost, {{"screenModel", QVariant::fromValue<QObject*>(model.get())}}));
         ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return findItem(screen.get(), "event_interest-1") != nullptr; }));
     }
 
     void TearDown() override
     {
+        waitUntil([&] { return !model->updating(); }); // no pass left running on the pool
         screen.reset();
         QuickFixture::TearDown();
     }
@@ -72,10 +74,10 @@ TEST_F(HistoryScreenTest, SearchThenDeleteAnEntryFromItsEditPage)
         QTest::keyClick(window.get(), c);
     auto* empty = findItem(window->contentItem(), "historyEmptyMessage");
     ASSERT_NE(empty, nullptr);
-    EXPECT_TRUE(empty->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return empty->isVisible(); })) << "the search runs on the pool";
     EXPECT_EQ(empty->property("text").toString(), "No history matches your search.");
     click(screen.get(), "historyClearButton");
-    EXPECT_EQ(model->tiles().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !model->updating() && model->tiles()->size() == 2; }));
 
     QTest::qWait(50);
     click(screen.get(), "event_interest-1");
@@ -85,7 +87,7 @@ TEST_F(HistoryScreenTest, SearchThenDeleteAnEntryFromItsEditPage)
     QObject* confirm = openPopup("confirmDialog");
     ASSERT_NE(confirm, nullptr);
     click(confirm, "confirmButton");
-    ASSERT_TRUE(waitUntil([&] { return model->tiles().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return model->tiles()->size() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return store->saves == 1; })) << "the delete saves the pod";
     EXPECT_EQ(state->accounts().first().events().size(), 1);
 }

@@ -123,7 +123,10 @@ int main()
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.setStandardOutputFile(work.filePath(QStringLiteral("program.log")));
     const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
-    program.start(QStringLiteral(TESSARY_PROGRAM));
+    // TESSARY_BENCH_WRAP names a program to start it under (a profiler: "heaptrack", "perf record -g").
+    QStringList command = qEnvironmentVariable("TESSARY_BENCH_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    command.append(QStringLiteral(TESSARY_PROGRAM));
+    program.start(command.takeFirst(), command);
 
     QElapsedTimer waited;
     waited.start();
