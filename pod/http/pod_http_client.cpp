@@ -2,8 +2,6 @@
 
 #include "auth/session/auth_session.h"
 
-#include "platform/preferences_store.h"
-
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -131,10 +129,7 @@ PodHttpClient::~PodHttpClient() = default;
 
 std::chrono::milliseconds PodHttpClient::transferTimeout()
 {
-    const std::optional<qint64> seconds = platform::preferences()->getInt(QString::fromLatin1(kPodTransferTimeoutKey));
-    if (!seconds || *seconds <= 0)
-        return kDefaultPodTransferTimeout;
-    return std::chrono::seconds(*seconds);
+    return auth::transferTimeout();
 }
 
 bool PodHttpClient::isOpen()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "auth/utils/http.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -49,8 +51,8 @@ public:
 };
 
 // Preference: seconds without any byte exchanged after which a pod request is given up.
-inline constexpr const char* kPodTransferTimeoutKey = "podTransferTimeoutSeconds";
-inline constexpr std::chrono::seconds kDefaultPodTransferTimeout{30};
+inline constexpr const char* kPodTransferTimeoutKey = auth::kTransferTimeoutKey;
+inline constexpr std::chrono::seconds kDefaultPodTransferTimeout = auth::kDefaultTransferTimeout;
 
 // The process-wide client for pod requests, made on first use and shared by every pod operation so
 // that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more

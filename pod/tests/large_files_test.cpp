@@ -214,28 +214,6 @@ TEST_F(LargeFiles, DamagedStoresAreRefused)
     }
 }
 
-// Requests go through the relay, signed for the server's own address (which the proofs must name).
-class ThroughRelay {
-public:
-    ThroughRelay(CuttingRelay& relay, const QString& webId)
-    {
-        closePodHttpClient();
-        const QString relayed = relay.viaRelay(webId);
-        setWebIdSource([relayed] { return std::optional<QString>(relayed); });
-        const int serverPort = QUrl(tessary::testing::podServer().baseUrl).port();
-        PodHttpClient::setRequestSigner([serverPort, inner = loginRequestSigner()](QUrl url, QByteArray method) {
-            url.setPort(serverPort);
-            return inner(url, method);
-        });
-    }
-    ~ThroughRelay()
-    {
-        closePodHttpClient();
-        setWebIdSource(&loggedInWebId);
-        PodHttpClient::setRequestSigner({});
-    }
-};
-
 TEST_F(LargeFiles, AWriteCutOffCanBeDeletedAndWrittenAgain)
 {
     const QString name = QStringLiteral("cut.bin");
