@@ -50,7 +50,8 @@ public:
     using PodConnectionError::PodConnectionError;
 };
 
-// Preference: seconds without any byte exchanged after which a pod request is given up.
+// Preference: seconds without any byte exchanged after which a pod request is given up (the login
+// provider's requests share it: auth::transferTimeout).
 inline constexpr const char* kPodTransferTimeoutKey = auth::kTransferTimeoutKey;
 inline constexpr std::chrono::seconds kDefaultPodTransferTimeout = auth::kDefaultTransferTimeout;
 
