@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 
+#include <algorithm>
 #include <optional>
 
 namespace tessary::auth {
@@ -27,7 +28,7 @@ QCoro::Task<void> ServerClock::syncWith(QUrl url)
     // could take the reply with it. The connection is closed after the answer all the same.
     static QNetworkAccessManager* network = new QNetworkAccessManager();
     QNetworkRequest request(url);
-    request.setTransferTimeout(10000);
+    request.setTransferTimeout(int(std::min(std::chrono::milliseconds(10000), transferTimeout()).count()));
     request.setRawHeader("Connection", "close");
     const QDateTime t0 = QDateTime::currentDateTimeUtc();
     const HttpResponse response = co_await sendRequest(*network, "HEAD", request);

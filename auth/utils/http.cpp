@@ -1,5 +1,7 @@
 #include "auth/utils/http.h"
 
+#include "platform/preferences_store.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -32,6 +34,14 @@ QDateTime parseHttpDate(const QByteArray& text)
     return QDateTime::fromString(value, Qt::RFC2822Date).toUTC();
 }
 
+std::chrono::milliseconds transferTimeout()
+{
+    const std::optional<qint64> seconds = platform::preferences()->getInt(QString::fromLatin1(kTransferTimeoutKey));
+    if (!seconds || *seconds <= 0)
+        return kDefaultTransferTimeout;
+    return std::chrono::seconds(*seconds);
+}
+
 QNetworkAccessManager& authNetwork()
 {
     static QNetworkAccessManager* network = new QNetworkAccessManager();
@@ -42,7 +52,7 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray
                                       QByteArray body)
 {
     if (request.transferTimeout() == 0)
-        request.setTransferTimeout(30000);
+        request.setTransferTimeout(int(transferTimeout().count()));
     // HEAD through head(): as a custom verb Qt waits for a body that never comes.
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(verb == "HEAD" ? network.head(request)
                                                                       : network.sendCustomRequest(request, verb, body));

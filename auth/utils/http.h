@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QString>
 
+#include <chrono>
+
 class QNetworkAccessManager;
 
 namespace tessary::auth {
@@ -23,10 +25,19 @@ struct HttpResponse {
 // invalid when unreadable.
 QDateTime parseHttpDate(const QByteArray& text);
 
+// Preference: seconds without any byte exchanged after which a request to the pod server is given
+// up, pod and login provider alike (on a Solid server they are one): a command against a hanging
+// server then ends within it.
+inline constexpr const char* kTransferTimeoutKey = "podTransferTimeoutSeconds";
+inline constexpr std::chrono::seconds kDefaultTransferTimeout{30};
+// The preference kTransferTimeoutKey, else kDefaultTransferTimeout.
+std::chrono::milliseconds transferTimeout();
+
 // The process-wide client for identity-provider traffic (discovery, tokens, profiles).
 QNetworkAccessManager& authNetwork();
 
-// One request, awaited on the event loop; never throws for HTTP or network failures.
+// One request, awaited on the event loop; never throws for HTTP or network failures. Without a
+// transfer time-out of its own it gets transferTimeout().
 QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
                                       QByteArray body = {});
 

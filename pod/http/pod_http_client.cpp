@@ -3,8 +3,6 @@
 #include "pod/core/pod_exceptions.h"
 #include "pod/core/pod_session.h"
 
-#include "platform/preferences_store.h"
-
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -119,10 +117,7 @@ PodHttpClient::~PodHttpClient()
 
 std::chrono::milliseconds PodHttpClient::transferTimeout()
 {
-    const std::optional<qint64> seconds = platform::preferences()->getInt(QString::fromLatin1(kPodTransferTimeoutKey));
-    if (!seconds || *seconds <= 0)
-        return kDefaultPodTransferTimeout;
-    return std::chrono::seconds(*seconds);
+    return auth::transferTimeout();
 }
 
 bool PodHttpClient::isOpen()

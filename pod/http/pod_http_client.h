@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/utils/http.h"
 #include "pod/core/pod_session.h"
 
 #include <QByteArray>
@@ -44,9 +45,10 @@ public:
     using PodConnectionError::PodConnectionError;
 };
 
-// Preference: seconds without any byte exchanged after which a pod request is given up.
-inline constexpr const char* kPodTransferTimeoutKey = "podTransferTimeoutSeconds";
-inline constexpr std::chrono::seconds kDefaultPodTransferTimeout{30};
+// Preference: seconds without any byte exchanged after which a pod request is given up (the login
+// provider's requests share it: auth::transferTimeout).
+inline constexpr const char* kPodTransferTimeoutKey = auth::kTransferTimeoutKey;
+inline constexpr std::chrono::seconds kDefaultPodTransferTimeout = auth::kDefaultTransferTimeout;
 
 // The session's client for pod requests, made on first use and shared by every pod operation so
 // that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more

@@ -215,28 +215,6 @@ TEST_F(LargeFiles, DamagedStoresAreRefused)
     }
 }
 
-// Requests go through the relay, signed for the server's own address (which the proofs must name).
-class ThroughRelay {
-public:
-    ThroughRelay(CuttingRelay& relay, const QString& webId) : _session(relayed(relay, webId)) {}
-
-private:
-    static PodSessionSetup relayed(CuttingRelay& relay, const QString& webId)
-    {
-        const PodSession& login = PodSession::active();
-        const QString relayedWebId = relay.viaRelay(webId);
-        const int serverPort = QUrl(tessary::testing::podServer().baseUrl).port();
-        PodRequestSigner signer = [serverPort, inner = login.signer()](QUrl url, QByteArray method) {
-            url.setPort(serverPort);
-            return inner(url, method);
-        };
-        return PodSessionSetup{std::move(signer), [relayedWebId] { return std::optional<QString>(relayedWebId); },
-                               login.appDirName()};
-    }
-
-    PodSession _session;
-};
-
 TEST_F(LargeFiles, AWriteCutOffCanBeDeletedAndWrittenAgain)
 {
     const QString name = QStringLiteral("cut.bin");
