@@ -10,6 +10,7 @@
 #include "platform/preferences_store.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
+#include "pod/core/pod_session.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/keys/key_manager.h"
 #include "pod/tests/cutting_relay.h"
@@ -71,7 +72,7 @@ protected:
         ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
         const CliResult imported = runCli({"accounts", "import", testdataPath(QStringLiteral("every_entry_kind.json"))});
         ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-        pod::setAppDirName(QStringLiteral("tessary"));
+        pod::PodSession::active().setAppDirName(QStringLiteral("tessary"));
         platform::runSync(pod::KeyManager::setSecurityKey(QString::fromUtf8(kKey)));
         // One relay for every test: this process's key caches know the documents by its address.
         relay = std::make_unique<CuttingRelay>(quint16(QUrl(testing::podServer().baseUrl).port()));
