@@ -147,15 +147,13 @@ std::string PodService::buildTtl(const QList<Account>& accounts)
 {
     QString subject = kResourceName;
     subject.replace(QLatin1Char('.'), QLatin1Char('_'));
-    std::string out;
-    const std::string json = encodePortfolio(accounts, PortfolioLayout::compact);
-    out.reserve(json.size() + 200);
-    out += "@prefix tessary: <" + kOntologyNamespace.toStdString() + "> .\n";
-    out += "@prefix xsd:      <http://www.w3.org/2001/XMLSchema#> .\n";
-    out += "\n";
-    out += "tessary:" + subject.toStdString() + " a tessary:AccountList ;\n";
-    out += "  tessary:accounts \"\"\"";
-    out += json;
+    std::string head;
+    head += "@prefix tessary: <" + kOntologyNamespace.toStdString() + "> .\n";
+    head += "@prefix xsd:      <http://www.w3.org/2001/XMLSchema#> .\n";
+    head += "\n";
+    head += "tessary:" + subject.toStdString() + " a tessary:AccountList ;\n";
+    head += "  tessary:accounts \"\"\"";
+    std::string out = encodePortfolio(accounts, PortfolioLayout::compact, std::move(head));
     out += "\"\"\" .\n";
     return out;
 }
