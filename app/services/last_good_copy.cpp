@@ -64,7 +64,7 @@ QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl, bool 
 
 void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now)
 {
-    if (!pod::isContentEncrypted(QString::fromUtf8(stored), documentUrl))
+    if (!pod::isContentEncrypted(QByteArrayView(stored), documentUrl))
         return; // never the user's accounts in plain text on disk
     const QList<Copy> kept = copies(documentUrl, false); // a load or save reads only the newest back
     if (!kept.isEmpty() && readWhole(kept.first().path) == stored)

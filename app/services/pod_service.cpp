@@ -251,7 +251,7 @@ QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
 }
 
 QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored,
-                                                   std::optional<QList<Account>> replacement)
+                                                   std::optional<QList<Account>> replacement, bool knownToExist)
 {
     using Tagged = pod::TaggedDocument<StoredAccounts>;
     // Not logged in: the tag read says so, and nothing is prepared.
@@ -279,7 +279,18 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
     std::exception_ptr failure;
     Tagged result;
     try {
-        result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
+        bool probeFirst = !knownToExist;
+        if (knownToExist) {
+            // Any failure of that write goes the usual way once more, so that it is told as usual.
+            try {
+                std::optional<Tagged> known = Tagged{QStringLiteral("*"), StoredAccounts{{}, true}};
+                result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::move(known), reread, write, notice);
+            } catch (...) {
+                probeFirst = true;
+            }
+        }
+        if (probeFirst)
+            result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -296,11 +307,12 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
 }
 
 QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored,
-                                             std::optional<QList<Account>> replacement)
+                                             std::optional<QList<Account>> replacement, bool knownToExist)
 {
     QString error;
     try {
-        QList<Account> written = co_await writeChange(std::move(change), readStored, std::move(replacement));
+        QList<Account> written =
+            co_await writeChange(std::move(change), readStored, std::move(replacement), knownToExist);
         co_return AccountsSave{std::move(written), std::nullopt};
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -314,8 +326,11 @@ QCoro::Task<AccountsLoad> PodService::loadAccounts()
     QString error;
     QString reason;
     bool missing = false;
+    _existingDocument.reset();
     try {
-        co_return AccountsLoad::of(co_await readAccounts());
+        QList<Account> accounts = co_await readAccounts();
+        _existingDocument = documentUrl();
+        co_return AccountsLoad::of(std::move(accounts));
     } catch (const pod::ResourceNotExistException& e) {
         error = QString::fromUtf8(e.what());
         missing = true;
@@ -334,7 +349,14 @@ QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> acco
 {
     // What is stored now does not matter, only which copy it is: no read, just its tag.
     AccountsChange replace = [accounts](const QList<Account>&) { return accounts; };
-    const AccountsSave saved = co_await caught(std::move(replace), false, accounts);
+    std::optional<QString> url;
+    if (pod::loggedInWebId())
+        url = documentUrl();
+    const bool known = url && _existingDocument == url;
+    _existingDocument.reset();
+    const AccountsSave saved = co_await caught(std::move(replace), false, accounts, known);
+    if (!saved.error && url)
+        _existingDocument = url;
     co_return saved.error;
 }
 
