@@ -201,8 +201,14 @@ QCoro::Task<QList<Account>> PodService::readAccounts()
     const QByteArray text = co_await pod::readPodUtf8(kResourceName, pod::PathType::relativeToData, &stored);
     // Decoding a large portfolio takes long enough to freeze the window: it runs on the pool.
     const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
-    QList<Account> accounts = co_await pod::offLoop(decode);
-    LastGoodCopy().keep(documentUrl(), stored);
+    const QString url = documentUrl();
+    const LastGoodCopy keeper;
+    QCoro::Task<QList<Account>> decoding = pod::offLoop(decode);
+    // Meanwhile, whether this copy is new to the kept ones; it is kept only once it has read well.
+    const bool fresh = keeper.wouldKeep(url, stored);
+    QList<Account> accounts = co_await std::move(decoding);
+    if (fresh)
+        LastGoodCopy().keep(url, stored);
     co_return accounts;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -76,6 +77,12 @@ public:
     // Whether the process holds a client now (none before the first request and after closing).
     static bool isOpen();
 
+    // Resources this client has written and seen (or given) their own access rules, so that their
+    // next overwrite needs no probes; a resource deleted, or found missing, is forgotten.
+    bool holdsWithRules(const QString& url) const { return _writtenWithRules.contains(url); }
+    void noteWrittenWithRules(const QString& url) { _writtenWithRules.insert(url); }
+    void forget(const QString& url) { _writtenWithRules.remove(url); }
+
     struct Connections; // the network manager and the replies in flight, shared with each request
 
 private:
@@ -84,6 +91,7 @@ private:
     friend void closePodHttpClient();
 
     std::shared_ptr<Connections> _connections;
+    QSet<QString> _writtenWithRules;
 };
 
 // Closes the client (at logout): requests in flight end with PodConnectionError; the next request
