@@ -110,6 +110,7 @@ public:
     friend bool operator==(const Account&, const Account&) = default;
 
 private:
+    friend class PortfolioReader;
     Account() = default;
     static bool sameDay(const DateTime& a, const DateTime& b);
     // The step of applyEvent without building a new account: updates figures, fills in the entry.

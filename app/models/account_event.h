@@ -71,6 +71,7 @@ public:
 
 private:
     friend class Account;
+    friend class PortfolioReader;
     AccountEvent() = default;
 
     QString _id;

@@ -2,7 +2,9 @@
 
 #include <QTimeZone>
 
+#include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace tessary {
 namespace {
@@ -45,17 +47,39 @@ void civilFromDays(qint64 z, int& y, int& m, int& d)
 }
 
 // Local offsets change only at zone transitions, which fall on quarter hours: cache per quarter hour.
+// The two buckets asked last come first: reading a local time asks for the same one or two in a row.
 int localOffsetAtUtc(qint64 utcSecs)
 {
-    thread_local std::unordered_map<qint64, int> cache;
+    struct Recent {
+        qint64 bucket = std::numeric_limits<qint64>::min();
+        int offset = 0;
+    };
+    struct Offsets {
+        std::unordered_map<qint64, int> cache;
+        Recent recent[2];
+    };
+    thread_local Offsets offsets;
+    std::unordered_map<qint64, int>& cache = offsets.cache;
+    Recent* const recent = offsets.recent;
     const qint64 bucket = floorDiv(utcSecs, 900);
+    if (recent[0].bucket == bucket)
+        return recent[0].offset;
+    if (recent[1].bucket == bucket) {
+        std::swap(recent[0], recent[1]);
+        return recent[0].offset;
+    }
+    int offset;
     auto it = cache.find(bucket);
-    if (it != cache.end())
-        return it->second;
-    const int offset = QDateTime::fromSecsSinceEpoch(bucket * 900, Qt::LocalTime).offsetFromUtc();
-    if (cache.size() > 100000)
-        cache.clear();
-    cache.emplace(bucket, offset);
+    if (it != cache.end()) {
+        offset = it->second;
+    } else {
+        offset = QDateTime::fromSecsSinceEpoch(bucket * 900, Qt::LocalTime).offsetFromUtc();
+        if (cache.size() > 100000)
+            cache.clear();
+        cache.emplace(bucket, offset);
+    }
+    recent[1] = recent[0];
+    recent[0] = Recent{bucket, offset};
     return offset;
 }
 

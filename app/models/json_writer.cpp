@@ -2,6 +2,7 @@
 
 #include "app/models/date_time.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +12,33 @@ namespace tessary {
 
 JsonWriter::JsonWriter(Layout layout) : _layout(layout) {}
 
+JsonWriter::JsonWriter(Layout layout, std::string start) : _layout(layout), _out(std::move(start)), _size(_out.size()) {}
+
+void JsonWriter::reserve(size_t bytes)
+{
+    if (_out.size() < bytes)
+        _out.resize(bytes);
+}
+
+void JsonWriter::grow(size_t bytes)
+{
+    _out.resize(std::max(_out.size() * 2, _size + bytes + 256));
+}
+
+void JsonWriter::append(std::string_view text)
+{
+    char* w = room(text.size());
+    std::memcpy(w, text.data(), text.size());
+    _size += text.size();
+}
+
 void JsonWriter::newline()
 {
-    _out.push_back('\n');
-    _out.append(_hasItems.size() * 2, ' ');
+    const size_t indent = _hasItems.size() * 2;
+    char* w = room(indent + 1);
+    *w++ = '\n';
+    std::memset(w, ' ', indent);
+    commit(w + indent);
 }
 
 void JsonWriter::beforeValue()
@@ -26,7 +50,7 @@ void JsonWriter::beforeValue()
     if (_hasItems.empty())
         return;
     if (_hasItems.back())
-        _out.push_back(',');
+        put(',');
     _hasItems.back() = true;
     if (_layout == Layout::pretty)
         newline();
@@ -35,7 +59,7 @@ void JsonWriter::beforeValue()
 void JsonWriter::open(char bracket)
 {
     beforeValue();
-    _out.push_back(bracket);
+    put(bracket);
     _hasItems.push_back(false);
 }
 
@@ -45,7 +69,7 @@ void JsonWriter::close(char bracket)
     _hasItems.pop_back();
     if (hadItems && _layout == Layout::pretty)
         newline();
-    _out.push_back(bracket);
+    put(bracket);
 }
 
 void JsonWriter::beginObject()
@@ -71,9 +95,15 @@ void JsonWriter::endArray()
 void JsonWriter::key(std::string_view name)
 {
     beforeValue();
-    _out.push_back('"');
-    _out.append(name);
-    _out.append(_layout == Layout::pretty ? "\": " : "\":");
+    char* w = room(name.size() + 4);
+    *w++ = '"';
+    std::memcpy(w, name.data(), name.size());
+    w += name.size();
+    *w++ = '"';
+    *w++ = ':';
+    if (_layout == Layout::pretty)
+        *w++ = ' ';
+    commit(w);
     _afterKey = true;
 }
 
@@ -83,41 +113,31 @@ void JsonWriter::value(QStringView text)
     static constexpr char kHex[] = "0123456789abcdef";
     const qsizetype n = text.size();
     const char16_t* s = text.utf16();
-    _out.reserve(_out.size() + size_t(n) * 3 + 2);
-    _out.push_back('"');
+    // At most six bytes per unit (\u00XX), and the quotes.
+    char* w = room(size_t(n) * 6 + 2);
+    *w++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
         uint32_t c = s[i];
         if (c < 0x80) {
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *w++ = char(c);
+                continue;
+            }
+            *w++ = '\\';
             switch (c) {
-            case '"':
-                _out.append("\\\"");
-                break;
-            case '\\':
-                _out.append("\\\\");
-                break;
-            case '\n':
-                _out.append("\\n");
-                break;
-            case '\r':
-                _out.append("\\r");
-                break;
-            case '\t':
-                _out.append("\\t");
-                break;
-            case '\b':
-                _out.append("\\b");
-                break;
-            case '\f':
-                _out.append("\\f");
-                break;
+            case '"': *w++ = '"'; break;
+            case '\\': *w++ = '\\'; break;
+            case '\n': *w++ = 'n'; break;
+            case '\r': *w++ = 'r'; break;
+            case '\t': *w++ = 't'; break;
+            case '\b': *w++ = 'b'; break;
+            case '\f': *w++ = 'f'; break;
             default:
-                if (c < 0x20) {
-                    _out.append("\\u00");
-                    _out.push_back(kHex[c >> 4]);
-                    _out.push_back(kHex[c & 15]);
-                } else {
-                    _out.push_back(char(c));
-                }
+                *w++ = 'u';
+                *w++ = '0';
+                *w++ = '0';
+                *w++ = kHex[c >> 4];
+                *w++ = kHex[c & 15];
             }
             continue;
         }
@@ -128,108 +148,139 @@ void JsonWriter::value(QStringView text)
             c = 0xFFFD; // a lone surrogate has no UTF-8 form
         }
         if (c < 0x800) {
-            _out.push_back(char(0xC0 | (c >> 6)));
-            _out.push_back(char(0x80 | (c & 0x3F)));
+            *w++ = char(0xC0 | (c >> 6));
+            *w++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            _out.push_back(char(0xE0 | (c >> 12)));
-            _out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            _out.push_back(char(0x80 | (c & 0x3F)));
+            *w++ = char(0xE0 | (c >> 12));
+            *w++ = char(0x80 | ((c >> 6) & 0x3F));
+            *w++ = char(0x80 | (c & 0x3F));
         } else {
-            _out.push_back(char(0xF0 | (c >> 18)));
-            _out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            _out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            _out.push_back(char(0x80 | (c & 0x3F)));
+            *w++ = char(0xF0 | (c >> 18));
+            *w++ = char(0x80 | ((c >> 12) & 0x3F));
+            *w++ = char(0x80 | ((c >> 6) & 0x3F));
+            *w++ = char(0x80 | (c & 0x3F));
         }
     }
-    _out.push_back('"');
+    *w++ = '"';
+    commit(w);
 }
 
 void JsonWriter::plainAscii(std::string_view text)
 {
     beforeValue();
-    _out.push_back('"');
-    _out.append(text);
-    _out.push_back('"');
+    char* w = room(text.size() + 2);
+    *w++ = '"';
+    std::memcpy(w, text.data(), text.size());
+    w += text.size();
+    *w++ = '"';
+    commit(w);
 }
 
-void JsonWriter::appendNumber(std::string& out, double v)
+char* JsonWriter::writeNumber(char* w, double v)
 {
     if (!std::isfinite(v)) {
-        out.append("null");
-        return;
+        std::memcpy(w, "null", 4);
+        return w + 4;
     }
     if (v == 0) {
-        out.append(std::signbit(v) ? "-0.0" : "0.0");
-        return;
+        if (std::signbit(v))
+            *w++ = '-';
+        std::memcpy(w, "0.0", 3);
+        return w + 3;
     }
     // Shortest round-trip digits, laid out as JavaScript numbers are (plain notation for
     // exponents from -7 to 20), with ".0" after a whole number.
     char sci[40];
-    const auto r = std::to_chars(sci, sci + sizeof sci - 1, v, std::chars_format::scientific);
-    *r.ptr = '\0'; // the exponent is read with atoi below
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
     const char* p = sci;
     if (*p == '-') {
-        out.push_back('-');
+        *w++ = '-';
         ++p;
     }
     char digits[24];
     int k = 0;
-    const char* e = static_cast<const char*>(std::memchr(p, 'e', size_t(r.ptr - p)));
-    for (const char* q = p; q < e; ++q)
-        if (*q != '.')
-            digits[k++] = *q;
-    const int exponent = std::atoi(e + 1);
+    while (*p != 'e') {
+        if (*p != '.')
+            digits[k++] = *p;
+        ++p;
+    }
+    ++p;
+    const bool negativeExponent = *p == '-';
+    ++p; // to_chars always writes the exponent's sign
+    int exponent = 0;
+    for (; p < r.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent)
+        exponent = -exponent;
     const int n = exponent + 1; // value = 0.digits × 10^n
     if (k <= n && n <= 21) {
-        out.append(digits, size_t(k));
-        out.append(size_t(n - k), '0');
-        out.append(".0");
+        std::memcpy(w, digits, size_t(k));
+        w += k;
+        std::memset(w, '0', size_t(n - k));
+        w += n - k;
+        *w++ = '.';
+        *w++ = '0';
     } else if (0 < n && n <= 21) {
-        out.append(digits, size_t(n));
-        out.push_back('.');
-        out.append(digits + n, size_t(k - n));
+        std::memcpy(w, digits, size_t(n));
+        w += n;
+        *w++ = '.';
+        std::memcpy(w, digits + n, size_t(k - n));
+        w += k - n;
     } else if (-6 < n && n <= 0) {
-        out.append("0.");
-        out.append(size_t(-n), '0');
-        out.append(digits, size_t(k));
+        *w++ = '0';
+        *w++ = '.';
+        std::memset(w, '0', size_t(-n));
+        w += -n;
+        std::memcpy(w, digits, size_t(k));
+        w += k;
     } else {
-        out.push_back(digits[0]);
+        *w++ = digits[0];
         if (k > 1) {
-            out.push_back('.');
-            out.append(digits + 1, size_t(k - 1));
+            *w++ = '.';
+            std::memcpy(w, digits + 1, size_t(k - 1));
+            w += k - 1;
         }
-        out.push_back('e');
-        out.push_back(n - 1 < 0 ? '-' : '+');
-        out.append(std::to_string(std::abs(n - 1)));
+        *w++ = 'e';
+        *w++ = n - 1 < 0 ? '-' : '+';
+        const auto e = std::to_chars(w, w + 4, std::abs(n - 1));
+        w = e.ptr;
     }
+    return w;
+}
+
+void JsonWriter::appendNumber(std::string& out, double number)
+{
+    char buf[kMaxNumberLength];
+    out.append(buf, size_t(writeNumber(buf, number) - buf));
 }
 
 void JsonWriter::value(double number)
 {
     beforeValue();
-    appendNumber(_out, number);
+    char* w = room(kMaxNumberLength);
+    commit(writeNumber(w, number));
 }
 
 void JsonWriter::value(bool truth)
 {
     beforeValue();
-    _out.append(truth ? "true" : "false");
+    append(truth ? "true" : "false");
 }
 
 void JsonWriter::value(const DateTime& dateTime)
 {
     beforeValue();
-    char buf[32];
-    const int n = dateTime.writeTo(buf);
-    _out.push_back('"');
-    _out.append(buf, size_t(n));
-    _out.push_back('"');
+    char* w = room(32);
+    *w++ = '"';
+    w += dateTime.writeTo(w);
+    *w++ = '"';
+    commit(w);
 }
 
 void JsonWriter::null()
 {
     beforeValue();
-    _out.append("null");
+    append("null");
 }
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "app/models/format_error.h"
 #include "app/models/json_writer.h"
+#include "app/models/portfolio_reader.h"
 
 #include <simdjson.h>
 
@@ -303,10 +304,18 @@ std::string encodeAccount(const Account& account, PortfolioLayout layout)
     return out.take();
 }
 
-std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout)
+std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout, std::string start)
 {
-    JsonWriter out(layout == PortfolioLayout::compact ? JsonWriter::Layout::compact : JsonWriter::Layout::pretty);
-    out.buffer().reserve(size_t(accounts.size()) * 256);
+    // Room for the whole text at once (a compact entry takes about 170 bytes): a document of
+    // megabytes is then never moved while it grows.
+    size_t entries = 0;
+    for (const Account& a : accounts)
+        entries += size_t(a.events().size());
+    const size_t perEntry = layout == PortfolioLayout::compact ? 192 : 384;
+    const size_t estimate = start.size() + entries * perEntry + size_t(accounts.size()) * 2 * perEntry + 64;
+    JsonWriter out(layout == PortfolioLayout::compact ? JsonWriter::Layout::compact : JsonWriter::Layout::pretty,
+                   std::move(start));
+    out.reserve(estimate);
     out.beginArray();
     for (const Account& a : accounts)
         a.toJson(out);
@@ -315,6 +324,13 @@ std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layo
 }
 
 QList<Account> decodePortfolio(std::string_view utf8)
+{
+    if (std::optional<QList<Account>> accounts = PortfolioReader::direct(utf8))
+        return std::move(*accounts);
+    return PortfolioReader::dom(utf8);
+}
+
+QList<Account> PortfolioReader::dom(std::string_view utf8)
 {
     simdjson::dom::parser parser;
     const element root = parseDocument(parser, utf8);

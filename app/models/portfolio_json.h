@@ -13,7 +13,8 @@ namespace tessary {
 // one member per line) for the backup file. Both read back the same way.
 enum class PortfolioLayout { compact, backup };
 
-std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout);
+// With `start`, the text comes after it (a document around the portfolio, written in one go).
+std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout, std::string start = {});
 std::string encodeAccount(const Account& account, PortfolioLayout layout);
 
 // Throws FormatError: not UTF-8, not JSON, not an array of objects, or an account that does not

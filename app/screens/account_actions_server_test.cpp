@@ -155,6 +155,27 @@ TEST_F(SavePath, EveryCommandReachesThePodAsOneCountedWrite)
     }
 }
 
+// After a load or save the store knows the document exists and replaces it without a probe; a
+// document removed meanwhile is created again, with its access rules, as on first use.
+TEST_F(SavePath, ASaveAfterALoadStillCreatesADocumentRemovedMeanwhile)
+{
+    PodService store;
+    const Account first = savings(QStringLiteral("First"));
+    const Account second = savings(QStringLiteral("Second"));
+    ASSERT_FALSE(runSync(store.saveAccounts({first})));
+    ASSERT_FALSE(runSync(store.loadAccounts()).failure);
+    ASSERT_FALSE(runSync(store.saveAccounts({second})));
+    EXPECT_EQ(stored(), QList<Account>{second});
+
+    const QString aclUrl = pod::getResAclFile(documentUrl());
+    runSync(pod::deleteResource(aclUrl, pod::ResourceContentType::any));
+    runSync(pod::deleteResource(documentUrl(), pod::ResourceContentType::any));
+    ASSERT_FALSE(runSync(store.saveAccounts({first})));
+    EXPECT_EQ(stored(), QList<Account>{first});
+    EXPECT_EQ(runSync(pod::checkResourceStatus(aclUrl, true, true)), pod::ResourceStatus::exist);
+    EXPECT_TRUE(pod::isContentEncrypted(QByteArrayView(storedBytes()), documentUrl()));
+}
+
 TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
 {
     const Account kept = savings(QStringLiteral("Kept"));

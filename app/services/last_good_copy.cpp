@@ -62,13 +62,19 @@ QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl, bool 
     return found;
 }
 
+bool LastGoodCopy::wouldKeep(const QString& documentUrl, const QByteArray& stored) const
+{
+    if (!pod::isContentEncrypted(QByteArrayView(stored), documentUrl))
+        return false; // never the user's accounts in plain text on disk
+    const QList<Copy> kept = copies(documentUrl, false); // a load or save reads only the newest back
+    return kept.isEmpty() || readWhole(kept.first().path) != stored;
+}
+
 void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now)
 {
-    if (!pod::isContentEncrypted(QString::fromUtf8(stored), documentUrl))
-        return; // never the user's accounts in plain text on disk
-    const QList<Copy> kept = copies(documentUrl, false); // a load or save reads only the newest back
-    if (!kept.isEmpty() && readWhole(kept.first().path) == stored)
+    if (!wouldKeep(documentUrl, stored))
         return;
+    const QList<Copy> kept = copies(documentUrl, false);
     const QString folder = folderFor(documentUrl);
     const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerOnlyFolder)) {

@@ -34,6 +34,8 @@ public:
     // newest already; the oldest beyond kGenerations go. Failures are logged, never raised: the
     // load or save that calls this has succeeded.
     void keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Whether keep() would write `stored`: it is encrypted and not the newest copy already.
+    bool wouldKeep(const QString& documentUrl, const QByteArray& stored) const;
     // Newest first; without `withBytes` their `stored` stays empty.
     QList<Copy> copies(const QString& documentUrl, bool withBytes = true) const;
 

@@ -156,15 +156,13 @@ std::string PodService::buildTtl(const QList<Account>& accounts)
 {
     QString subject = kResourceName;
     subject.replace(QLatin1Char('.'), QLatin1Char('_'));
-    std::string out;
-    const std::string json = encodePortfolio(accounts, PortfolioLayout::compact);
-    out.reserve(json.size() + 200);
-    out += "@prefix tessary: <" + kOntologyNamespace.toStdString() + "> .\n";
-    out += "@prefix xsd:      <http://www.w3.org/2001/XMLSchema#> .\n";
-    out += "\n";
-    out += "tessary:" + subject.toStdString() + " a tessary:AccountList ;\n";
-    out += "  tessary:accounts \"\"\"";
-    out += json;
+    std::string head;
+    head += "@prefix tessary: <" + kOntologyNamespace.toStdString() + "> .\n";
+    head += "@prefix xsd:      <http://www.w3.org/2001/XMLSchema#> .\n";
+    head += "\n";
+    head += "tessary:" + subject.toStdString() + " a tessary:AccountList ;\n";
+    head += "  tessary:accounts \"\"\"";
+    std::string out = encodePortfolio(accounts, PortfolioLayout::compact, std::move(head));
     out += "\"\"\" .\n";
     return out;
 }
@@ -212,8 +210,15 @@ QCoro::Task<QList<Account>> PodService::readAccounts()
     const QByteArray text = co_await pod::readPodUtf8(kResourceName, pod::PathType::relativeToData, &stored);
     // Decoding a large portfolio takes long enough to freeze the window: it runs on the pool.
     const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
-    QList<Account> accounts = co_await pod::offLoop(decode);
-    co_await keepLastGood(documentUrl(), std::move(stored));
+    const QString url = documentUrl();
+    QCoro::Task<QList<Account>> decoding = pod::offLoop(decode);
+    // Meanwhile, on the pool too, whether this copy is new to the kept ones; it is kept only once it
+    // has read well.
+    const auto isNew = [url, stored]() { return LastGoodCopy().wouldKeep(url, stored); };
+    const bool fresh = co_await pod::offLoop(isNew);
+    QList<Account> accounts = co_await std::move(decoding);
+    if (fresh)
+        co_await keepLastGood(url, std::move(stored));
     co_return accounts;
 }
 
@@ -262,7 +267,7 @@ QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
 }
 
 QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored,
-                                                   std::optional<QList<Account>> replacement)
+                                                   std::optional<QList<Account>> replacement, bool knownToExist)
 {
     using Tagged = pod::TaggedDocument<StoredAccounts>;
     // Not logged in: the tag read says so, and nothing is prepared.
@@ -289,7 +294,18 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
     std::exception_ptr failure;
     Tagged result;
     try {
-        result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
+        bool probeFirst = !knownToExist;
+        if (knownToExist) {
+            // Any failure of that write goes the usual way once more, so that it is told as usual.
+            try {
+                std::optional<Tagged> known = Tagged{QStringLiteral("*"), StoredAccounts{{}, true}};
+                result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::move(known), reread, write, notice);
+            } catch (...) {
+                probeFirst = true;
+            }
+        }
+        if (probeFirst)
+            result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::nullopt, reread, write, notice);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -306,11 +322,12 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
 }
 
 QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored,
-                                             std::optional<QList<Account>> replacement)
+                                             std::optional<QList<Account>> replacement, bool knownToExist)
 {
     QString error;
     try {
-        QList<Account> written = co_await writeChange(std::move(change), readStored, std::move(replacement));
+        QList<Account> written =
+            co_await writeChange(std::move(change), readStored, std::move(replacement), knownToExist);
         co_return AccountsSave{std::move(written), std::nullopt};
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -324,8 +341,11 @@ QCoro::Task<AccountsLoad> PodService::loadAccounts()
     QString error;
     QString reason;
     bool missing = false;
+    _existingDocument.reset();
     try {
-        co_return AccountsLoad::of(co_await readAccounts());
+        QList<Account> accounts = co_await readAccounts();
+        _existingDocument = documentUrl();
+        co_return AccountsLoad::of(std::move(accounts));
     } catch (const pod::ResourceNotExistException& e) {
         error = QString::fromUtf8(e.what());
         missing = true;
@@ -344,7 +364,14 @@ QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> acco
 {
     // What is stored now does not matter, only which copy it is: no read, just its tag.
     AccountsChange replace = [accounts](const QList<Account>&) { return accounts; };
-    const AccountsSave saved = co_await caught(std::move(replace), false, accounts);
+    std::optional<QString> url;
+    if (pod::loggedInWebId())
+        url = documentUrl();
+    const bool known = url && _existingDocument == url;
+    _existingDocument.reset();
+    const AccountsSave saved = co_await caught(std::move(replace), false, accounts, known);
+    if (!saved.error && url)
+        _existingDocument = url;
     co_return saved.error;
 }
 

@@ -60,10 +60,18 @@ private:
     // accounts, so only their tag is read.
     // With `replacement`, the change always gives those accounts: their document is built while
     // the stored copy's tag is on its way.
+    // With `knownToExist`, the document is replaced with "If-Match: *" and no tag is read first;
+    // were it gone meanwhile, the write is refused and the usual tag read follows.
     static QCoro::Task<QList<Account>> writeChange(AccountsChange change, bool readStored,
-                                                   std::optional<QList<Account>> replacement = std::nullopt);
+                                                   std::optional<QList<Account>> replacement = std::nullopt,
+                                                   bool knownToExist = false);
     static QCoro::Task<AccountsSave> caught(AccountsChange change, bool readStored,
-                                            std::optional<QList<Account>> replacement = std::nullopt);
+                                            std::optional<QList<Account>> replacement = std::nullopt,
+                                            bool knownToExist = false);
+
+    // The address of the accounts document as this store last loaded or saved it, while that
+    // succeeded: the document exists, so a save needs no probe first.
+    std::optional<QString> _existingDocument;
 };
 
 } // namespace tessary

@@ -146,6 +146,8 @@ int main()
     const QByteArray bytes = document.toUtf8();
     const QString plainUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bare-15mb.ttl"));
     std::printf("15 MB document (%.1f MB):\n", double(bytes.size()) / 1e6);
+    // The first write of a document probes it and its access rules; the later overwrites, as
+    // here, go straight to a conditional PUT.
     const double writeMs = bestMs([&] {
         runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true}));
     });
@@ -172,10 +174,13 @@ int main()
     const QString plainTtlUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bare-accounts.ttl"));
     std::printf("portfolio (%d entries, %.1f MB document):\n", kGeneratedEntries, double(ttl.size()) / 1e6);
     PodService store;
-    const double saveMs = bestMs([&] {
+    const auto save = [&] {
         if (const auto error = runSync(store.saveAccounts(accounts)))
             throw std::runtime_error(error->toStdString());
-    });
+    };
+    // The store's first save probes the document; later ones (as after a load) replace it at once.
+    const double firstSaveMs = bestMs(save, 1);
+    const double saveMs = bestMs(save);
     const double ttlPutMs = bestMs([&] { barePut(plainTtlUrl, QByteArray::fromStdString(ttl)); });
     AccountsLoad loaded;
     const double loadMs = bestMs([&] { loaded = runSync(store.loadAccounts()); });
@@ -183,6 +188,7 @@ int main()
     if (loaded.failure || encodePortfolio(loaded.accounts, PortfolioLayout::compact) != json)
         throw std::runtime_error("the portfolio loaded back differs");
     loaded = AccountsLoad();
+    compare("saveAccounts (first, probing) vs PUT", firstSaveMs, ttlPutMs);
     compare("saveAccounts vs PUT", saveMs, ttlPutMs);
     compare("loadAccounts vs GET", loadMs, ttlGetMs);
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -78,10 +79,17 @@ public:
     // Whether the session in force holds a client now (none before the first request and after closing).
     static bool isOpen();
 
+    // Resources this client has written and seen (or given) their own access rules, so that their
+    // next overwrite needs no probes; a resource deleted, or found missing, is forgotten.
+    bool holdsWithRules(const QString& url) const { return _writtenWithRules.contains(url); }
+    void noteWrittenWithRules(const QString& url) { _writtenWithRules.insert(url); }
+    void forget(const QString& url) { _writtenWithRules.remove(url); }
+
     struct Connections; // the network manager and the replies in flight, shared with each request
 
 private:
     std::shared_ptr<Connections> _connections;
+    QSet<QString> _writtenWithRules;
 };
 
 // Closes the session's client (at logout): requests in flight end with PodConnectionError; the next

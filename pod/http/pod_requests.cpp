@@ -100,6 +100,19 @@ QCoro::Task<void> createResource(QString url, QString text, CreateOptions option
     co_await createResource(std::move(url), text.toUtf8(), options);
 }
 
+QCoro::Task<bool> replaceExistingResource(QString url, QByteArray content, ResourceContentType contentType)
+{
+    Headers headers = commonHeaders(mediaTypeFor(contentType, url).toLatin1());
+    headers.append({QByteArrayLiteral("If-Match"), QByteArrayLiteral("*")});
+    const PodResponse response = co_await send("PUT", url, std::move(headers), std::move(content));
+    if (response.status == 412) {
+        PodHttpClient::instance().forget(url);
+        co_return false;
+    }
+    checkCreateResponse(url, response.status, response.body);
+    co_return true;
+}
+
 QCoro::Task<void> createDir(QString url)
 {
     co_await createResource(std::move(url), QByteArray(), CreateOptions{ResourceContentType::directory, false, false});
@@ -107,6 +120,10 @@ QCoro::Task<void> createDir(QString url)
 
 QCoro::Task<void> deleteResource(QString url, ResourceContentType contentType)
 {
+    // Whatever the answer, the resource (or the one whose access rules these are) is no longer known.
+    PodHttpClient::instance().forget(url);
+    if (url.endsWith(QLatin1String(".acl")))
+        PodHttpClient::instance().forget(url.chopped(4));
     const PodResponse response = co_await send("DELETE", url, commonHeaders(mediaTypeFor(contentType, url).toLatin1()));
     checkDeleteResponse(url, response.status, response.body);
 }

@@ -42,6 +42,9 @@ struct CreateOptions {
 };
 QCoro::Task<void> createResource(QString url, QByteArray content = {}, CreateOptions options = {});
 QCoro::Task<void> createResource(QString url, QString text, CreateOptions options = {});
+// A PUT that only replaces ("If-Match: *"): false when the resource is gone (412); otherwise
+// raises as createResource does.
+QCoro::Task<bool> replaceExistingResource(QString url, QByteArray content, ResourceContentType contentType);
 QCoro::Task<void> createDir(QString url);
 QCoro::Task<void> deleteResource(QString url, ResourceContentType contentType);
 

@@ -131,9 +131,14 @@ std::optional<EncFields> encryptedResourceFields(const QString& turtle, const QS
     return subject ? fieldsOf(*subject) : std::nullopt;
 }
 
+namespace {
+// Stands in for the long literal while the rest of the document is read.
+constexpr QByteArrayView kCutToken("tessaryCutLiteral");
+} // namespace
+
 std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url)
 {
-    static constexpr QByteArrayView kToken("tessaryCutLiteral");
+    static constexpr QByteArrayView kToken = kCutToken;
     const std::optional<turtle_prep::CutLiteral> cut = turtle_prep::cutSingleLongLiteral(turtle, kToken);
     if (cut) {
         std::optional<QByteArray> sealed = base64DecodeStrict(cut->literal);
@@ -151,6 +156,19 @@ std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QS
         }
     }
     return encryptedResourceFields(QString::fromUtf8(turtle), url);
+}
+
+bool isContentEncrypted(QByteArrayView turtle, const QString& url)
+{
+    if (!url.toLower().endsWith(QLatin1String(".ttl")))
+        return false;
+    // The app's own shape: the rest around the one long literal names both fields.
+    if (const std::optional<turtle_prep::CutLiteral> cut = turtle_prep::cutSingleLongLiteral(turtle, kCutToken)) {
+        const std::optional<EncFields> fields = encryptedResourceFields(QString::fromUtf8(cut->rest), url);
+        if (fields && fields->encData == QString::fromLatin1(kCutToken))
+            return true;
+    }
+    return isContentEncrypted(QString::fromUtf8(turtle), url);
 }
 
 std::optional<EncFields> extractEncFields(const QString& turtle, const QString& url)

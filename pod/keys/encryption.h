@@ -62,6 +62,8 @@ QByteArray decryptEncFieldsUtf8(const EncFields& fields, const QByteArray& key);
 std::optional<QString> encryptedInPlaceDocument(const QString& currentText, const QString& url, const QByteArray& key);
 
 bool isContentEncrypted(const QString& text, const QString& url);
+// The same from the document's UTF-8 bytes, without reading its one long literal when it has one.
+bool isContentEncrypted(QByteArrayView turtle, const QString& url);
 
 // The encryption status once the resource has been probed: nothing when it exists as Turtle and
 // its content has to be read (then encryptionStatusFromContent decides).

@@ -155,6 +155,7 @@ TEST(EncryptedFormat, IsContentEncrypted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isContentEncrypted(c.text, c.url), c.expected);
+        EXPECT_EQ(isContentEncrypted(QByteArrayView(c.text.toUtf8()), c.url), c.expected);
     }
 }
 

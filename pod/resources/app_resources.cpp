@@ -231,7 +231,9 @@ QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType, QByteArray*
             status = co_await checkResourceStatus(url, true, true);
         switch (*status) {
         case ResourceStatus::exist: break;
-        case ResourceStatus::notExist: throw ResourceNotExistException(url + QStringLiteral(" does not exist"));
+        case ResourceStatus::notExist:
+            PodHttpClient::instance().forget(url);
+            throw ResourceNotExistException(url + QStringLiteral(" does not exist"));
         case ResourceStatus::forbidden:
             throw AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
         case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
@@ -266,6 +268,31 @@ QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOpti
     QByteArray key;
     if (options.encrypted)
         key = co_await configureEncKey(url);
+
+    // Overwriting what this client wrote, with its access rules, before: no probes, only a write
+    // that the resource must still exist for. When it is gone, or the write is refused, the usual
+    // way below probes and answers as always.
+    if (options.overwrite && PodHttpClient::instance().holdsWithRules(url)) {
+        QByteArray body;
+        ResourceContentType type = ResourceContentType::turtleText;
+        if (options.encrypted) {
+            const auto encrypt = [content, url, key]() { return encryptedDocumentWithRandomIV(content, url, key); };
+            body = co_await offLoop(encrypt);
+        } else {
+            body = content;
+            type = ResourceContentType::auto_;
+        }
+        bool replaced = false;
+        try {
+            replaced = co_await replaceExistingResource(url, std::move(body), type);
+        } catch (const std::exception&) {
+            PodHttpClient::instance().forget(url);
+        }
+        if (replaced) {
+            qInfo().noquote() << "NOTE: Overwriting existing file \"" + name + "\"";
+            co_return;
+        }
+    }
 
     // The document is encrypted on the pool while the probe is on its way.
     std::optional<QCoro::Task<QByteArray>> encrypting;
@@ -338,6 +365,8 @@ QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOpti
         std::rethrow_exception(refused);
     if (aclStatus == ResourceStatus::notExist)
         co_await putAcl(aclUrl, url, ownerOnly(true));
+    if (aclStatus == ResourceStatus::exist || aclStatus == ResourceStatus::notExist)
+        PodHttpClient::instance().noteWrittenWithRules(url);
 }
 
 QCoro::Task<void> deleteFile(QString url)

@@ -135,6 +135,27 @@ TEST_F(AppResources, OverwriteRulesAndTheAccessControlResourceMadeOnce)
     EXPECT_EQ(text(url + QStringLiteral(".acl")), changedAcl);
 }
 
+// An overwrite of what this client wrote skips the probes, and so meets a resource that another
+// client removed meanwhile (with its access rules): it is made again, rules and all.
+TEST_F(AppResources, AnOverwriteRemakesWhatAnotherClientRemoved)
+{
+    initFreshPod();
+    const QString url = getFileUrl(getDataDirPath() + QStringLiteral("/notes.ttl"));
+    const WriteOptions overwrite{.overwrite = true};
+    runSync(writePod(QStringLiteral("notes.ttl"), QStringLiteral("one"), overwrite));
+    runSync(writePod(QStringLiteral("notes.ttl"), QStringLiteral("two"), overwrite));
+    EXPECT_EQ(runSync(readPod(QStringLiteral("notes.ttl"))), QStringLiteral("two"));
+
+    for (const QString& gone : {url + QStringLiteral(".acl"), url}) {
+        PodRequest removal{QByteArrayLiteral("DELETE"), QUrl(gone), {}, {}};
+        ASSERT_EQ(runSync(PodHttpClient::instance().send(std::move(removal))).status, 205);
+    }
+    runSync(writePod(QStringLiteral("notes.ttl"), QStringLiteral("three"), overwrite));
+    EXPECT_EQ(runSync(readPod(QStringLiteral("notes.ttl"))), QStringLiteral("three"));
+    EXPECT_TRUE(isContentEncrypted(QByteArrayView(runSync(getResource(url))), url));
+    EXPECT_TRUE(text(url + QStringLiteral(".acl")).contains(QStringLiteral("acl:accessTo <notes.ttl>")));
+}
+
 TEST_F(AppResources, RefusedWritesAndDeletesSendNoRequest)
 {
     initFreshPod();
