@@ -120,7 +120,7 @@ double curlChunks(const QByteArray& method, const QStringList& urls, const QStri
 void ratio(const char* what, double ourMs, double bareMs, double targetPercent = 0)
 {
     const double percent = 100.0 * bareMs / ourMs;
-    std::printf("  %-52s %9.1f ms   bare %9.1f ms   throughput %5.1f%% of bare", what, ourMs, bareMs, percent);
+    std::printf("  %-60s %9.1f ms   bare %9.1f ms   throughput %5.1f%% of bare", what, ourMs, bareMs, percent);
     if (targetPercent > 0)
         std::printf("   target >= %.0f%%   %s\n", targetPercent, percent >= targetPercent ? "ok" : "BELOW");
     else

@@ -70,7 +70,7 @@ QCoro::Task<Presence> probe(LargeFileUrls urls)
 
 // Chunks on their way to or from the pod at once: the server works on the next while one is
 // sealed or opened here, and memory stays at a few chunks.
-constexpr int kChunksInFlight = 6;
+constexpr int kChunksInFlight = 10;
 
 // One chunk stored, with its own access control.
 QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray body)
