@@ -8,6 +8,7 @@
 #include "platform/run_sync.h"
 #include "pod/core/pod_session.h"
 #include "pod/address/pod_paths.h"
+#include "pod/format/acl_documents.h"
 #include "pod/format/large_file_format.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
@@ -93,11 +94,14 @@ double curlChunks(const QByteArray& method, const QStringList& urls, const QStri
         if (i > 0)
             args << QStringLiteral("--next");
         const auto headers = runSync(signer(QUrl(urls[i]), method));
-        args << QStringLiteral("-s") << QStringLiteral("-f");
+        args << QStringLiteral("-s") << QStringLiteral("-S") << QStringLiteral("-f");
         for (const auto& [name, value] : headers)
             args << QStringLiteral("-H") << QString::fromLatin1(name + ": " + value);
+        const bool acl = urls[i].endsWith(QLatin1String(".acl"));
         if (method == "PUT")
-            args << QStringLiteral("-H") << QStringLiteral("Content-Type: application/octet-stream")
+            args << QStringLiteral("-H")
+                 << (acl ? QStringLiteral("Content-Type: text/turtle")
+                         : QStringLiteral("Content-Type: application/octet-stream"))
                  << QStringLiteral("-T") << files[i];
         else
             args << QStringLiteral("-o") << files[i];
@@ -113,10 +117,20 @@ double curlChunks(const QByteArray& method, const QStringList& urls, const QStri
     return ms;
 }
 
-void ratio(const char* what, double ourMs, double bareMs, const char* target)
+// Our throughput as a share of the bare requests', against its target when it has one.
+void ratio(const char* what, double ourMs, double bareMs, double targetPercent = 0)
 {
-    std::printf("  %-44s %9.1f ms   bare %9.1f ms   throughput %5.1f%% of bare   %s\n", what, ourMs, bareMs,
-        100.0 * bareMs / ourMs, target);
+    const double percent = 100.0 * bareMs / ourMs;
+    std::printf("  %-60s %9.1f ms   bare %9.1f ms   throughput %5.1f%% of bare", what, ourMs, bareMs, percent);
+    if (targetPercent > 0)
+        std::printf("   target >= %.0f%%   %s\n", targetPercent, percent >= targetPercent ? "ok" : "BELOW");
+    else
+        std::printf("   (reported)\n");
+}
+
+const char* underLimit(double mb, double limitMb)
+{
+    return mb < limitMb ? "ok" : "OVER";
 }
 
 double bareGetMs(const QString& url)
@@ -180,12 +194,26 @@ int main()
         }
         const double curlPutMs = curlChunks("PUT", urls, parts);
         const double curlGetMs = curlChunks("GET", urls, fetched);
-        for (const QString& part : parts + fetched)
+        // What the stored layout asks of the server beyond the bytes: each chunk's own access
+        // control (the yardstick stays the bare chunks above).
+        QStringList urlsWithAcl, partsWithAcl;
+        for (qsizetype i = 0; i < urls.size(); ++i) {
+            QFile out(scratch.filePath(QStringLiteral("acl%1").arg(i)));
+            out.open(QIODevice::WriteOnly);
+            out.write(genAclTurtle(urls[i] + QStringLiteral("-acl.bin"), AclOptions{}).toUtf8());
+            urlsWithAcl << urls[i] + QStringLiteral("-acl.bin") << urls[i] + QStringLiteral("-acl.bin.acl");
+            partsWithAcl << parts[i] << out.fileName();
+        }
+        const double curlPutAclMs = curlChunks("PUT", urlsWithAcl, partsWithAcl);
+        for (const QString& part : parts + fetched + partsWithAcl)
             QFile::remove(part);
-        ratio("writeLargeFile vs curl -T of the chunks", putMs, curlPutMs, "(target >= 80%)");
-        ratio("readLargeFileToFile vs curl -o of the chunks", getMs, curlGetMs, "(target >= 80%)");
-        std::printf("  peak memory: %.0f MB storing, %.0f MB reading (process at rest %.0f MB; target < 100 MB)\n",
-            putPeak, getPeak, baseline);
+        ratio("writeLargeFile vs curl -T of the chunks", putMs, curlPutMs, 80);
+        ratio("readLargeFileToFile vs curl -o of the chunks", getMs, curlGetMs, 80);
+        ratio("curl -T of the chunks each with its .acl, vs without", curlPutAclMs, curlPutMs);
+        ratio("writeLargeFile vs curl -T of the chunks each with its .acl", putMs, curlPutAclMs);
+        std::printf(
+            "  peak memory: %.0f MB storing, %.0f MB reading (process at rest %.0f MB)   target < 100 MB   %s\n",
+            putPeak, getPeak, baseline, underLimit(std::max(putPeak, getPeak), 100));
 
         // A 1 GB round trip: memory only.
         if (qEnvironmentVariableIsEmpty("TESSARY_BENCH_SKIP_1GB")) {
@@ -195,16 +223,21 @@ int main()
             const double gigPutMs = timed([&] { runSync(writeLargeFile(true, gig, QStringLiteral("gig.bin"))); });
             QFile::remove(gig);
             const double gigGetMs = timed([&] { runSync(readLargeFileToFile(QStringLiteral("gig.bin"), gig)); });
-            std::printf("1 GB round trip: stored in %.1f s, read in %.1f s, peak memory %.0f MB (target < 100 MB)\n",
-                gigPutMs / 1000, gigGetMs / 1000, peakRssMB());
+            const double gigPeak = peakRssMB();
+            std::printf(
+                "1 GB round trip: stored in %.1f s, read in %.1f s, peak memory %.0f MB   target < 100 MB   %s\n",
+                gigPutMs / 1000, gigGetMs / 1000, gigPeak, underLimit(gigPeak, 100));
             QFile::remove(gig);
             runSync(deleteLargeFile(QStringLiteral("gig.bin")));
         }
         runSync(deleteLargeFile(QStringLiteral("big.bin")));
         QFile::remove(input);
         QFile::remove(output);
-        for (const QString& url : urls)
+        for (const QString& url : urls) {
+            runSync(deleteResource(url + QStringLiteral("-acl.bin.acl"), ResourceContentType::turtleText));
+            runSync(deleteResource(url + QStringLiteral("-acl.bin"), ResourceContentType::binary));
             runSync(deleteResource(url, ResourceContentType::binary));
+        }
         runSync(deleteResource(getDirUrl(getDataDirPath() + QStringLiteral("/bare")), ResourceContentType::directory));
     }
     if (!only.isEmpty() && only != QLatin1String("backup")) {
@@ -253,8 +286,8 @@ int main()
     for (const auto& [url, bytes] : stored)
         bareWriteMs += barePutMs(bareDir + QString::number(n++), bytes);
     std::printf("  backup file %.1f MB, %d entries\n", double(made.bytes.size()) / kMB, made.fileCount);
-    ratio("export vs the bare GETs of its resources", exportMs, bareReadMs, "(reported)");
-    ratio("import vs the bare PUTs of its resources", importMs, bareWriteMs, "(reported)");
+    ratio("export vs the bare GETs of its resources, one by one", exportMs, bareReadMs);
+    ratio("import vs the bare PUTs of its resources, one by one", importMs, bareWriteMs);
     runSync(KeyManager::clear());
     return 0;
 }

@@ -68,6 +68,10 @@ QCoro::Task<Presence> probe(LargeFileUrls urls)
     co_return presence;
 }
 
+// Chunks on their way to or from the pod at once: the server works on the next while one is
+// sealed or opened here, and memory stays at a few chunks.
+constexpr int kChunksInFlight = 10;
+
 // One chunk stored, with its own access control.
 QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray body)
 {
@@ -75,10 +79,6 @@ QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray body)
     const QString acl = genAclTurtle(chunkUrl, ownerOnly(true));
     co_await createResource(getResAclFile(chunkUrl), acl);
 }
-
-// Chunks on their way to or from the pod at once: the server works on the next while one is
-// sealed or opened here, and memory stays at a few chunks.
-constexpr int kChunksInFlight = 3;
 
 struct ChunkWriter {
     QString chunkDir;
@@ -140,6 +140,35 @@ struct ChunkWriter {
             std::rethrow_exception(failure);
     }
 };
+
+// Deletes the chunk folder's files a few at a time; the first failure is raised once all requests
+// have ended.
+QCoro::Task<void> settleOldest(std::deque<QCoro::Task<void>>& inFlight, std::exception_ptr& failure)
+{
+    QCoro::Task<void> running = std::move(inFlight.front());
+    inFlight.pop_front();
+    try {
+        co_await std::move(running);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+}
+
+QCoro::Task<void> deleteChunks(QString chunkDir, QStringList files)
+{
+    std::deque<QCoro::Task<void>> inFlight;
+    std::exception_ptr failure;
+    for (const QString& file : files) {
+        if (inFlight.size() >= std::size_t(kChunksInFlight))
+            co_await settleOldest(inFlight, failure);
+        inFlight.push_back(deleteResource(chunkDir + file, ResourceContentType::binary));
+    }
+    while (!inFlight.empty())
+        co_await settleOldest(inFlight, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 } // namespace
 
@@ -332,9 +361,9 @@ QCoro::Task<void> deleteLargeFile(QString name)
         // The folder's own listing, not the manifest: a write cut short left chunks and no manifest.
         const ContainerListing listing = co_await getResourcesInContainer(urls.chunkDir);
         const QString marker = QStringLiteral(".init.ttl");
-        for (const QString& file : listing.files)
-            if (file != marker)
-                co_await deleteResource(urls.chunkDir + file, ResourceContentType::binary);
+        QStringList chunks = listing.files;
+        chunks.removeAll(marker);
+        co_await deleteChunks(urls.chunkDir, chunks);
         if (listing.files.contains(marker))
             co_await deleteResource(urls.chunkDir + marker, ResourceContentType::turtleText);
         co_await deleteAclForResource(urls.chunkDir);

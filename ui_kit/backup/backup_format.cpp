@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace tessary::ui {
@@ -43,6 +44,22 @@ constexpr std::pair<char, char> kShortEscapes[]
 
 // A JSON string as QJsonDocument writes it: quote, backslash and control characters escaped,
 // everything else as its UTF-8 bytes.
+// Whether the text is plain ASCII with nothing to escape in JSON: then it is written as it is.
+bool plainJsonAscii(QByteArrayView text)
+{
+    std::atomic<bool> plain = true;
+    inParallel(text.size(), 8 << 20, 1, [&](qsizetype begin, qsizetype end) {
+        bool mine = true;
+        for (qsizetype i = begin; i < end && mine; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            mine = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+        }
+        if (!mine)
+            plain = false;
+    });
+    return plain;
+}
+
 void appendJsonString(QByteArray& out, QByteArrayView utf8)
 {
     static const char hex[] = "0123456789abcdef";
@@ -198,7 +215,17 @@ private:
         }
         _at = start;
         QByteArray out;
+        out.reserve(_json.size() - start < (1 << 20) ? _json.size() - start : 1 << 20);
         while (_at < _json.size()) {
+            // The run up to the next quote, backslash or control character in one piece.
+            qsizetype run = _at;
+            while (run < _json.size() && _json[run] != '"' && _json[run] != '\\'
+                && static_cast<unsigned char>(_json[run]) >= 0x20)
+                ++run;
+            out.append(_json.data() + _at, run - _at);
+            _at = run;
+            if (_at >= _json.size())
+                break;
             const char c = _json[_at++];
             if (c == '"')
                 return QUtf8StringView(out).isValidUtf8() ? std::optional<QByteArray>(out) : std::nullopt;
@@ -500,7 +527,10 @@ QByteArray payloadJson(const QList<BackupEntry>& entries)
         if (i > 0)
             out.append(',');
         out.append("{\"content\":");
-        appendJsonString(out, validUtf8(entry.content));
+        if (plainJsonAscii(entry.content))
+            out.append('"').append(entry.content).append('"');
+        else
+            appendJsonString(out, validUtf8(entry.content));
         out.append(entry.encrypted ? ",\"encrypted\":true" : ",\"encrypted\":false");
         if (entry.large)
             out.append(",\"large\":true");
