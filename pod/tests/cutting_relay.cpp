@@ -26,6 +26,12 @@ QString CuttingRelay::viaRelay(const QString& serverUrl) const
     return url.replace(QStringLiteral("localhost:%1").arg(_serverPort), QStringLiteral("localhost:%1").arg(port()));
 }
 
+void CuttingRelay::cutOpenConnections()
+{
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+        socket->abort();
+}
+
 void CuttingRelay::accept()
 {
     while (QTcpSocket* client = _listener.nextPendingConnection()) {

@@ -26,6 +26,8 @@ public:
     QString viaRelay(const QString& serverUrl) const;
 
     void cutNextConnections(int count) { _toCut = count; }
+    // Drops every connection open now, as a server that goes away mid-transfer.
+    void cutOpenConnections();
     void holdNextConnections(int count) { _toHold = count; }
     // Each request whose request line contains `match` (for example "PUT " or "/accounts.ttl")
     // reaches the server `beforeForwarding` late, and its answer the client `inAnswer` late. Bytes

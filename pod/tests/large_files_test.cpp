@@ -226,7 +226,7 @@ TEST_F(LargeFiles, AWriteCutOffCanBeDeletedAndWrittenAgain)
         const auto cutAfterFirstChunk = [&](qint64, qint64) {
             if (++stored == 1) {
                 relay.cutNextConnections(10);
-                closePodHttpClient(); // the next request needs a new connection, which is cut
+                relay.cutOpenConnections(); // what is in flight is resent on a new connection, which is cut
             }
         };
         EXPECT_THROW(runSync(writeLargeFile(true, local, name, cutAfterFirstChunk)), PodConnectionError);
