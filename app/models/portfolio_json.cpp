@@ -314,8 +314,61 @@ std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layo
     return out.take();
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The accounts one at a time: the parsed form of a whole large portfolio takes several times the
+// size of its text. Absent when the text is not, that way, an array of well-formed accounts; the
+// parse of the whole document then says what is wrong with it.
+std::optional<QList<Account>> decodeAccountByAccount(std::string_view utf8)
+{
+    const simdjson::padded_string padded(utf8);
+    simdjson::ondemand::parser scanner;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array list;
+    std::string_view whole;
+    if (scanner.iterate(padded).get(document) || document.get_array().get(list) || list.raw_json().get(whole))
+        return std::nullopt;
+    // Nothing but white space after the array.
+    const size_t end = size_t(whole.data() + whole.size() - padded.data());
+    if (trimmed(utf8.substr(std::min(end, utf8.size()))).size() > 0)
+        return std::nullopt;
+    document.rewind();
+    if (document.get_array().get(list))
+        return std::nullopt;
+    simdjson::dom::parser parser;
+    QList<Account> accounts;
+    for (auto item : list) {
+        simdjson::ondemand::object object;
+        std::string_view text;
+        element root;
+        if (item.get_object().get(object) || object.raw_json().get(text) ||
+            parser.parse(text.data(), text.size(), true).get(root))
+            return std::nullopt;
+        try {
+            accounts.append(Account::fromJson(root));
+        } catch (const FormatError&) {
+            return std::nullopt;
+        }
+    }
+    return accounts;
+}
+
+} // namespace
+
 QList<Account> decodePortfolio(std::string_view utf8)
 {
+    if (std::optional<QList<Account>> accounts = decodeAccountByAccount(utf8))
+        return std::move(*accounts);
     simdjson::dom::parser parser;
     const element root = parseDocument(parser, utf8);
     simdjson::dom::array list;
