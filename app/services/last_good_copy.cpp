@@ -62,13 +62,16 @@ QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl, bool 
     return found;
 }
 
-void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now)
+void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now, Content content)
 {
-    if (!pod::isContentEncrypted(QString::fromUtf8(stored), documentUrl))
-        return; // never the user's accounts in plain text on disk
     const QList<Copy> kept = copies(documentUrl, false); // a load or save reads only the newest back
+    // The newest already (it was encrypted when kept): a load of what was saved parses nothing.
     if (!kept.isEmpty() && readWhole(kept.first().path) == stored)
         return;
+    // Checking means parsing the whole document, which for a large portfolio costs more memory
+    // than the portfolio itself: only for bytes the caller did not encrypt itself.
+    if (content != Content::encrypted && !pod::isContentEncrypted(QString::fromUtf8(stored), documentUrl))
+        return; // never the user's accounts in plain text on disk
     const QString folder = folderFor(documentUrl);
     const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerOnlyFolder)) {
