@@ -340,7 +340,7 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
     bool others = false;
     if (replay && _revision == revision) {
         // Compared on the pool: the signatures of a large portfolio take long enough to freeze the window.
-        const auto differ = [stored = saved.accounts, held = _accounts]() { return signature(stored) != signature(held); };
+        const auto differ = [stored = saved.accounts, held = _accounts]() { return !sameAccounts(stored, held); };
         others = co_await pod::offLoop(differ);
         if (!self)
             co_return std::nullopt;
@@ -368,7 +368,7 @@ QCoro::Task<bool> AppProvider::refreshFromPod()
         throw std::runtime_error(failure->toStdString());
     if (!self)
         co_return false;
-    const auto differ = [before, after = _accounts]() { return signature(before) != signature(after); };
+    const auto differ = [before, after = _accounts]() { return !sameAccounts(before, after); };
     const bool changedNow = co_await pod::offLoop(differ);
     co_return changedNow;
 }
@@ -378,14 +378,33 @@ void AppProvider::retryLoad()
     loadFromPod();
 }
 
-QString AppProvider::signature(const QList<Account>& accounts)
+namespace {
+
+// Each account's compact form, in byte order (which for UTF-8 is character-code order).
+std::vector<std::string> sortedForms(const QList<Account>& accounts)
 {
     std::vector<std::string> texts;
     texts.reserve(size_t(accounts.size()));
     for (const Account& a : accounts)
         texts.push_back(encodeAccount(a, PortfolioLayout::compact));
-    // Byte order of UTF-8 is character-code order.
     std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+} // namespace
+
+bool AppProvider::sameAccounts(const QList<Account>& a, const QList<Account>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (std::equal(a.cbegin(), a.cend(), b.cbegin()))
+        return true;
+    return sortedForms(a) == sortedForms(b);
+}
+
+QString AppProvider::signature(const QList<Account>& accounts)
+{
+    const std::vector<std::string> texts = sortedForms(accounts);
     std::string joined;
     for (size_t i = 0; i < texts.size(); ++i) {
         if (i > 0)

@@ -110,6 +110,9 @@ public:
 
     // Equal for two lists holding the same accounts in any order.
     static QString signature(const QList<Account>& accounts);
+    // Whether two lists hold the same accounts in any order (their signatures are equal), without
+    // building the signatures' text when the lists agree in order.
+    static bool sameAccounts(const QList<Account>& a, const QList<Account>& b);
 
 Q_SIGNALS:
     void changed();

@@ -335,6 +335,16 @@ TEST_F(AppProviderTest, SignatureIgnoresOrderButNotContent)
     EXPECT_NE(AppProvider::signature({a, b}),
               AppProvider::signature({a, b.copyWith(AccountChanges{.note = QStringLiteral("x")})}));
     EXPECT_NE(AppProvider::signature({a, b}), AppProvider::signature({a, b.applyEvent(entry(K::buy, at(2025, 6, 2), 1))}));
+
+    // The comparison without the text agrees with the signatures, in order or not.
+    const Account noted = b.copyWith(AccountChanges{.note = QStringLiteral("x")});
+    const struct {
+        QList<Account> x, y;
+    } pairs[] = {{{a, b}, {a, b}}, {{a, b}, {b, a}}, {{}, {}}, {{a, b}, {a}}, {{a, b}, {a, noted}}, {{a, b}, {noted, a}},
+                 {{a, a}, {a, b}}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(AppProvider::sameAccounts(p.x, p.y), AppProvider::signature(p.x) == AppProvider::signature(p.y))
+            << p.x.size() << " against " << p.y.size();
 }
 
 } // namespace

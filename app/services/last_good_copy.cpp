@@ -62,17 +62,19 @@ QList<LastGoodCopy::Copy> LastGoodCopy::copies(const QString& documentUrl, bool 
     return found;
 }
 
-bool LastGoodCopy::wouldKeep(const QString& documentUrl, const QByteArray& stored) const
+bool LastGoodCopy::wouldKeep(const QString& documentUrl, const QByteArray& stored, Content content) const
 {
-    if (!pod::isContentEncrypted(QByteArrayView(stored), documentUrl))
-        return false; // never the user's accounts in plain text on disk
     const QList<Copy> kept = copies(documentUrl, false); // a load or save reads only the newest back
-    return kept.isEmpty() || readWhole(kept.first().path) != stored;
+    // The newest already (it was encrypted when kept): a load of what was saved checks nothing more.
+    if (!kept.isEmpty() && readWhole(kept.first().path) == stored)
+        return false;
+    // Never the user's accounts in plain text on disk.
+    return content == Content::encrypted || pod::isContentEncrypted(QByteArrayView(stored), documentUrl);
 }
 
-void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now)
+void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now, Content content)
 {
-    if (!wouldKeep(documentUrl, stored))
+    if (!wouldKeep(documentUrl, stored, content))
         return;
     const QList<Copy> kept = copies(documentUrl, false);
     const QString folder = folderFor(documentUrl);

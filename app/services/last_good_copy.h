@@ -30,12 +30,17 @@ public:
     // The folder under `dataHome` (default: $XDG_DATA_HOME, else ~/.local/share).
     explicit LastGoodCopy(QString dataHome = {});
 
+    // What the caller knows of the bytes: `encrypted` when it encrypted them itself.
+    enum class Content { unchecked, encrypted };
+
     // Keeps `stored` as the newest copy of `documentUrl`, unless it is not encrypted or is the
     // newest already; the oldest beyond kGenerations go. Failures are logged, never raised: the
     // load or save that calls this has succeeded.
-    void keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // `encrypted`: bytes the caller encrypted itself, which need no check.
+    void keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now = QDateTime::currentDateTimeUtc(),
+              Content content = Content::unchecked);
     // Whether keep() would write `stored`: it is encrypted and not the newest copy already.
-    bool wouldKeep(const QString& documentUrl, const QByteArray& stored) const;
+    bool wouldKeep(const QString& documentUrl, const QByteArray& stored, Content content = Content::unchecked) const;
     // Newest first; without `withBytes` their `stored` stays empty.
     QList<Copy> copies(const QString& documentUrl, bool withBytes = true) const;
 

@@ -70,10 +70,11 @@ QCoro::Task<Probe> probe(QString url)
 constexpr int kMaxTagReads = 5;
 
 // Keeps the stored document as the last good copy; checking and writing megabytes runs on the pool.
-QCoro::Task<void> keepLastGood(QString url, QByteArray stored)
+QCoro::Task<void> keepLastGood(QString url, QByteArray stored,
+                               LastGoodCopy::Content content = LastGoodCopy::Content::unchecked)
 {
-    const auto keep = [url, stored]() {
-        LastGoodCopy().keep(url, stored);
+    const auto keep = [url, stored, content]() {
+        LastGoodCopy().keep(url, stored, QDateTime::currentDateTimeUtc(), content);
         return true;
     };
     co_await pod::offLoop(keep);
@@ -120,7 +121,8 @@ QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool e
     const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body);
     if (pod::checkPutIfMatchResponse(url, response.status, response.body))
         co_return pod::ConditionalWriteOutcome{true, std::nullopt};
-    co_await keepLastGood(url, body);
+    // Every body sent here comes from encryptedAccountsDocument.
+    co_await keepLastGood(url, body, LastGoodCopy::Content::encrypted);
 
     if (!exists) {
         // A new document gets the owner-only access rules, as every resource the app creates.

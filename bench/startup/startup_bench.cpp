@@ -165,6 +165,9 @@ int main()
     report("longest UI-thread stall during the portfolio save", saved.stallMs, 50, "ms",
            saveStarted.atMs >= 0 && saved.atMs >= 0);
     report("peak memory", double(peakKb) / 1024.0, 250, "MB", peakKb > 0);
+    // Where the peak was reached: the high-water mark as each step ended.
+    std::printf("  peak memory by the first frame %.0f MB, the accounts shown %.0f MB, the save done %.0f MB\n",
+                double(first.peakKb) / 1024.0, double(shown.peakKb) / 1024.0, double(saved.peakKb) / 1024.0);
     if (shown.atMs < 0 || saved.atMs < 0) {
         // What the program said, to see where it stopped.
         QFile log(work.filePath(QStringLiteral("program.log")));
