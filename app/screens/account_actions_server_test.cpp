@@ -176,6 +176,33 @@ TEST_F(SavePath, ASaveAfterALoadStillCreatesADocumentRemovedMeanwhile)
     EXPECT_TRUE(pod::isContentEncrypted(QByteArrayView(storedBytes()), documentUrl()));
 }
 
+// A store that knows the copy it loaded or wrote takes it only while the pod still holds those
+// very bytes: a change after another writer's save applies to their copy.
+TEST_F(SavePath, AChangeAppliesToWhatThePodHoldsNotToTheCopyKnown)
+{
+    PodService mine;
+    PodService theirs;
+    const Account first = savings(QStringLiteral("First"));
+    const Account second = savings(QStringLiteral("Second"));
+    const Account third = savings(QStringLiteral("Third"));
+    ASSERT_FALSE(runSync(mine.saveAccounts({first})));
+    ASSERT_FALSE(runSync(mine.loadAccounts()).failure);
+    ASSERT_FALSE(runSync(theirs.saveAccounts({first, second})));
+
+    const AccountsChange addThird = [&](const QList<Account>& stored) { return stored + QList<Account>{third}; };
+    const AccountsSave added = runSync(mine.changeAccounts(addThird));
+    ASSERT_FALSE(added.error) << added.error->toStdString();
+    EXPECT_EQ(stored(), (QList<Account>{first, second, third}));
+
+    // Then on the copy it wrote itself, and once more after the other writer saved again.
+    const AccountsChange dropFirst = [](const QList<Account>& stored) { return stored.mid(1); };
+    ASSERT_FALSE(runSync(mine.changeAccounts(dropFirst)).error);
+    EXPECT_EQ(stored(), (QList<Account>{second, third}));
+    ASSERT_FALSE(runSync(theirs.saveAccounts({first})));
+    ASSERT_FALSE(runSync(mine.changeAccounts(addThird)).error);
+    EXPECT_EQ(stored(), (QList<Account>{first, third}));
+}
+
 TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
 {
     const Account kept = savings(QStringLiteral("Kept"));

@@ -110,9 +110,12 @@ QCoro::Task<Prepared> prepareDocument(QList<Account> accounts)
     co_return prepared;
 }
 
-QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool exists, std::optional<QString> etag)
+// `sent` gets the body, so that the caller knows the bytes of what it wrote.
+QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool exists, std::optional<QString> etag,
+                                                         std::shared_ptr<QByteArray> sent)
 {
     const QString url = documentUrl();
+    *sent = body;
     QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Content-Type", "text/turtle"}};
     if (etag)
         headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
@@ -137,12 +140,19 @@ QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool e
 }
 
 QCoro::Task<pod::ConditionalWriteOutcome> writePrepared(QCoro::Task<Prepared> preparing, bool exists,
-                                                        std::optional<QString> etag)
+                                                        std::optional<QString> etag, std::shared_ptr<QByteArray> sent)
 {
     Prepared prepared = co_await std::move(preparing);
     if (prepared.error)
         std::rethrow_exception(prepared.error);
-    co_return co_await putIfUnchanged(std::move(prepared.document), exists, std::move(etag));
+    co_return co_await putIfUnchanged(std::move(prepared.document), exists, std::move(etag), std::move(sent));
+}
+
+QCoro::Task<pod::ConditionalWriteOutcome> writeDocument(QList<Account> accounts, bool exists, std::optional<QString> etag,
+                                                        std::shared_ptr<QByteArray> sent)
+{
+    QByteArray body = co_await encryptedAccountsDocument(std::move(accounts));
+    co_return co_await putIfUnchanged(std::move(body), exists, std::move(etag), std::move(sent));
 }
 
 // Reads go through the library, which checks the login itself; the tag probes come first.
@@ -206,10 +216,12 @@ QList<Account> PodService::accountsFromDocument(std::string_view document)
     return decodePortfolio(*json);
 }
 
-QCoro::Task<QList<Account>> PodService::readAccounts()
+QCoro::Task<QList<Account>> PodService::readAccounts(KnownCopy* known)
 {
     QByteArray stored;
     const QByteArray text = co_await pod::readPodUtf8(kResourceName, pod::PathType::relativeToData, &stored);
+    if (known && known->url == documentUrl() && !known->stored.isEmpty() && known->stored == stored)
+        co_return QList<Account>(known->accounts); // a copy: co_return of an lvalue moves from it
     // Decoding a large portfolio takes long enough to freeze the window: it runs on the pool.
     const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
     const QString url = documentUrl();
@@ -219,12 +231,14 @@ QCoro::Task<QList<Account>> PodService::readAccounts()
     const auto isNew = [url, stored]() { return LastGoodCopy().wouldKeep(url, stored); };
     const bool fresh = co_await pod::offLoop(isNew);
     QList<Account> accounts = co_await std::move(decoding);
+    if (known)
+        *known = KnownCopy{url, stored, accounts};
     if (fresh)
         co_await keepLastGood(url, std::move(stored));
     co_return accounts;
 }
 
-QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTaggedAccounts()
+QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTaggedAccounts(KnownCopy* known)
 {
     // The tag before and after the read: when both agree, nobody wrote in between, so the text read
     // is the copy that tag names. The read itself goes through the library, which decrypts.
@@ -234,7 +248,7 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTag
         const Probe before = co_await probe(url);
         if (!before.exists)
             co_return pod::TaggedDocument<StoredAccounts>{std::nullopt, StoredAccounts{{}, false}};
-        QList<Account> accounts = co_await readAccounts();
+        QList<Account> accounts = co_await readAccounts(known);
         const Probe after = co_await probe(url);
         if (after.exists && after.etag == before.etag)
             co_return pod::TaggedDocument<StoredAccounts>{before.etag, StoredAccounts{std::move(accounts), true}};
@@ -254,13 +268,13 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly
 QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(StoredAccounts accounts,
                                                                               std::optional<QString> etag)
 {
-    QByteArray body = co_await encryptedAccountsDocument(accounts.accounts);
-    co_return co_await putIfUnchanged(std::move(body), accounts.exists, std::move(etag));
+    co_return co_await writeDocument(std::move(accounts.accounts), accounts.exists, std::move(etag),
+                                     std::make_shared<QByteArray>());
 }
 
 QCoro::Task<AccountsSave> PodService::changeAccounts(AccountsChange change)
 {
-    co_return co_await caught(std::move(change), true);
+    co_return co_await caught(std::move(change), true, std::nullopt, false, &_known);
 }
 
 QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
@@ -269,7 +283,8 @@ QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
 }
 
 QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored,
-                                                   std::optional<QList<Account>> replacement, bool knownToExist)
+                                                   std::optional<QList<Account>> replacement, bool knownToExist,
+                                                   KnownCopy* known)
 {
     using Tagged = pod::TaggedDocument<StoredAccounts>;
     // Not logged in: the tag read says so, and nothing is prepared.
@@ -280,15 +295,18 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
         stored.accounts = change(stored.accounts);
         return true;
     };
-    std::function<QCoro::Task<Tagged>()> reread = [readStored] { return readStored ? readTaggedAccounts() : tagOnly(); };
+    std::function<QCoro::Task<Tagged>()> reread = [readStored, known] {
+        return readStored ? readTaggedAccounts(known) : tagOnly();
+    };
+    const auto sent = std::make_shared<QByteArray>();
     std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
-        [&preparing](const StoredAccounts& stored, std::optional<QString> etag) {
+        [&preparing, sent](const StoredAccounts& stored, std::optional<QString> etag) {
             if (!preparing)
-                return writeAccountsIfUnchanged(stored, std::move(etag));
+                return writeDocument(stored.accounts, stored.exists, std::move(etag), sent);
             // The first write sends the document built ahead; a retry after a conflict builds anew.
             QCoro::Task<Prepared> ready = std::move(*preparing);
             preparing.reset();
-            return writePrepared(std::move(ready), stored.exists, std::move(etag));
+            return writePrepared(std::move(ready), stored.exists, std::move(etag), sent);
         };
     std::function<void(int)> notice = [](int attempt) {
         qDebug().noquote() << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1").arg(attempt);
@@ -317,19 +335,25 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
         preparing.reset();
         (void)co_await std::move(unused);
     }
-    if (failure)
+    if (failure) {
+        if (known)
+            *known = KnownCopy{};
         std::rethrow_exception(failure);
+    }
     QList<Account> written = std::move(result.document.accounts);
+    if (known)
+        *known = KnownCopy{documentUrl(), *sent, written};
     co_return written;
 }
 
 QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored,
-                                             std::optional<QList<Account>> replacement, bool knownToExist)
+                                             std::optional<QList<Account>> replacement, bool knownToExist,
+                                             KnownCopy* known)
 {
     QString error;
     try {
         QList<Account> written =
-            co_await writeChange(std::move(change), readStored, std::move(replacement), knownToExist);
+            co_await writeChange(std::move(change), readStored, std::move(replacement), knownToExist, known);
         co_return AccountsSave{std::move(written), std::nullopt};
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -345,7 +369,7 @@ QCoro::Task<AccountsLoad> PodService::loadAccounts()
     bool missing = false;
     _existingDocument.reset();
     try {
-        QList<Account> accounts = co_await readAccounts();
+        QList<Account> accounts = co_await readAccounts(&_known);
         _existingDocument = documentUrl();
         co_return AccountsLoad::of(std::move(accounts));
     } catch (const pod::ResourceNotExistException& e) {
@@ -358,6 +382,7 @@ QCoro::Task<AccountsLoad> PodService::loadAccounts()
         error = QString::fromUtf8(e.what());
         reason = error;
     }
+    _known = KnownCopy{};
     qDebug().noquote() << "[PodService] loadAccounts error (" + kResourceName + "): " + error;
     co_return missing ? AccountsLoad::notFound() : AccountsLoad::failed(reason);
 }
@@ -371,7 +396,7 @@ QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> acco
         url = documentUrl();
     const bool known = url && _existingDocument == url;
     _existingDocument.reset();
-    const AccountsSave saved = co_await caught(std::move(replace), false, accounts, known);
+    const AccountsSave saved = co_await caught(std::move(replace), false, accounts, known, &_known);
     if (!saved.error && url)
         _existingDocument = url;
     co_return saved.error;

@@ -29,15 +29,25 @@ public:
     // The accounts the document holds (none for an empty literal). A document without the literal
     // is damaged, as is one whose literal is not a portfolio: both throw FormatError.
     static QList<Account> accountsFromDocument(std::string_view document);
-    // The stored accounts, raising the pod library's error or FormatError.
-    static QCoro::Task<QList<Account>> readAccounts();
+    // The document as a store last read or wrote it, with its accounts: a read that finds the very
+    // same bytes again needs no decode (for a large portfolio, the second decoded copy is most of
+    // what a save costs in time and memory).
+    struct KnownCopy {
+        QString url;
+        QByteArray stored;
+        QList<Account> accounts;
+    };
+
+    // The stored accounts, raising the pod library's error or FormatError. With `known`, the
+    // accounts come from it when the stored bytes are its bytes, and it is updated after a decode.
+    static QCoro::Task<QList<Account>> readAccounts(KnownCopy* known = nullptr);
 
     struct StoredAccounts {
         QList<Account> accounts;
         bool exists = false; // false: no document yet, the write creates it
     };
     // The stored accounts with the entity tag of the very copy they were read from.
-    static QCoro::Task<pod::TaggedDocument<StoredAccounts>> readTaggedAccounts();
+    static QCoro::Task<pod::TaggedDocument<StoredAccounts>> readTaggedAccounts(KnownCopy* known = nullptr);
     // Writes the document only if the pod still holds the copy tagged `etag` (only if there is
     // none yet, when `accounts.exists` is false); a conflict is reported, not raised.
     static QCoro::Task<pod::ConditionalWriteOutcome> writeAccountsIfUnchanged(StoredAccounts accounts,
@@ -62,16 +72,19 @@ private:
     // the stored copy's tag is on its way.
     // With `knownToExist`, the document is replaced with "If-Match: *" and no tag is read first;
     // were it gone meanwhile, the write is refused and the usual tag read follows.
+    // With `known`, reads may take the accounts from it, and a write leaves it holding what was
+    // written; any failure empties it.
     static QCoro::Task<QList<Account>> writeChange(AccountsChange change, bool readStored,
                                                    std::optional<QList<Account>> replacement = std::nullopt,
-                                                   bool knownToExist = false);
+                                                   bool knownToExist = false, KnownCopy* known = nullptr);
     static QCoro::Task<AccountsSave> caught(AccountsChange change, bool readStored,
                                             std::optional<QList<Account>> replacement = std::nullopt,
-                                            bool knownToExist = false);
+                                            bool knownToExist = false, KnownCopy* known = nullptr);
 
     // The address of the accounts document as this store last loaded or saved it, while that
     // succeeded: the document exists, so a save needs no probe first.
     std::optional<QString> _existingDocument;
+    KnownCopy _known;
 };
 
 } // namespace tessary
