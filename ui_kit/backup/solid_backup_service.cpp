@@ -90,16 +90,6 @@ QByteArray decodeBase64(const QString& text, const char* what)
     return decodeBase64(text.toLatin1(), what);
 }
 
-// Whether the stored document is one the app encrypted, decided from the one copy already read.
-bool storedEncrypted(const QByteArray& stored, const QString& url)
-{
-    if (!url.toLower().endsWith(QLatin1String(".ttl")))
-        return false;
-    if (pod::encryptedResourceFields(QByteArrayView(stored), url))
-        return true;
-    return pod::isContentEncrypted(QString::fromUtf8(stored), url);
-}
-
 QCoro::Task<BackupEntry> fetchEntry(CollectedEntry item)
 {
     BackupEntry entry;
@@ -118,7 +108,7 @@ QCoro::Task<BackupEntry> fetchEntry(CollectedEntry item)
     QByteArray stored;
     entry.content = co_await pod::readPodUtf8(item.path, pod::PathType::relativeToData, &stored);
     const QString url = pod::generateResourceUrlFromPath(pod::PathType::relativeToData, item.path);
-    auto decide = [stored = std::move(stored), url]() { return storedEncrypted(stored, url); };
+    auto decide = [stored = std::move(stored), url]() { return pod::isContentEncrypted(QByteArrayView(stored), url); };
     entry.encrypted = co_await pod::offLoop(std::move(decide));
     co_return entry;
 }
