@@ -1,17 +1,16 @@
-// Times JSON.parse and JSON.stringify of one file, best of several runs, in milliseconds.
+// Times JSON.parse and JSON.stringify of one file. Each line read from standard input asks for one
+// more round, answered by a line with that round's times in milliseconds, so that the caller can
+// take its own runs in turns with these.
 import { readFileSync } from 'node:fs';
+import { createInterface } from 'node:readline';
 
 const text = readFileSync(process.argv[2], 'utf8');
-const runs = Number(process.argv[3] || 5);
-let parseBest = Infinity;
-let stringifyBest = Infinity;
-let value;
-for (let i = 0; i < runs; i++) {
+for await (const _ of createInterface({ input: process.stdin })) {
   let t = process.hrtime.bigint();
-  value = JSON.parse(text);
-  parseBest = Math.min(parseBest, Number(process.hrtime.bigint() - t) / 1e6);
+  const value = JSON.parse(text);
+  const parseMs = Number(process.hrtime.bigint() - t) / 1e6;
   t = process.hrtime.bigint();
   JSON.stringify(value);
-  stringifyBest = Math.min(stringifyBest, Number(process.hrtime.bigint() - t) / 1e6);
+  const stringifyMs = Number(process.hrtime.bigint() - t) / 1e6;
+  console.log(JSON.stringify({ parseMs, stringifyMs }));
 }
-console.log(JSON.stringify({ parseMs: parseBest, stringifyMs: stringifyBest }));

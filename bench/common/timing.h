@@ -3,11 +3,21 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <functional>
 
 namespace tessary::bench {
 
 inline constexpr int kRuns = 5;
+
+template <class F>
+double timedMs(F&& f)
+{
+    const auto t = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
 
 // The fastest of kRuns runs, in milliseconds: a busy machine only ever adds time. `setup` runs
 // untimed before each run.
@@ -28,6 +38,22 @@ template <class F>
 double bestMs(F&& f)
 {
     return bestMs([] {}, f);
+}
+
+// The fastest run of each of several operations, taken in turns (A, B, A, B, ...) so that a
+// machine busy for a while slows them alike instead of whichever happened to run then.
+template <std::size_t N>
+std::array<double, N> bestOfEachMs(const std::array<std::function<void()>, N>& operations, int runs = kRuns)
+{
+    std::array<double, N> best;
+    best.fill(1e300);
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t k = 0; k < N; ++k) {
+            const auto t = std::chrono::steady_clock::now();
+            operations[k]();
+            best[k] = std::min(best[k], std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+        }
+    return best;
 }
 
 inline long peakRssKb()

@@ -6,6 +6,7 @@
 #include "app/services/pod_service.h"
 #include "bench/common/generated_portfolio.h"
 #include "bench/common/node_json.h"
+#include "bench/common/timing.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_session.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -30,22 +33,13 @@ using platform::runSync;
 
 namespace {
 
-constexpr int kRuns = 5;
+// The pod server's own pauses (its garbage collector after a large request) fall on whichever
+// request comes next: more turns give every one its quiet runs.
+constexpr int kRequestRuns = 9;
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double bestMs(const std::function<void()>& f, int runs = kRuns)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, msSince(t));
-    }
-    return best;
 }
 
 void barePut(const QString& url, const QByteArray& bytes)
@@ -148,24 +142,36 @@ int main()
     std::printf("15 MB document (%.1f MB):\n", double(bytes.size()) / 1e6);
     // The first write of a document probes it and its access rules; the later overwrites, as
     // here, go straight to a conditional PUT.
-    const double writeMs = bestMs([&] {
-        runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true}));
-    });
-    const double writeUtf8Ms = bestMs([&] {
-        runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true}));
-    });
-    const double putMs = bestMs([&] { barePut(plainUrl, bytes); });
     QString readBack;
-    const double readMs = bestMs([&] { readBack = runSync(readPod(QStringLiteral("bench-15mb.ttl"))); });
     QByteArray readBackUtf8;
-    const double readUtf8Ms = bestMs([&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); });
-    const double getMs = bestMs([&] { (void)bareGet(plainUrl); });
+    const auto [writeMs, writeUtf8Ms, putMs, readMs, readUtf8Ms, getMs] = bench::bestOfEachMs<6>({
+        [&] { runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true})); },
+        [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
+        [&] { barePut(plainUrl, bytes); },
+        [&] { readBack = runSync(readPod(QStringLiteral("bench-15mb.ttl"))); },
+        [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
+        [&] { (void)bareGet(plainUrl); },
+    }, kRequestRuns);
     if (readBack != document || readBackUtf8 != bytes)
         throw std::runtime_error("the document read back differs");
     compare("writePod (text) vs PUT", writeMs, putMs);
     compare("writePodUtf8 (bytes) vs PUT", writeUtf8Ms, putMs);
     compare("readPod (text) vs GET", readMs, getMs);
     compare("readPodUtf8 (bytes) vs GET", readUtf8Ms, getMs);
+    // Where the rest lies: the very requests Tessary makes (the encrypted document, a third larger,
+    // at its own URL under its own access rules), without Tessary's work around them.
+    QByteArray stored;
+    (void)runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"), PathType::relativeToData, &stored));
+    const QString storedUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bench-15mb.ttl"));
+    const auto [sameWriteMs, samePutMs, sameReadMs, sameGetMs] = bench::bestOfEachMs<4>({
+        [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
+        [&] { barePut(storedUrl, stored); },
+        [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
+        [&] { (void)bareGet(storedUrl); },
+    }, kRequestRuns);
+    std::printf("  the same requests (%.1f MB encrypted), bare:\n", double(stored.size()) / 1e6);
+    compare("writePodUtf8 vs its own PUT", sameWriteMs, samePutMs);
+    compare("readPodUtf8 vs its own GET", sameReadMs, sameGetMs);
 
     // The portfolio through the accounts document.
     const QList<Account> accounts = generatedPortfolio();
@@ -179,12 +185,22 @@ int main()
             throw std::runtime_error(error->toStdString());
     };
     // The store's first save probes the document; later ones (as after a load) replace it at once.
-    const double firstSaveMs = bestMs(save, 1);
-    const double saveMs = bestMs(save);
-    const double ttlPutMs = bestMs([&] { barePut(plainTtlUrl, QByteArray::fromStdString(ttl)); });
+    const double firstSaveMs = bench::timedMs(save);
+    // Node's rounds in turns with ours, so that both see the machine alike.
+    const std::unique_ptr<NodeJson> node = NodeJson::start(json);
     AccountsLoad loaded;
-    const double loadMs = bestMs([&] { loaded = runSync(store.loadAccounts()); });
-    const double ttlGetMs = bestMs([&] { (void)bareGet(plainTtlUrl); });
+    const QByteArray ttlBytes = QByteArray::fromStdString(ttl);
+    const auto [saveMs, ttlPutMs, loadMs, ttlGetMs, nodeMs] = bench::bestOfEachMs<5>({
+        save,
+        [&] { barePut(plainTtlUrl, ttlBytes); },
+        [&] { loaded = runSync(store.loadAccounts()); },
+        [&] { (void)bareGet(plainTtlUrl); },
+        [&] {
+            if (node)
+                node->round();
+        },
+    }, kRequestRuns);
+    (void)nodeMs;
     if (loaded.failure || encodePortfolio(loaded.accounts, PortfolioLayout::compact) != json)
         throw std::runtime_error("the portfolio loaded back differs");
     loaded = AccountsLoad();
@@ -193,6 +209,8 @@ int main()
     compare("loadAccounts vs GET", loadMs, ttlGetMs);
 
     // The memory one load takes at its peak, above what the process held before it.
+    // What the allocator keeps of earlier runs goes back first: the load would reuse it unseen.
+    malloc_trim(0);
     const long baseKb = residentKb().first;
     resetPeakResident();
     loaded = runSync(store.loadAccounts());
@@ -201,9 +219,8 @@ int main()
     std::printf("  loadAccounts peak memory over base %.1f MB (document %.1f MB)\n", peakMb, double(ttl.size()) / 1e6);
     loaded = AccountsLoad();
 
-    const auto node = nodeJsonTimes(json, kRuns);
     if (node)
-        std::printf("  node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", node->parseMs, node->stringifyMs);
+        std::printf("  node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", node->best().parseMs, node->best().stringifyMs);
 
 #ifdef TESSARY_CLI
     // The command-line program on the same portfolio, in the app's own folder, against another
@@ -228,11 +245,12 @@ int main()
     }
     const QString cli = QStringLiteral(TESSARY_CLI);
     const QString bare = QStringLiteral(TESSARY_BARE_REQUEST);
-    const double exportMs = bestMs([&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("export")}); });
-    const double bareGetMs = bestMs([&] { processMs(bare, {cliDocument}); });
-    const double importMs =
-        bestMs([&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("import"), backup}); });
-    const double bareGetPutMs = bestMs([&] { processMs(bare, {cliDocument, cliScratch}); });
+    const auto [exportMs, bareGetMs, importMs, bareGetPutMs] = bench::bestOfEachMs<4>({
+        [&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("export")}); },
+        [&] { processMs(bare, {cliDocument}); },
+        [&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("import"), backup}); },
+        [&] { processMs(bare, {cliDocument, cliScratch}); },
+    });
     std::printf("command line (new process each):\n");
     compare("accounts export vs GET process", exportMs, bareGetMs);
     compare("accounts import (nothing new)", importMs, bareGetPutMs);
@@ -244,8 +262,8 @@ int main()
     target("readPod / GET", readMs / getMs, 1.5);
     target("readPodUtf8 / GET", readUtf8Ms / getMs, 1.5);
     if (node) {
-        target("saveAccounts / (PUT + JSON.stringify)", saveMs / (ttlPutMs + node->stringifyMs), 1.0);
-        target("loadAccounts / (GET + JSON.parse)", loadMs / (ttlGetMs + node->parseMs), 1.0);
+        target("saveAccounts / (PUT + JSON.stringify)", saveMs / (ttlPutMs + node->best().stringifyMs), 1.0);
+        target("loadAccounts / (GET + JSON.parse)", loadMs / (ttlGetMs + node->best().parseMs), 1.0);
     }
 #ifdef TESSARY_CLI
     target("accounts export / bare GET process", exportMs / bareGetMs, 2.5);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -14,7 +15,6 @@ using namespace tessary;
 
 namespace {
 
-using bench::bestMs;
 using bench::kRuns;
 using bench::peakRssKb;
 
@@ -27,17 +27,34 @@ int main(int argc, char** argv)
     const std::string text = encodePortfolio(portfolio, PortfolioLayout::compact);
     const double mb = double(text.size()) / 1e6;
 
+    // Node starts first so that its rounds can be taken in turns with ours.
+    const std::unique_ptr<NodeJson> node = NodeJson::start(text);
     QList<Account> decoded;
-    // Into an empty list: freeing the previous run's accounts is not part of a decode.
-    const double decodeMs = bestMs([&] { decoded.clear(); }, [&] { decoded = decodePortfolio(text); });
     QList<Account> replayed;
-    const double replayMs = bestMs([&] { replayed.clear(); }, [&] {
-        for (const Account& a : decoded)
-            replayed.append(a.rebuilt(a.events()));
-    });
     std::string encoded;
-    const double encodeMs =
-        bestMs([&] { encoded = std::string(); }, [&] { encoded = encodePortfolio(replayed, PortfolioLayout::compact); });
+    double decodeMs = 1e300;
+    double replayMs = 1e300;
+    double encodeMs = 1e300;
+    // A warm-up round, then the fastest of each: a busy machine only ever adds time.
+    for (int round = 0; round <= kRuns; ++round) {
+        // Into empty lists: freeing the previous round's accounts is not part of the work.
+        decoded.clear();
+        replayed.clear();
+        encoded = std::string();
+        const double d = bench::timedMs([&] { decoded = decodePortfolio(text); });
+        const double r = bench::timedMs([&] {
+            for (const Account& a : decoded)
+                replayed.append(a.rebuilt(a.events()));
+        });
+        const double e = bench::timedMs([&] { encoded = encodePortfolio(replayed, PortfolioLayout::compact); });
+        if (node)
+            node->round();
+        if (round == 0)
+            continue;
+        decodeMs = std::min(decodeMs, d);
+        replayMs = std::min(replayMs, r);
+        encodeMs = std::min(encodeMs, e);
+    }
     if (encoded != text) {
         std::fprintf(stderr, "round trip changed the text\n");
         return 1;
@@ -49,13 +66,12 @@ int main(int argc, char** argv)
     std::printf("  encode   %8.1f ms  %9.0f entries/s  %7.1f MB/s\n", encodeMs, kGeneratedEntries / encodeMs * 1000, mb / encodeMs * 1000);
     std::printf("  peak RSS %8.1f MB\n", double(peakRssKb()) / 1024);
 
-    const auto node = nodeJsonTimes(text, kRuns);
     if (!node) {
         std::printf("node: not available\n");
         return 0;
     }
-    const double parseMs = node->parseMs;
-    const double stringifyMs = node->stringifyMs;
+    const double parseMs = node->best().parseMs;
+    const double stringifyMs = node->best().stringifyMs;
     std::printf("node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", parseMs, stringifyMs);
     const double readRatio = (decodeMs + replayMs) / parseMs;
     const double writeRatio = encodeMs / stringifyMs;
