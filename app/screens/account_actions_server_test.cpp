@@ -2,6 +2,7 @@
 // state's rules after a load that failed, signed in as mallory, each test in app folders of its own.
 #include "app/screens/page_models.h"
 #include "app/services/pod_save_error.h"
+#include "app/services/last_good_copy.h"
 #include "app/services/pod_service.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
@@ -16,6 +17,7 @@
 #include "ui_kit/services/solid_pending_writes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -174,6 +176,23 @@ TEST_F(SavePath, ASaveAfterALoadStillCreatesADocumentRemovedMeanwhile)
     EXPECT_EQ(stored(), QList<Account>{first});
     EXPECT_EQ(runSync(pod::checkResourceStatus(aclUrl, true, true)), pod::ResourceStatus::exist);
     EXPECT_TRUE(pod::isContentEncrypted(QByteArrayView(storedBytes()), documentUrl()));
+}
+
+// The copy kept on this computer is the one the pod took, never one it refused.
+TEST_F(SavePath, OnlyADocumentThePodStoredIsKeptAsTheLastGoodCopy)
+{
+    PodService store;
+    ASSERT_FALSE(runSync(store.saveAccounts({savings(QStringLiteral("Stored"))})));
+    const auto newestKept = [] { return LastGoodCopy().copies(documentUrl()).value(0).stored; };
+    EXPECT_EQ(newestKept(), storedBytes());
+
+    const PodService::StoredAccounts refused{{savings(QStringLiteral("Refused"))}, true};
+    const auto outcome = runSync(PodService::writeAccountsIfUnchanged(refused, QStringLiteral("\"not-the-tag\"")));
+    ASSERT_TRUE(outcome.conflict);
+    EXPECT_EQ(newestKept(), storedBytes());
+    EXPECT_EQ(LastGoodCopy().copies(documentUrl()).size(), 1);
+    EXPECT_EQ(QDir(LastGoodCopy().folderFor(documentUrl())).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "nothing staged is left behind";
 }
 
 // A store that knows the copy it loaded or wrote takes it only while the pod still holds those

@@ -11,7 +11,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QUuid>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <stdexcept>
 
@@ -19,6 +23,7 @@ namespace tessary {
 namespace {
 
 const QString kStampFormat = QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'");
+const QString kStagedPattern = QStringLiteral(".staged-*");
 
 QString documentUrl()
 {
@@ -74,27 +79,62 @@ bool LastGoodCopy::wouldKeep(const QString& documentUrl, const QByteArray& store
 
 void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now, Content content)
 {
+    if (const std::optional<Staged> staged = stage(documentUrl, stored, content))
+        commit(*staged, now);
+}
+
+std::optional<LastGoodCopy::Staged> LastGoodCopy::stage(const QString& documentUrl, const QByteArray& stored,
+                                                        Content content) const
+{
     if (!wouldKeep(documentUrl, stored, content))
-        return;
-    const QList<Copy> kept = copies(documentUrl, false);
+        return std::nullopt;
     const QString folder = folderFor(documentUrl);
     const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerOnlyFolder)) {
         qWarning().noquote() << "[LastGoodCopy] cannot create" << folder;
-        return;
+        return std::nullopt;
     }
+    // Left behind by a process that ended between staging and committing.
+    const QDir dir(folder);
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QFileInfo& left : dir.entryInfoList({kStagedPattern}, QDir::Files | QDir::Hidden))
+        if (left.lastModified().toUTC() < stale)
+            QFile::remove(left.filePath());
+    const Staged staged{documentUrl, dir.filePath(QStringLiteral(".staged-") + QUuid::createUuid().toString(QUuid::Id128))};
+    QFile file(staged.path);
+    // Written whole and on the disk before it may take its place by a rename.
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(stored) == stored.size()
+        && file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    if (!written) {
+        qWarning().noquote() << "[LastGoodCopy] cannot write a copy into" << folder;
+        QFile::remove(staged.path);
+        return std::nullopt;
+    }
+    return staged;
+}
+
+void LastGoodCopy::commit(const Staged& staged, const QDateTime& now) const
+{
+    const QList<Copy> kept = copies(staged.documentUrl, false);
     QString stamp = now.toUTC().toString(kStampFormat);
     if (!kept.isEmpty() && QFileInfo(kept.first().path).fileName() >= stamp + QStringLiteral(".ttl")) // a clock set back
         stamp = kept.first().keptAt.addMSecs(1).toString(kStampFormat);
-    QSaveFile file(folder + QLatin1Char('/') + stamp + QStringLiteral(".ttl"));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(stored) != stored.size() || !file.commit()) {
-        qWarning().noquote() << "[LastGoodCopy] cannot write a copy into" << folder;
+    const QString path = folderFor(staged.documentUrl) + QLatin1Char('/') + stamp + QStringLiteral(".ttl");
+    if (::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(path).constData()) != 0) {
+        qWarning().noquote() << "[LastGoodCopy] cannot keep the copy" << path;
+        discard(staged);
         return;
     }
-    const QList<Copy> after = copies(documentUrl, false);
+    const QList<Copy> after = copies(staged.documentUrl, false);
     for (qsizetype i = kGenerations; i < after.size(); ++i)
         QFile::remove(after[i].path);
+}
+
+void LastGoodCopy::discard(const Staged& staged) const
+{
+    QFile::remove(staged.path);
 }
 
 QString keptAtText(const QDateTime& keptAt)

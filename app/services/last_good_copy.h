@@ -39,6 +39,19 @@ public:
     // `encrypted`: bytes the caller encrypted itself, which need no check.
     void keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now = QDateTime::currentDateTimeUtc(),
               Content content = Content::unchecked);
+    // A copy written ahead, while the load or save it belongs to is still under way, so that the
+    // write overlaps the request: commit() makes it the newest kept copy once that has succeeded,
+    // discard() removes it otherwise. Until then no reader of the kept copies sees it.
+    struct Staged {
+        QString documentUrl;
+        QString path;
+    };
+    // Nothing when keep() would not write `stored`, or the write failed (logged).
+    std::optional<Staged> stage(const QString& documentUrl, const QByteArray& stored,
+                                Content content = Content::unchecked) const;
+    void commit(const Staged& staged, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    void discard(const Staged& staged) const;
+
     // Whether keep() would write `stored`: it is encrypted and not the newest copy already.
     bool wouldKeep(const QString& documentUrl, const QByteArray& stored, Content content = Content::unchecked) const;
     // Newest first; without `withBytes` their `stored` stays empty.

@@ -3,6 +3,7 @@
 
 #include "pod/keys/encryption.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -56,6 +57,34 @@ TEST(LastGoodCopy, AClockSetBackStillMakesTheNewestCopyTheFirst)
     const QList<LastGoodCopy::Copy> copies = kept.copies(kUrl);
     ASSERT_EQ(copies.size(), 2);
     EXPECT_EQ(copies.first().stored, second);
+}
+
+TEST(LastGoodCopy, AStagedCopyIsSeenOnlyOnceCommittedAndLeavesNothingWhenDiscarded)
+{
+    QTemporaryDir home;
+    LastGoodCopy kept(home.path());
+    const QDateTime noon(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+    const QByteArray first = encrypted("first");
+    kept.keep(kUrl, first, noon);
+    const QDir folder(kept.folderFor(kUrl));
+    const auto files = [&] { return folder.entryList(QDir::Files | QDir::Hidden).size(); };
+
+    const std::optional<LastGoodCopy::Staged> refused = kept.stage(kUrl, encrypted("refused by the pod"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(kept.copies(kUrl).size(), 1);
+    kept.discard(*refused);
+    EXPECT_EQ(files(), 1);
+
+    const QByteArray second = encrypted("second");
+    const std::optional<LastGoodCopy::Staged> stored = kept.stage(kUrl, second);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(kept.copies(kUrl).first().stored, first);
+    kept.commit(*stored, noon.addSecs(60));
+    const QList<LastGoodCopy::Copy> copies = kept.copies(kUrl);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies.first().stored, second);
+    EXPECT_EQ(files(), 2);
+    EXPECT_FALSE(kept.stage(kUrl, second)) << "the newest copy already";
 }
 
 } // namespace

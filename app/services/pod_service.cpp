@@ -69,15 +69,29 @@ QCoro::Task<Probe> probe(QString url)
 
 constexpr int kMaxTagReads = 5;
 
-// Keeps the stored document as the last good copy; checking and writing megabytes runs on the pool.
-QCoro::Task<void> keepLastGood(QString url, QByteArray stored,
-                               LastGoodCopy::Content content = LastGoodCopy::Content::unchecked)
+using Staging = QCoro::Task<std::optional<LastGoodCopy::Staged>>;
+
+// Writes the stored document as a last good copy on the pool while the request or decode it
+// belongs to runs; settleLastGood() then keeps it or drops it.
+Staging stageLastGood(QString url, QByteArray stored, LastGoodCopy::Content content = LastGoodCopy::Content::unchecked)
 {
-    const auto keep = [url, stored, content]() {
-        LastGoodCopy().keep(url, stored, QDateTime::currentDateTimeUtc(), content);
+    const auto stage = [url, stored, content]() { return LastGoodCopy().stage(url, stored, content); };
+    return pod::offLoop(stage);
+}
+
+QCoro::Task<void> settleLastGood(Staging staging, bool keep)
+{
+    const std::optional<LastGoodCopy::Staged> staged = co_await std::move(staging);
+    if (!staged)
+        co_return;
+    const auto settle = [staged = *staged, keep]() {
+        if (keep)
+            LastGoodCopy().commit(staged);
+        else
+            LastGoodCopy().discard(staged);
         return true;
     };
-    co_await pod::offLoop(keep);
+    co_await pod::offLoop(settle);
 }
 
 // The encrypted accounts document, built and encrypted on the pool.
@@ -121,11 +135,23 @@ QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool e
         headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
     else if (!exists)
         headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
-    const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body);
-    if (pod::checkPutIfMatchResponse(url, response.status, response.body))
-        co_return pod::ConditionalWriteOutcome{true, std::nullopt};
     // Every body sent here comes from encryptedAccountsDocument.
-    co_await keepLastGood(url, body, LastGoodCopy::Content::encrypted);
+    Staging staging = stageLastGood(url, body, LastGoodCopy::Content::encrypted);
+    std::exception_ptr failure;
+    pod::PodResponse response;
+    bool conflict = false;
+    try {
+        response = co_await sendRequest("PUT", url, std::move(headers), body);
+        conflict = pod::checkPutIfMatchResponse(url, response.status, response.body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool stored = !failure && !conflict;
+    co_await settleLastGood(std::move(staging), stored);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (conflict)
+        co_return pod::ConditionalWriteOutcome{true, std::nullopt};
 
     if (!exists) {
         // A new document gets the owner-only access rules, as every resource the app creates.
@@ -226,15 +252,21 @@ QCoro::Task<QList<Account>> PodService::readAccounts(KnownCopy* known)
     const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
     const QString url = documentUrl();
     QCoro::Task<QList<Account>> decoding = pod::offLoop(decode);
-    // Meanwhile, on the pool too, whether this copy is new to the kept ones; it is kept only once it
-    // has read well.
-    const auto isNew = [url, stored]() { return LastGoodCopy().wouldKeep(url, stored); };
-    const bool fresh = co_await pod::offLoop(isNew);
-    QList<Account> accounts = co_await std::move(decoding);
+    // Meanwhile, on the pool too, the copy is written if it is new to the kept ones; it is kept only
+    // once it has read well.
+    Staging staging = stageLastGood(url, stored);
+    std::exception_ptr failure;
+    QList<Account> accounts;
+    try {
+        accounts = co_await std::move(decoding);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await settleLastGood(std::move(staging), !failure);
+    if (failure)
+        std::rethrow_exception(failure);
     if (known)
         *known = KnownCopy{url, stored, accounts};
-    if (fresh)
-        co_await keepLastGood(url, std::move(stored));
     co_return accounts;
 }
 
