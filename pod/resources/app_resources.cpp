@@ -113,7 +113,12 @@ std::optional<QString> loggedInWebId()
 QCoro::Task<QString> readPod(QString name, PathType pathType, QByteArray* storedCopy)
 {
     const QByteArray bytes = co_await readPodUtf8(std::move(name), pathType, storedCopy);
-    co_return QString::fromUtf8(bytes);
+    if (bytes.size() <= kOffLoopBytes)
+        co_return QString::fromUtf8(bytes);
+    // Megabytes of text take long enough to stall the window.
+    const auto convert = [bytes]() { return QString::fromUtf8(bytes); };
+    QString text = co_await offLoop(convert);
+    co_return text;
 }
 
 namespace {
