@@ -11,7 +11,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -74,27 +76,58 @@ bool LastGoodCopy::wouldKeep(const QString& documentUrl, const QByteArray& store
 
 void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now, Content content)
 {
+    commit(prepare(documentUrl, stored, content), now);
+}
+
+LastGoodCopy::Pending LastGoodCopy::prepare(const QString& documentUrl, const QByteArray& stored, Content content)
+{
+    Pending pending{documentUrl, {}};
     if (!wouldKeep(documentUrl, stored, content))
-        return;
-    const QList<Copy> kept = copies(documentUrl, false);
+        return pending;
     const QString folder = folderFor(documentUrl);
     const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerOnlyFolder)) {
         qWarning().noquote() << "[LastGoodCopy] cannot create" << folder;
-        return;
+        return pending;
     }
+    // Written whole and synced before it is named a copy: a crash leaves at most a stray ".part".
+    QTemporaryFile file(folder + QStringLiteral("/XXXXXX.part"));
+    file.setAutoRemove(false);
+    const bool written = file.open() && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(stored) == stored.size() && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written) {
+        qWarning().noquote() << "[LastGoodCopy] cannot write a copy into" << folder;
+        if (!file.fileName().isEmpty())
+            QFile::remove(file.fileName());
+        return pending;
+    }
+    pending.path = file.fileName();
+    return pending;
+}
+
+void LastGoodCopy::commit(const Pending& pending, const QDateTime& now)
+{
+    if (pending.path.isEmpty())
+        return;
+    const QList<Copy> kept = copies(pending.documentUrl, false);
+    const QString folder = folderFor(pending.documentUrl);
     QString stamp = now.toUTC().toString(kStampFormat);
     if (!kept.isEmpty() && QFileInfo(kept.first().path).fileName() >= stamp + QStringLiteral(".ttl")) // a clock set back
         stamp = kept.first().keptAt.addMSecs(1).toString(kStampFormat);
-    QSaveFile file(folder + QLatin1Char('/') + stamp + QStringLiteral(".ttl"));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(stored) != stored.size() || !file.commit()) {
+    if (!QFile::rename(pending.path, folder + QLatin1Char('/') + stamp + QStringLiteral(".ttl"))) {
         qWarning().noquote() << "[LastGoodCopy] cannot write a copy into" << folder;
+        discard(pending);
         return;
     }
-    const QList<Copy> after = copies(documentUrl, false);
+    const QList<Copy> after = copies(pending.documentUrl, false);
     for (qsizetype i = kGenerations; i < after.size(); ++i)
         QFile::remove(after[i].path);
+}
+
+void LastGoodCopy::discard(const Pending& pending)
+{
+    if (!pending.path.isEmpty())
+        QFile::remove(pending.path);
 }
 
 QString keptAtText(const QDateTime& keptAt)

@@ -39,6 +39,17 @@ public:
     // `encrypted`: bytes the caller encrypted itself, which need no check.
     void keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now = QDateTime::currentDateTimeUtc(),
               Content content = Content::unchecked);
+    // keep() in two steps, for bytes that become good only once a write of them succeeds: the
+    // copy is written and synced ahead, under a name no listing takes, while the write is on its
+    // way; commit() then gives it its place among the copies (at `now`), discard() removes it.
+    // Nothing to commit when keep() would not write the bytes, or the copy could not be written.
+    struct Pending {
+        QString documentUrl;
+        QString path; // empty: nothing written ahead
+    };
+    Pending prepare(const QString& documentUrl, const QByteArray& stored, Content content = Content::unchecked);
+    void commit(const Pending& pending, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static void discard(const Pending& pending);
     // Whether keep() would write `stored`: it is encrypted and not the newest copy already.
     bool wouldKeep(const QString& documentUrl, const QByteArray& stored, Content content = Content::unchecked) const;
     // Newest first; without `withBytes` their `stored` stays empty.

@@ -3,6 +3,7 @@
 
 #include "pod/keys/encryption.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -56,6 +57,39 @@ TEST(LastGoodCopy, AClockSetBackStillMakesTheNewestCopyTheFirst)
     const QList<LastGoodCopy::Copy> copies = kept.copies(kUrl);
     ASSERT_EQ(copies.size(), 2);
     EXPECT_EQ(copies.first().stored, second);
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+// A copy written ahead of the write that makes it good is no copy until committed.
+TEST(LastGoodCopy, ACopyWrittenAheadCountsOnlyOnceCommitted)
+{
+    QTemporaryDir home;
+    LastGoodCopy kept(home.path());
+    const QDateTime noon(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+    const QByteArray dropped = encrypted("dropped");
+    const LastGoodCopy::Pending refused = kept.prepare(kUrl, dropped, LastGoodCopy::Content::encrypted);
+    ASSERT_FALSE(refused.path.isEmpty());
+    EXPECT_TRUE(kept.copies(kUrl).isEmpty());
+    LastGoodCopy::discard(refused);
+    EXPECT_FALSE(QFileInfo::exists(refused.path));
+
+    const QByteArray good = encrypted("good");
+    const LastGoodCopy::Pending pending = kept.prepare(kUrl, good, LastGoodCopy::Content::encrypted);
+    EXPECT_TRUE(kept.copies(kUrl).isEmpty());
+    kept.commit(pending, noon);
+    const QList<LastGoodCopy::Copy> copies = kept.copies(kUrl);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies.first().stored, good);
+    EXPECT_EQ(copies.first().keptAt, noon);
+    EXPECT_EQ(QDir(kept.folderFor(kUrl)).entryList(QDir::Files), QStringList{QFileInfo(copies.first().path).fileName()});
+    // The newest already, or plain text: nothing is written ahead.
+    EXPECT_TRUE(kept.prepare(kUrl, good, LastGoodCopy::Content::encrypted).path.isEmpty());
+    EXPECT_TRUE(kept.prepare(kUrl, "@prefix x: <urn:x#> .\n").path.isEmpty());
 }
 
 } // namespace

@@ -121,11 +121,36 @@ QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool e
         headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
     else if (!exists)
         headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
-    const pod::PodResponse response = co_await sendRequest("PUT", url, std::move(headers), body);
-    if (pod::checkPutIfMatchResponse(url, response.status, response.body))
+    // The copy kept of what is written is written ahead, on the pool, while the PUT is on its way;
+    // it counts only once the PUT has succeeded. Every body sent here comes from
+    // encryptedAccountsDocument.
+    const auto prepare = [url, body]() { return LastGoodCopy().prepare(url, body, LastGoodCopy::Content::encrypted); };
+    QCoro::Task<LastGoodCopy::Pending> preparing = pod::offLoop(prepare);
+    std::exception_ptr failure;
+    bool conflict = false;
+    pod::PodResponse response;
+    try {
+        response = co_await sendRequest("PUT", url, std::move(headers), body);
+        conflict = pod::checkPutIfMatchResponse(url, response.status, response.body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const LastGoodCopy::Pending pending = co_await std::move(preparing);
+    if (failure || conflict) {
+        const auto discard = [pending]() {
+            LastGoodCopy::discard(pending);
+            return true;
+        };
+        co_await pod::offLoop(discard);
+        if (failure)
+            std::rethrow_exception(failure);
         co_return pod::ConditionalWriteOutcome{true, std::nullopt};
-    // Every body sent here comes from encryptedAccountsDocument.
-    co_await keepLastGood(url, body, LastGoodCopy::Content::encrypted);
+    }
+    const auto commit = [pending]() {
+        LastGoodCopy().commit(pending);
+        return true;
+    };
+    co_await pod::offLoop(commit);
 
     if (!exists) {
         // A new document gets the owner-only access rules, as every resource the app creates.
@@ -258,6 +283,18 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTag
     }
 }
 
+QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readForChange(KnownCopy* known)
+{
+    // Only the tag before the read: the copy read is that one or a later one, and the write made
+    // from it is conditional on that tag, so a later copy is refused there and read again.
+    requireLogin();
+    const Probe before = co_await probe(documentUrl());
+    if (!before.exists)
+        co_return pod::TaggedDocument<StoredAccounts>{std::nullopt, StoredAccounts{{}, false}};
+    QList<Account> accounts = co_await readAccounts(known);
+    co_return pod::TaggedDocument<StoredAccounts>{before.etag, StoredAccounts{std::move(accounts), true}};
+}
+
 QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly()
 {
     requireLogin();
@@ -296,7 +333,7 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
         return true;
     };
     std::function<QCoro::Task<Tagged>()> reread = [readStored, known] {
-        return readStored ? readTaggedAccounts(known) : tagOnly();
+        return readStored ? readForChange(known) : tagOnly();
     };
     const auto sent = std::make_shared<QByteArray>();
     std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
