@@ -14,6 +14,8 @@
 
 #include <QSaveFile>
 
+#include <future>
+
 namespace tessary::cli {
 namespace {
 
@@ -30,15 +32,20 @@ int exportAccounts(const QStringList& args)
         return usageError("accounts");
     return runPodCommand([&] {
         const QList<Account> accounts = platform::runSync(PodService::readAccounts());
-        const QByteArray backup = QByteArray::fromStdString(encodePortfolio(accounts, PortfolioLayout::backup) + "\n");
+        // Written piece by piece as it was made, never copied into one text first.
+        std::vector<std::string> backup = encodePortfolioPieces(accounts, PortfolioLayout::backup);
+        backup.back() += '\n';
         if (args.isEmpty()) {
             writeOut(backup);
             return kExitOk;
         }
         // The backup is the portfolio in plain text: for the owner's eyes only.
         QSaveFile file(args.first());
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || file.write(backup) != backup.size() || !file.commit())
+        bool written = file.open(QIODevice::WriteOnly)
+            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const std::string& piece : backup)
+            written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+        if (!written || !file.commit())
             return fail(QStringLiteral("cannot write ") + args.first());
         return kExitOk;
     });
@@ -52,8 +59,12 @@ int importAccounts(const QStringList& args)
     if (const QString* error = std::get_if<QString>(&read))
         return fail(*error);
     const QByteArray& bytes = std::get<QByteArray>(read);
+    // The file is read while the login is restored; its verdict still comes after the login's.
+    std::future<QList<Account>> decoding = std::async(std::launch::async, [&bytes] {
+        return decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
+    });
     return runPodCommand([&] {
-        const QList<Account> incoming = decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
+        const QList<Account> incoming = decoding.get();
         if (const std::optional<QString> problem = portfolioProblem(incoming))
             return fail(*problem);
         // Made on the stored accounts, and made again on another writer's copy when one came first.

@@ -37,6 +37,13 @@ void writeOut(const QByteArray& bytes)
     std::fflush(stdout);
 }
 
+void writeOut(const std::vector<std::string>& pieces)
+{
+    for (const std::string& piece : pieces)
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+    std::fflush(stdout);
+}
+
 void writeOut(const QString& text)
 {
     writeOut(text.toUtf8());

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 void writeOut(const QByteArray& bytes);
+// Pieces of one text, written straight after each other.
+void writeOut(const std::vector<std::string>& pieces);
 void writeOut(const QString& text);
 void writeErr(const QString& text);
 // "error: " + message on stderr; returns kExitFailure.

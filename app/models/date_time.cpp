@@ -2,7 +2,10 @@
 
 #include <QTimeZone>
 
+#include <ctime>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -46,41 +49,83 @@ void civilFromDays(qint64 z, int& y, int& m, int& d)
     y = int(yy + (m <= 2));
 }
 
-// Local offsets change only at zone transitions, which fall on quarter hours: cache per quarter hour.
-// The two buckets asked last come first: reading a local time asks for the same one or two in a row.
+// Qt's offset for local time, which every text form here follows. Qt asks the C library anew for
+// each instant and, without TZ, looks at the zone file on disk each time (microseconds a call).
+int qtLocalOffset(qint64 utcSecs)
+{
+    return QDateTime::fromSecsSinceEpoch(utcSecs, Qt::LocalTime).offsetFromUtc();
+}
+
+std::optional<long> systemLocalOffset(qint64 utcSecs)
+{
+    static std::once_flag zoneRead;
+    std::call_once(zoneRead, [] { tzset(); });
+    const time_t t = time_t(utcSecs);
+    struct tm fields;
+    if (!localtime_r(&t, &fields))
+        return std::nullopt;
+    return fields.tm_gmtoff;
+}
+
+// The offset all through the UTC day `day`, when it is one: the C library gives the same at the
+// starts of the day before, of this day and of the two after. Checked against Qt for every zone,
+// quarter hour by quarter hour, from 1970 to 2100: wherever that holds, Qt's offset is the same
+// all day (the two part ways only near transitions). Other days go to Qt by the quarter hour.
+std::optional<int> wholeDayOffset(qint64 day)
+{
+    constexpr qint64 kCheckedFrom = 0; // 1970-01-01
+    constexpr qint64 kCheckedUntil = 4102444800 / kSecsPerDay; // 2100-01-01
+    if (day < kCheckedFrom || day >= kCheckedUntil)
+        return std::nullopt;
+    const qint64 start = day * kSecsPerDay;
+    const std::optional<long> offset = systemLocalOffset(start);
+    if (!offset || systemLocalOffset(start - kSecsPerDay) != offset || systemLocalOffset(start + kSecsPerDay) != offset
+        || systemLocalOffset(start + 2 * kSecsPerDay) != offset)
+        return std::nullopt;
+    return int(*offset);
+}
+
+// Per thread: the days seen, and for the days around a transition the quarter hours seen (local
+// offsets change only at transitions, which fall on quarter hours). The two keys asked last come
+// first: reading a local time asks for the same one or two in a row.
 int localOffsetAtUtc(qint64 utcSecs)
 {
     struct Recent {
-        qint64 bucket = std::numeric_limits<qint64>::min();
-        int offset = 0;
+        qint64 key = std::numeric_limits<qint64>::min();
+        std::optional<int> offset;
     };
     struct Offsets {
-        std::unordered_map<qint64, int> cache;
-        Recent recent[2];
+        std::unordered_map<qint64, std::optional<int>> days;
+        std::unordered_map<qint64, int> quarters;
+        Recent recentDays[2];
     };
     thread_local Offsets offsets;
-    std::unordered_map<qint64, int>& cache = offsets.cache;
-    Recent* const recent = offsets.recent;
-    const qint64 bucket = floorDiv(utcSecs, 900);
-    if (recent[0].bucket == bucket)
-        return recent[0].offset;
-    if (recent[1].bucket == bucket) {
-        std::swap(recent[0], recent[1]);
-        return recent[0].offset;
+    Recent* const recent = offsets.recentDays;
+    const qint64 day = floorDiv(utcSecs, kSecsPerDay);
+    if (recent[0].key != day) {
+        if (recent[1].key == day) {
+            std::swap(recent[0], recent[1]);
+        } else {
+            auto it = offsets.days.find(day);
+            if (it == offsets.days.end()) {
+                if (offsets.days.size() > 100000)
+                    offsets.days.clear();
+                it = offsets.days.emplace(day, wholeDayOffset(day)).first;
+            }
+            recent[1] = recent[0];
+            recent[0] = Recent{day, it->second};
+        }
     }
-    int offset;
-    auto it = cache.find(bucket);
-    if (it != cache.end()) {
-        offset = it->second;
-    } else {
-        offset = QDateTime::fromSecsSinceEpoch(bucket * 900, Qt::LocalTime).offsetFromUtc();
-        if (cache.size() > 100000)
-            cache.clear();
-        cache.emplace(bucket, offset);
+    if (recent[0].offset)
+        return *recent[0].offset;
+    const qint64 quarter = floorDiv(utcSecs, 900);
+    auto it = offsets.quarters.find(quarter);
+    if (it == offsets.quarters.end()) {
+        if (offsets.quarters.size() > 100000)
+            offsets.quarters.clear();
+        it = offsets.quarters.emplace(quarter, qtLocalOffset(quarter * 900)).first;
     }
-    recent[1] = recent[0];
-    recent[0] = Recent{bucket, offset};
-    return offset;
+    return it->second;
 }
 
 qint64 localWallToUtc(qint64 wallSecs)

@@ -55,3 +55,19 @@ TEST(DateTimeForm, LocalTimesAreTheLocalWallClock)
     const auto utc = DateTime::parse(QStringLiteral("2025-01-15T23:30:00Z"));
     EXPECT_EQ(utc->date(), QDate(2025, 1, 15));
 }
+
+// Local times are written with Qt's offsets, also where they are looked up the quick way: every
+// few hours over decades, across each transition of the zone under test.
+TEST(DateTimeForm, LocalTimesFollowQtsOffsets)
+{
+    const qint64 from = QDateTime(QDate(1965, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 to = QDateTime(QDate(2045, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    int differ = 0;
+    for (qint64 t = from; t < to; t += 4 * 3600 + 13 * 60 + 7) {
+        const QString ours = DateTime::fromUsecsSinceEpoch(t * 1000000, false).toString();
+        const QString qts = QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        if (ours != qts && ++differ <= 3)
+            ADD_FAILURE() << t << ": " << ours.toStdString() << " vs " << qts.toStdString();
+    }
+    EXPECT_EQ(differ, 0);
+}

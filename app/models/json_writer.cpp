@@ -92,6 +92,11 @@ void JsonWriter::endArray()
     close(']');
 }
 
+void JsonWriter::resumeArray(bool hasItems)
+{
+    _hasItems.push_back(hasItems);
+}
+
 void JsonWriter::key(std::string_view name)
 {
     beforeValue();

@@ -25,6 +25,9 @@ public:
     void beginArray();
     void endArray();
     void key(std::string_view name);
+    // Carries on inside an array that another writer opened (`hasItems`: and wrote items into), so
+    // that a long text can be written in pieces at once; endArray() closes it as usual.
+    void resumeArray(bool hasItems);
 
     void value(QStringView text);
     // Text known to need no escaping (member names, codes of our own).

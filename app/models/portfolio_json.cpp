@@ -1,6 +1,7 @@
 #include "app/models/portfolio_json.h"
 
 #include "app/models/format_error.h"
+#include "app/models/in_parallel.h"
 #include "app/models/json_writer.h"
 #include "app/models/portfolio_reader.h"
 
@@ -304,23 +305,82 @@ std::string encodeAccount(const Account& account, PortfolioLayout layout)
     return out.take();
 }
 
-std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout, std::string start)
+namespace {
+
+// Room for a piece at once (a compact entry takes about 170 bytes): a document of megabytes is
+// then never moved while it grows.
+size_t estimatedSize(qsizetype entries, qsizetype accounts, PortfolioLayout layout)
 {
-    // Room for the whole text at once (a compact entry takes about 170 bytes): a document of
-    // megabytes is then never moved while it grows.
-    size_t entries = 0;
-    for (const Account& a : accounts)
-        entries += size_t(a.events().size());
     const size_t perEntry = layout == PortfolioLayout::compact ? 192 : 384;
-    const size_t estimate = start.size() + entries * perEntry + size_t(accounts.size()) * 2 * perEntry + 64;
+    return size_t(entries) * perEntry + size_t(accounts) * 2 * perEntry + 64;
+}
+
+// Accounts [from, to) as the text of the whole portfolio has them there, the array opened before
+// `from` and closed after the last account.
+std::string encodeRange(const QList<Account>& accounts, qsizetype from, qsizetype to, PortfolioLayout layout,
+                        std::string start)
+{
+    qsizetype entries = 0;
+    for (qsizetype i = from; i < to; ++i)
+        entries += accounts[i].events().size();
+    const size_t estimate = start.size() + estimatedSize(entries, to - from, layout);
     JsonWriter out(layout == PortfolioLayout::compact ? JsonWriter::Layout::compact : JsonWriter::Layout::pretty,
                    std::move(start));
     out.reserve(estimate);
-    out.beginArray();
-    for (const Account& a : accounts)
-        a.toJson(out);
-    out.endArray();
+    if (from == 0)
+        out.beginArray();
+    else
+        out.resumeArray(true);
+    for (qsizetype i = from; i < to; ++i)
+        accounts[i].toJson(out);
+    if (to == accounts.size())
+        out.endArray();
     return out.take();
+}
+
+// Below this many entries a portfolio is written in one piece: threads would cost more than they save.
+constexpr qsizetype kPiecesFrom = 20000;
+
+} // namespace
+
+std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, PortfolioLayout layout, std::string start)
+{
+    qsizetype entries = 0;
+    for (const Account& a : accounts)
+        entries += a.events().size() + 1;
+    const qsizetype parts = entries >= kPiecesFrom ? std::min<qsizetype>(portfolioThreads(), accounts.size()) : 1;
+    if (parts <= 1)
+        return {encodeRange(accounts, 0, accounts.size(), layout, std::move(start))};
+    // Consecutive runs of accounts with about the same number of entries each.
+    std::vector<qsizetype> bounds{0};
+    qsizetype sum = 0;
+    for (qsizetype i = 0; i < accounts.size() && qsizetype(bounds.size()) < parts; ++i) {
+        sum += accounts[i].events().size() + 1;
+        if (sum * parts >= entries * qsizetype(bounds.size()) && i + 1 < accounts.size())
+            bounds.push_back(i + 1);
+    }
+    bounds.push_back(accounts.size());
+    std::vector<std::string> pieces(bounds.size() - 1);
+    inParallel(int(pieces.size()), [&](int i) {
+        const size_t at = size_t(i);
+        pieces[at] = encodeRange(accounts, bounds[at], bounds[at + 1], layout, at == 0 ? std::move(start) : std::string());
+    });
+    return pieces;
+}
+
+std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout, std::string start)
+{
+    std::vector<std::string> pieces = encodePortfolioPieces(accounts, layout, std::move(start));
+    if (pieces.size() == 1)
+        return std::move(pieces.front());
+    size_t size = 0;
+    for (const std::string& piece : pieces)
+        size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string& piece : pieces)
+        text += piece;
+    return text;
 }
 
 QList<Account> decodePortfolio(std::string_view utf8)

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessary {
 
@@ -15,6 +16,10 @@ enum class PortfolioLayout { compact, backup };
 
 // With `start`, the text comes after it (a document around the portfolio, written in one go).
 std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout, std::string start = {});
+// The same text in consecutive pieces (a large portfolio is written on several threads at once),
+// for a caller that hands them on without joining them.
+std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, PortfolioLayout layout,
+                                               std::string start = {});
 std::string encodeAccount(const Account& account, PortfolioLayout layout);
 
 // Throws FormatError: not UTF-8, not JSON, not an array of objects, or an account that does not

@@ -1,9 +1,12 @@
 #include "app/models/portfolio_reader.h"
 
+#include "app/models/in_parallel.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -105,6 +108,38 @@ public:
             } while (take(','));
             expect(']');
         }
+        skipSpace();
+        if (_p != _end)
+            giveUp();
+        return accounts;
+    }
+
+    // One slice of the portfolio's array, cut where an account starts: the first slice opens the
+    // array, the last closes it, and every other ends just after a separator. Anything else in
+    // the slice's place (a cut that was not between accounts) gives up.
+    QList<Account> slice(bool first, bool last)
+    {
+        if (first && last)
+            return portfolio();
+        skipSpace();
+        if (first)
+            expect('[');
+        QList<Account> accounts;
+        while (true) {
+            skipSpace();
+            accounts.append(account());
+            skipSpace();
+            if (!take(','))
+                break;
+            if (!last) {
+                skipSpace();
+                if (_p == _end)
+                    return accounts;
+            }
+        }
+        if (!last)
+            giveUp();
+        expect(']');
         skipSpace();
         if (_p != _end)
             giveUp();
@@ -534,8 +569,82 @@ private:
     qsizetype _lastEventCount = 0;
 };
 
+namespace {
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where an account may start at or after `from`: just past the end of an entry list, the account
+// around it and a separator ("]", "}", ",", white space between), as the writer lays out both
+// forms. Only a guess; the reader of each slice checks it.
+const char* accountStartFrom(const char* from, const char* end)
+{
+    for (const char* p = from; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, ']', size_t(end - p)));
+        if (!p)
+            return nullptr;
+        const char* q = p + 1;
+        const auto skip = [&q, end] {
+            while (q < end && isJsonSpace(*q))
+                ++q;
+        };
+        skip();
+        if (q == end || *q != '}')
+            continue;
+        ++q;
+        skip();
+        if (q == end || *q != ',')
+            continue;
+        ++q;
+        skip();
+        if (q < end && *q == '{')
+            return q;
+    }
+    return nullptr;
+}
+
+// Below this a portfolio is read in one go: threads would cost more than they save.
+constexpr size_t kSlicedFrom = 1 << 20;
+
+} // namespace
+
 std::optional<QList<Account>> PortfolioReader::direct(std::string_view utf8)
 {
+    // A large portfolio is read in slices at once. Each slice is read as the whole text would be
+    // read there, and a slice reads only if the one before ended exactly where it begins, between
+    // two accounts: so the accounts are the same as from one reading, or a slice gives up and the
+    // text is read in one go.
+    const int parts = utf8.size() >= kSlicedFrom ? portfolioThreads() : 1;
+    std::vector<const char*> cuts{utf8.data()};
+    const char* const end = utf8.data() + utf8.size();
+    for (int i = 1; i < parts; ++i) {
+        const char* cut = accountStartFrom(utf8.data() + utf8.size() / size_t(parts) * size_t(i), end);
+        if (cut && cut > cuts.back())
+            cuts.push_back(cut);
+    }
+    cuts.push_back(end);
+    if (cuts.size() > 2) {
+        std::vector<QList<Account>> slices(cuts.size() - 1);
+        try {
+            inParallel(int(slices.size()), [&](int i) {
+                const size_t at = size_t(i);
+                Reader reader(std::string_view(cuts[at], size_t(cuts[at + 1] - cuts[at])));
+                slices[at] = reader.slice(at == 0, at + 1 == slices.size());
+            });
+            QList<Account> accounts;
+            qsizetype count = 0;
+            for (const QList<Account>& s : slices)
+                count += s.size();
+            accounts.reserve(count);
+            for (QList<Account>& s : slices)
+                for (Account& a : s)
+                    accounts.append(std::move(a));
+            return accounts;
+        } catch (const GiveUp&) {
+        }
+    }
     try {
         return Reader(utf8).portfolio();
     } catch (const GiveUp&) {

@@ -1,9 +1,12 @@
 #include "app/models/format_error.h"
+#include "app/models/portfolio_json.h"
 #include "app/models/portfolio_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <thread>
 
 using namespace tessary;
 
@@ -93,4 +96,69 @@ TEST(PortfolioReader, DirectReadAgreesWithTheDomReaderOrGivesUp)
             EXPECT_EQ(*direct, *dom) << c.text;
         }
     }
+}
+
+namespace {
+
+// Large enough to be read in slices and written in pieces; every account's note holds the text a
+// cut between accounts is looked for by, in both layouts, so some cuts land inside strings.
+QList<Account> largePortfolio()
+{
+    QList<Account> accounts;
+    // Held in UTC: a local time in the hour repeated when clocks go back does not read back the same.
+    const DateTime start = DateTime::fromUsecsSinceEpoch(1427533200LL * 1000000, true);
+    for (int a = 0; a < 40; ++a) {
+        QList<AccountEvent> events;
+        for (int e = 0; e < 700; ++e)
+            events.append(AccountEvent({.date = start.addSecs(qint64(e) * 7919 + a * 61),
+                                        .type = e % 3 ? AccountEventType::deposit : AccountEventType::balanceUpdate,
+                                        .amount = e * 1.25 - a,
+                                        .balance = e % 5 ? std::optional<double>(e * 0.1) : std::nullopt,
+                                        .note = e % 7 ? std::nullopt : std::optional<QString>(QStringLiteral("x]},{\"id\": ü"))}));
+        accounts.append(Account({.name = QStringLiteral("Account %1").arg(a),
+                                 .note = QStringLiteral("ends ]\n  },\n  {\n    \"id\" here"),
+                                 .events = events}));
+    }
+    return accounts;
+}
+
+} // namespace
+
+// A large portfolio is read in slices and written in pieces at once: the same accounts and bytes
+// as one pass, whichever layout, and wherever a cut would fall.
+TEST(PortfolioReader, LargePortfolioReadsAndWritesAsInOnePass)
+{
+    const QList<Account> accounts = largePortfolio();
+    std::string oneByOne = "[";
+    for (const Account& a : accounts) {
+        if (oneByOne.size() > 1)
+            oneByOne += ',';
+        oneByOne += encodeAccount(a, PortfolioLayout::compact);
+    }
+    oneByOne += "]";
+    const std::string compact = encodePortfolio(accounts, PortfolioLayout::compact);
+    ASSERT_GT(compact.size(), size_t(1 << 20));
+    EXPECT_EQ(compact, oneByOne);
+
+    const std::vector<std::string> pieces = encodePortfolioPieces(accounts, PortfolioLayout::backup, "head ");
+    std::string joined;
+    for (const std::string& piece : pieces)
+        joined += piece;
+    const std::string backup = encodePortfolio(accounts, PortfolioLayout::backup);
+    EXPECT_EQ(joined, "head " + backup);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(pieces.size(), size_t(1));
+    }
+
+    for (const std::string& text : {compact, backup, "\n " + backup + " \n"}) {
+        EXPECT_TRUE(PortfolioReader::dom(text) == accounts);
+        const std::optional<QList<Account>> direct = PortfolioReader::direct(text);
+        ASSERT_TRUE(direct);
+        EXPECT_TRUE(*direct == accounts);
+    }
+    // Damage past the first slice is still found and named by the DOM reader.
+    std::string damaged = compact;
+    damaged[damaged.size() - damaged.size() / 5] = '\x01';
+    EXPECT_FALSE(PortfolioReader::direct(damaged));
+    EXPECT_THROW(decodePortfolio(damaged), FormatError);
 }

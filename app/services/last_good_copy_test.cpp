@@ -85,6 +85,7 @@ TEST(LastGoodCopy, AStagedCopyIsSeenOnlyOnceCommittedAndLeavesNothingWhenDiscard
     EXPECT_EQ(copies.first().stored, second);
     EXPECT_EQ(files(), 2);
     EXPECT_FALSE(kept.stage(kUrl, second)) << "the newest copy already";
+    EXPECT_FALSE(kept.stage(kUrl, "@prefix x: <urn:x#> .\n")) << "plain text";
 }
 
 } // namespace

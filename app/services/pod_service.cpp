@@ -290,6 +290,18 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTag
     }
 }
 
+QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readForChange(KnownCopy* known)
+{
+    // Only the tag before the read: the copy read is that one or a later one, and the write made
+    // from it is conditional on that tag, so a later copy is refused there and read again.
+    requireLogin();
+    const Probe before = co_await probe(documentUrl());
+    if (!before.exists)
+        co_return pod::TaggedDocument<StoredAccounts>{std::nullopt, StoredAccounts{{}, false}};
+    QList<Account> accounts = co_await readAccounts(known);
+    co_return pod::TaggedDocument<StoredAccounts>{before.etag, StoredAccounts{std::move(accounts), true}};
+}
+
 QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly()
 {
     requireLogin();
@@ -328,7 +340,7 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
         return true;
     };
     std::function<QCoro::Task<Tagged>()> reread = [readStored, known] {
-        return readStored ? readTaggedAccounts(known) : tagOnly();
+        return readStored ? readForChange(known) : tagOnly();
     };
     const auto sent = std::make_shared<QByteArray>();
     std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =

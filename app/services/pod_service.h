@@ -65,6 +65,8 @@ public:
     static QCoro::Task<QList<Account>> changeStored(AccountsChange change);
 
 private:
+    // The stored accounts for a change that is written conditionally on the tag given with them.
+    static QCoro::Task<pod::TaggedDocument<StoredAccounts>> readForChange(KnownCopy* known);
     static QCoro::Task<pod::TaggedDocument<StoredAccounts>> tagOnly();
     // The change written conditionally; `readStored` false: the change does not look at the stored
     // accounts, so only their tag is read.
