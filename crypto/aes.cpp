@@ -118,7 +118,7 @@ QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const Q
     return out;
 }
 
-QByteArray gcmDecrypt(const QByteArray& ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
+QByteArray gcmDecrypt(QByteArray ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
                       const QByteArray& aad)
 {
     if (ciphertextWithTag.size() < kGcmTagBytes)
@@ -138,18 +138,20 @@ QByteArray gcmDecrypt(const QByteArray& ciphertextWithTag, const QByteArray& iv,
     int written = 0;
     if (!aad.isEmpty() && EVP_DecryptUpdate(ctx.get(), nullptr, &written, bytes(aad), int(aad.size())) != 1)
         throw std::runtime_error("AES-GCM associated data failed");
-    QByteArray out(cipherLength + kAesBlockBytes, Qt::Uninitialized);
+    // GCM is a stream mode: OpenSSL decrypts onto the input itself, and the tag is already copied.
+    char* data = ciphertextWithTag.data();
     written = 0;
     if (cipherLength > 0
-        && EVP_DecryptUpdate(ctx.get(), bytes(out), &written, bytes(ciphertextWithTag), cipherLength) != 1)
+        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(data), &written,
+                             reinterpret_cast<const unsigned char*>(data), cipherLength) != 1)
         throw std::runtime_error("AES-GCM decryption failed");
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagBytes, tag.data()) != 1)
         throw std::runtime_error("AES-GCM tag failed");
     int tail = 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), bytes(out) + written, &tail) != 1)
+    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(data) + written, &tail) != 1)
         throw std::runtime_error("AES-GCM authentication failed: wrong key or altered data");
-    out.truncate(written + tail);
-    return out;
+    ciphertextWithTag.truncate(written + tail);
+    return ciphertextWithTag;
 }
 
 QByteArray ctrEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key)

@@ -13,8 +13,9 @@ inline constexpr int kGcmTagBytes = 16;
 QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key,
                       const QByteArray& aad = {});
 // Throws std::invalid_argument for input shorter than the tag and std::runtime_error when the tag
-// does not verify (wrong key, altered data or associated data).
-QByteArray gcmDecrypt(const QByteArray& ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
+// does not verify (wrong key, altered data or associated data). Decrypts in place when handed
+// the only reference to its input, so that megabytes are not held twice.
+QByteArray gcmDecrypt(QByteArray ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
                       const QByteArray& aad = {});
 
 // AES-256 in counter mode (the IV is the first counter block, incremented as a 128-bit big-endian

@@ -15,7 +15,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <stdexcept>
 
@@ -34,6 +36,24 @@ QByteArray readWhole(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Compared piece by piece: a load or save holds the document already and need not hold the kept
+// copy beside it.
+bool sameAsFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint64 read = file.read(piece.data(), std::min(kPiece, bytes.size() - at));
+        if (read <= 0 || std::memcmp(piece.constData(), bytes.constData() + at, size_t(read)) != 0)
+            return false;
+        at += read;
+    }
+    return true;
 }
 
 } // namespace
@@ -71,7 +91,7 @@ bool LastGoodCopy::wouldKeep(const QString& documentUrl, const QByteArray& store
 {
     const QList<Copy> kept = copies(documentUrl, false); // a load or save reads only the newest back
     // The newest already (it was encrypted when kept): a load of what was saved checks nothing more.
-    if (!kept.isEmpty() && readWhole(kept.first().path) == stored)
+    if (!kept.isEmpty() && sameAsFile(kept.first().path, stored))
         return false;
     // Never the user's accounts in plain text on disk.
     return content == Content::encrypted || pod::isContentEncrypted(QByteArrayView(stored), documentUrl);

@@ -200,11 +200,13 @@ QString decryptEncFields(const EncFields& fields, const QByteArray& key)
     return QString::fromUtf8(decryptEncFieldsUtf8(fields, key));
 }
 
-QByteArray decryptEncFieldsUtf8(const EncFields& fields, const QByteArray& key)
+QByteArray decryptEncFieldsUtf8(EncFields fields, const QByteArray& key)
 {
     const QByteArray iv = decodeBase64(fields.iv, "IV");
-    const QByteArray sealed = fields.sealed ? *fields.sealed : decodeBase64(fields.encData, "ciphertext");
-    return fields.encVersion ? crypto::gcmDecrypt(sealed, iv, key) : crypto::ctrDecrypt(sealed, iv, key);
+    QByteArray sealed = fields.sealed ? std::move(*fields.sealed) : decodeBase64(fields.encData, "ciphertext");
+    const bool gcm = fields.encVersion.has_value();
+    fields = EncFields(); // the only reference to the ciphertext left is `sealed`
+    return gcm ? crypto::gcmDecrypt(std::move(sealed), iv, key) : crypto::ctrDecrypt(sealed, iv, key);
 }
 
 std::optional<QString> encryptedInPlaceDocument(const QString& currentText, const QString& url, const QByteArray& key)

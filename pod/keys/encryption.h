@@ -55,8 +55,8 @@ std::optional<EncFields> extractEncFields(const QString& turtle, const QString& 
 
 // Decrypts a resource's fields: GCM when an encryption version is given, counter mode otherwise.
 QString decryptEncFields(const EncFields& fields, const QByteArray& key);
-// The plaintext's UTF-8 bytes.
-QByteArray decryptEncFieldsUtf8(const EncFields& fields, const QByteArray& key);
+// The plaintext's UTF-8 bytes; handed the fields to keep, decrypts their ciphertext in place.
+QByteArray decryptEncFieldsUtf8(EncFields fields, const QByteArray& key);
 
 // The new document for encrypting a resource in place, or nothing when it is encrypted already.
 std::optional<QString> encryptedInPlaceDocument(const QString& currentText, const QString& url, const QByteArray& key);

@@ -196,9 +196,11 @@ QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::optio
         if (!key)
             fail(QStringLiteral("No encryption key found for ") + url);
         const QByteArray keyBytes = *key;
-        const auto decrypt = [encrypted = std::move(*fields), keyBytes, url]() {
+        // Handed over whole, so that the ciphertext is decrypted where it lies.
+        const auto encrypted = std::make_shared<EncFields>(std::move(*fields));
+        const auto decrypt = [encrypted, keyBytes, url]() {
             try {
-                return decryptEncFieldsUtf8(encrypted, keyBytes);
+                return decryptEncFieldsUtf8(std::move(*encrypted), keyBytes);
             } catch (const std::exception& error) {
                 throw ResourceNotDecryptableException(url + QStringLiteral(" cannot be decrypted with its key: ")
                                                       + QString::fromUtf8(error.what()));
