@@ -8,7 +8,7 @@ Item {
     objectName: "markdownTip"
 
     property string text
-    readonly property bool shown: popup.visible
+    readonly property bool shown: popup.item ? popup.item.visible : false
     // Names the icon-only button that carries the tip.
     readonly property string title: Tips.title(text)
 
@@ -18,11 +18,25 @@ Item {
         id: hover
     }
 
-    M3ToolTip {
+    // Made when the pointer first comes to rest here, then kept: laying out the Markdown of every
+    // tip on a screen would hold up the screen's first frame.
+    Loader {
         id: popup
-        delay: 1000
-        visible: hover.hovered && tip.text !== ""
-        text: tip.text
-        maxWidth: 420
+        active: false
+        sourceComponent: M3ToolTip {
+            parent: tip
+            delay: 1000
+            visible: hover.hovered && tip.text !== ""
+            text: tip.text
+            maxWidth: 420
+        }
+    }
+    Connections {
+        target: hover
+        enabled: !popup.active
+        function onHoveredChanged() {
+            if (hover.hovered && tip.text !== "")
+                popup.active = true
+        }
     }
 }
