@@ -16,6 +16,10 @@ Item {
 
     HoverHandler {
         id: hover
+        onHoveredChanged: {
+            if (hovered && tip.text !== "")
+                popup.active = true
+        }
     }
 
     // Made when the pointer first comes to rest here, then kept: laying out the Markdown of every
@@ -29,14 +33,6 @@ Item {
             visible: hover.hovered && tip.text !== ""
             text: tip.text
             maxWidth: 420
-        }
-    }
-    Connections {
-        target: hover
-        enabled: !popup.active
-        function onHoveredChanged() {
-            if (hover.hovered && tip.text !== "")
-                popup.active = true
         }
     }
 }
