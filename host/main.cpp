@@ -3,6 +3,7 @@
 #include "host/desktop_services.h"
 #include "host/event_loop_watchdog.h"
 #include "host/single_instance.h"
+#include "host/warm_fonts.h"
 #include "host/when_true.h"
 
 #include "app/services/app_provider.h"
@@ -24,6 +25,7 @@
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 
 using namespace tessary;
 
@@ -89,6 +91,8 @@ int main(int argc, char** argv)
         return true;
     };
     types.loadUrl(root, QQmlComponent::Asynchronous);
+    // Meanwhile this thread is free: it opens the fonts the first screen needs.
+    QTimer::singleShot(0, &app, &host::warmFonts);
     if (!types.isLoading()) {
         if (!makeWindow())
             return 1;
