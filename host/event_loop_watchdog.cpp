@@ -16,6 +16,7 @@ namespace tessary::host {
 namespace {
 
 constexpr int tickMs = 2;
+constexpr double traceMs = 20;
 
 qint64 peakMemoryKb()
 {
@@ -53,6 +54,13 @@ void EventLoopWatchdog::tick()
     const double late = double(now - _lastNs) / 1e6 - tickMs;
     _longestMs = std::max(_longestMs, late);
     _lastNs = now;
+    // Each long stall on its own line, to tell which step of the start it belongs to.
+    if (late >= traceMs) {
+        const QJsonObject line{{QStringLiteral("stall"), late},
+                               {QStringLiteral("endEpochMs"), QDateTime::currentMSecsSinceEpoch()}};
+        _file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        _file.flush();
+    }
 }
 
 void EventLoopWatchdog::mark(const QString& name)

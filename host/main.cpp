@@ -3,6 +3,8 @@
 #include "host/desktop_services.h"
 #include "host/event_loop_watchdog.h"
 #include "host/single_instance.h"
+#include "host/warm_fonts.h"
+#include "host/when_true.h"
 
 #include "app/services/app_provider.h"
 #include "app/services/pod_service.h"
@@ -15,12 +17,15 @@
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/window/solid_window_size.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 
 using namespace tessary;
 
@@ -59,19 +64,44 @@ int main(int argc, char** argv)
         {QStringLiteral("oidcClientId"), AppSettings::oidcClientId()},
         {QStringLiteral("redirectUris"), AppSettings::redirectUris()},
     });
-    engine.load(QUrl(QStringLiteral("qrc:/Tessary/App/shell/TessaryApp.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (!window)
-        return 1;
 
-    host::registerWindowServices(&engine, window);
-    if (watchdog)
-        host::markStartUp(watchdog, window, &state);
-    instance.listen([] { platform::PlatformServices::get<platform::WindowManager>()->bringToFront(); });
-    ui::SolidWindowCloseGuard::instance().enable(window);
-    ui::SolidWindowSize::instance().show(window);
+    // The window is made once its QML types are read. They are read (imports, plugins, type
+    // registration) on the QML loader's thread while this thread's event loop runs; held here,
+    // the loaded types serve the engine's load below without being read again.
+    const QUrl root(QStringLiteral("qrc:/Tessary/App/shell/TessaryApp.qml"));
+    QQmlComponent types(&engine);
+    // False when the window could not be made.
+    const auto makeWindow = [&]() -> bool {
+        if (types.isError()) {
+            qWarning().noquote() << types.errorString();
+            return false;
+        }
+        engine.load(root);
+        auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                      : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        if (!window)
+            return false;
+        host::registerWindowServices(&engine, window);
+        if (watchdog)
+            host::markStartUp(watchdog, window, &state);
+        instance.listen([] { platform::PlatformServices::get<platform::WindowManager>()->bringToFront(); });
+        ui::SolidWindowCloseGuard::instance().enable(window);
+        // Shown once its first screen is made: the first frame is that screen, never an empty window.
+        new host::WhenTrue(window, "screenReady", [window] { ui::SolidWindowSize::instance().show(window); });
+        return true;
+    };
+    types.loadUrl(root, QQmlComponent::Asynchronous);
+    // Meanwhile this thread is free: it opens the fonts the first screen needs.
+    QTimer::singleShot(0, &app, &host::warmFonts);
+    if (!types.isLoading()) {
+        if (!makeWindow())
+            return 1;
+    } else {
+        QObject::connect(&types, &QQmlComponent::statusChanged, &app, [&] {
+            if (!types.isLoading() && !makeWindow())
+                QCoreApplication::exit(1);
+        });
+    }
 
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "app/screens/account_tile_list.h"
 
 #include <QMetaProperty>
+#include <QSet>
 #include <QQmlEngine>
 
 namespace tessary {
@@ -31,25 +32,26 @@ QList<AccountTileModel*> AccountTileList::setTiles(QList<AccountTileModel*> tile
         tile->setParent(this);
         QQmlEngine::setObjectOwnership(tile, QQmlEngine::CppOwnership);
     }
-    QList<AccountTileModel*> gone;
+    // A tile given again (kept by the caller) stays; the others not shown after this go.
+    QSet<AccountTileModel*> offered(_tiles.cbegin(), _tiles.cend());
+    offered.unite(QSet<AccountTileModel*>(tiles.cbegin(), tiles.cend()));
     if (tiles.size() == _tiles.size()) {
         for (qsizetype i = 0; i < tiles.size(); ++i) {
-            if (readsTheSame(*tiles[i], *_tiles[i])) {
-                gone.append(tiles[i]);
+            if (tiles[i] == _tiles[i] || readsTheSame(*tiles[i], *_tiles[i]))
                 continue;
-            }
-            gone.append(_tiles[i]);
             _tiles[i] = tiles[i];
             const QModelIndex at = index(int(i));
             Q_EMIT dataChanged(at, at, {kTileRole});
         }
     } else {
         beginResetModel();
-        gone = std::exchange(_tiles, std::move(tiles));
+        _tiles = std::move(tiles);
         endResetModel();
     }
     // The views let go of the replaced tiles on the changes above.
-    for (AccountTileModel* tile : gone)
+    for (AccountTileModel* tile : _tiles)
+        offered.remove(tile);
+    for (AccountTileModel* tile : std::as_const(offered))
         tile->deleteLater();
     return _tiles;
 }

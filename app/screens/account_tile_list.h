@@ -19,7 +19,8 @@ class AccountTileList : public QAbstractListModel {
 public:
     explicit AccountTileList(QObject* parent = nullptr);
 
-    // Shows these tiles (it takes them); returns the ones shown now, old tiles kept where unchanged.
+    // Shows these tiles (it takes them; a tile shown now may be given again); returns the ones
+    // shown now, old tiles kept where unchanged.
     QList<AccountTileModel*> setTiles(QList<AccountTileModel*> tiles);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -17,12 +17,6 @@ using money_format::formatCurrencyAmount;
 using money_format::formatFixed;
 using money_format::formatMoney;
 
-namespace {
-
-QString ratesHost() { return QUrl(ExchangeService::baseUrl()).host(); }
-
-} // namespace
-
 AccountTileModel::AccountTileModel(Account account, DateTime now, QObject* parent)
     : QObject(parent)
     , _account(std::move(account))
@@ -30,9 +24,15 @@ AccountTileModel::AccountTileModel(Account account, DateTime now, QObject* paren
     , _change(PortfolioService::changeSinceFYStart(_account, now))
     , _monthly(PortfolioService::estimatedMonthly(_account))
 {
+    _texts = {makeIcon(),        makeSubtitle(),     makeLatest(),       makeChangeText(),
+              makeChangeTone(),  makeChangeTip(),    makeMonthlyLabel(), makeMonthlyText(),
+              makeMonthlyTip(),  _account.holdingStr(), makeAudText(),   makeAudTip(),
+              makeSecondLine(),  QStringLiteral("FY ") + _account.interestFYStr(_now)};
 }
 
-QString AccountTileModel::icon() const
+QString AccountTileModel::ratesHost() { return QUrl(ExchangeService::baseUrl()).host(); }
+
+QString AccountTileModel::makeIcon() const
 {
     if (_account.isClosed())
         return QStringLiteral("lock");
@@ -55,13 +55,13 @@ QString AccountTileModel::icon() const
     return QStringLiteral("account_balance");
 }
 
-QString AccountTileModel::subtitle() const
+QString AccountTileModel::makeSubtitle() const
 {
     const QString institution = _account.institution().value_or(QString());
     return institution.isEmpty() ? label(_account.type()) : institution + QStringLiteral(" — ") + label(_account.type());
 }
 
-QString AccountTileModel::latest() const
+QString AccountTileModel::makeLatest() const
 {
     const auto last = _account.lastEventDate();
     if (!last)
@@ -76,7 +76,7 @@ QString AccountTileModel::latestTip() const
                           "— tap\n  the account to see the full transaction log.\n\n  ");
 }
 
-QString AccountTileModel::changeText() const
+QString AccountTileModel::makeChangeText() const
 {
     if (!_change)
         return QStringLiteral("—");
@@ -84,14 +84,14 @@ QString AccountTileModel::changeText() const
     return sign + formatCurrencyAmount(_account.currency(), std::abs(*_change));
 }
 
-QString AccountTileModel::changeTone() const
+QString AccountTileModel::makeChangeTone() const
 {
     if (!_change)
         return QStringLiteral("muted");
     return *_change >= 0 ? QStringLiteral("primary") : QStringLiteral("error");
 }
 
-QString AccountTileModel::changeTip() const
+QString AccountTileModel::makeChangeTip() const
 {
     const bool shares = _account.type() == AccountType::shares;
     return tip(QStringLiteral("Change since 1 July"),
@@ -107,20 +107,20 @@ QString AccountTileModel::changeTip() const
                                      "of the comparison yet.")));
 }
 
-QString AccountTileModel::monthlyLabel() const
+QString AccountTileModel::makeMonthlyLabel() const
 {
     return _account.type() == AccountType::offset ? QStringLiteral("Benefit") : QStringLiteral("Monthly");
 }
 
-QString AccountTileModel::monthlyText() const
+QString AccountTileModel::makeMonthlyText() const
 {
     return _monthly ? formatCurrencyAmount(_account.currency(), *_monthly) : QString();
 }
 
-QString AccountTileModel::monthlyTip() const
+QString AccountTileModel::makeMonthlyTip() const
 {
     const bool offset = _account.type() == AccountType::offset;
-    return tip(monthlyLabel(), QStringLiteral("What the current balance would ") +
+    return tip(makeMonthlyLabel(), QStringLiteral("What the current balance would ") +
            (offset ? QStringLiteral("save") : QStringLiteral("earn")) + QStringLiteral(" in\na month at ") +
            _account.rateStr() +
            QStringLiteral(", as a twelfth of the annual rate. An\nestimate only: it takes no account of compounding, "
@@ -128,7 +128,7 @@ QString AccountTileModel::monthlyTip() const
                           "the month."));
 }
 
-QString AccountTileModel::audText() const
+QString AccountTileModel::makeAudText() const
 {
     if (_account.type() != AccountType::shares && _account.currency() == QLatin1String("AUD"))
         return {};
@@ -136,7 +136,7 @@ QString AccountTileModel::audText() const
     return aud ? QStringLiteral("≈ A$") + formatMoney(*aud) : QStringLiteral("≈ A$ —");
 }
 
-QString AccountTileModel::audTip() const
+QString AccountTileModel::makeAudTip() const
 {
     QString rateClause;
     if (_account.currency() != QLatin1String("AUD")) {
@@ -156,7 +156,7 @@ QString AccountTileModel::audTip() const
            rateClause + QStringLiteral(". Shown as — until a price\nand rate have been fetched."));
 }
 
-QString AccountTileModel::secondLine() const
+QString AccountTileModel::makeSecondLine() const
 {
     if (_account.type() == AccountType::shares) {
         const auto price = PortfolioService::priceFor(_account);
@@ -166,8 +166,6 @@ QString AccountTileModel::secondLine() const
         return {};
     return _account.rateStr();
 }
-
-QString AccountTileModel::fyText() const { return QStringLiteral("FY ") + _account.interestFYStr(_now); }
 
 QString AccountTileModel::fyTip() const
 {

@@ -45,37 +45,73 @@ public:
 
     const Account& account() const { return _account; }
     QString accountId() const { return _account.id(); }
-    QString icon() const;
+    QString icon() const { return _texts.icon; }
     bool closed() const { return _account.isClosed(); }
     QString name() const { return _account.name(); }
-    QString subtitle() const;
-    QString latest() const;
+    QString subtitle() const { return _texts.subtitle; }
+    QString latest() const { return _texts.latest; }
     QString latestTip() const;
     QString note() const { return _account.note().value_or(QString()); }
     // "—", or a sign (+ or U+2212) and the amount; tone: "muted", "primary" or "error".
-    QString changeText() const;
-    QString changeTone() const;
-    QString changeTip() const;
-    QString monthlyLabel() const;
-    QString monthlyText() const; // empty when there is no estimate
-    QString monthlyTip() const;
-    QString holding() const { return _account.holdingStr(); }
-    QString audText() const; // empty when not shown
-    QString audTip() const;
-    QString secondLine() const;
-    QString fyText() const;
+    QString changeText() const { return _texts.changeText; }
+    QString changeTone() const { return _texts.changeTone; }
+    QString changeTip() const { return _texts.changeTip; }
+    QString monthlyLabel() const { return _texts.monthlyLabel; }
+    QString monthlyText() const { return _texts.monthlyText; } // empty when there is no estimate
+    QString monthlyTip() const { return _texts.monthlyTip; }
+    QString holding() const { return _texts.holding; }
+    QString audText() const { return _texts.audText; } // empty when not shown
+    QString audTip() const { return _texts.audTip; }
+    QString secondLine() const { return _texts.secondLine; }
+    QString fyText() const { return _texts.fyText; }
     QString fyTip() const;
     QString recordTip() const;
     QString deleteTip() const;
+
+    // The exchange-rate service the tips name.
+    static QString ratesHost();
 
     // Whether the change column fits a tile of this inner width.
     Q_INVOKABLE static bool showsChange(double innerWidth) { return innerWidth >= changeColumnWidth; }
 
 private:
+    // The texts that differ from account to account, made once: the view and the list that keeps
+    // unchanged tiles read them many times.
+    struct Texts {
+        QString icon;
+        QString subtitle;
+        QString latest;
+        QString changeText;
+        QString changeTone;
+        QString changeTip;
+        QString monthlyLabel;
+        QString monthlyText;
+        QString monthlyTip;
+        QString holding;
+        QString audText;
+        QString audTip;
+        QString secondLine;
+        QString fyText;
+    };
+
+    QString makeIcon() const;
+    QString makeSubtitle() const;
+    QString makeLatest() const;
+    QString makeChangeText() const;
+    QString makeChangeTone() const;
+    QString makeChangeTip() const;
+    QString makeMonthlyLabel() const;
+    QString makeMonthlyText() const;
+    QString makeMonthlyTip() const;
+    QString makeAudText() const;
+    QString makeAudTip() const;
+    QString makeSecondLine() const;
+
     Account _account;
     DateTime _now;
     std::optional<double> _change;
     std::optional<double> _monthly;
+    Texts _texts;
 };
 
 } // namespace tessary

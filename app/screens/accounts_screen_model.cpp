@@ -4,6 +4,8 @@
 #include "app/pages/tip.h"
 #include "app/screens/account_tile_model.h"
 #include "app/screens/history_models.h"
+#include "app/services/exchange_service.h"
+#include "app/services/price_service.h"
 #include "ui_kit/elements/dialogs.h"
 
 #include <QQmlEngine>
@@ -55,12 +57,27 @@ void AccountsScreenModel::setQuery(const QString& query)
 void AccountsScreenModel::rebuild()
 {
     const DateTime now = DateTime::now();
+    // A tile reads its account, the date (the financial year), the rates, the quotes and the rate
+    // service's name: with those the same, the tile of an unchanged account is kept, not made again.
+    const TileInputs inputs{now.date(), ExchangeService::generation(), PriceService::generation(),
+                            AccountTileModel::ratesHost()};
+    QHash<QString, AccountTileModel*> kept;
+    if (inputs == _tileInputs)
+        for (QObject* o : std::as_const(_openTiles) + std::as_const(_closedTiles)) {
+            auto* tile = static_cast<AccountTileModel*>(o);
+            kept.insert(tile->accountId(), tile);
+        }
+    _tileInputs = inputs;
+    const auto tileFor = [&](const Account& a) {
+        AccountTileModel* old = kept.value(a.id());
+        return old && old->account() == a ? old : new AccountTileModel(a, now);
+    };
     const auto open = filter(_state->openAccounts(), _query);
     QList<AccountTileModel*> made;
     for (const Account& a : open)
-        made.append(new AccountTileModel(a, now));
+        made.append(tileFor(a));
     for (const Account& a : filter(_state->closedAccounts(), _query))
-        made.append(new AccountTileModel(a, now));
+        made.append(tileFor(a));
     const QList<AccountTileModel*> shown = _tiles->setTiles(std::move(made));
     _openTiles.clear();
     _closedTiles.clear();

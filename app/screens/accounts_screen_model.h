@@ -8,6 +8,7 @@
 #include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,15 @@ Q_SIGNALS:
 private:
     void rebuild();
 
+    // What every tile is made from besides its account.
+    struct TileInputs {
+        QDate day;
+        quint64 rates = 0;
+        quint64 quotes = 0;
+        QString ratesHost;
+        friend bool operator==(const TileInputs&, const TileInputs&) = default;
+    };
+
     QPointer<AppProvider> _state;
     PageModels _pages;
     QString _query;
@@ -87,6 +97,7 @@ private:
     QList<QObject*> _closedTiles;
     AccountTileList* _tiles = nullptr;
     AccountTotals _totals;
+    std::optional<TileInputs> _tileInputs;
 };
 
 } // namespace tessary

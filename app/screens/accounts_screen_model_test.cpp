@@ -2,10 +2,13 @@
 #include "app/screens/account_total_bar_model.h"
 #include "app/screens/accounts_screen_model.h"
 #include "app/services/exchange_service.h"
+#include "app/services/price_service.h"
 
 #include "ui_kit/tests/gtest_qt.h"
 
 #include <gtest/gtest.h>
+
+#include <QPointer>
 
 using namespace tessary;
 
@@ -192,4 +195,63 @@ TEST(AccountsScreenModel, ListsOpenAndClosedAndSaysWhyWhenEmpty)
     EXPECT_EQ(screen.countText(), "0 accounts") << "closed accounts never count";
     screen.setQuery("nothing like it");
     EXPECT_EQ(screen.emptyMessage(), "No accounts match your search.");
+}
+
+TEST(AccountsScreenModel, KeepsTheTilesOfUnchangedAccountsUntilTheRatesOrQuotesMove)
+{
+    Rates rates(std::nullopt);
+    PriceService::setTable({});
+    AppProvider state;
+    AccountsScreenModel screen(&state);
+    state.addAccount(opened("Saver", AccountType::savings, 1000, 4));
+    state.addAccount(opened("US", AccountType::savings, 100, 2, "USD"));
+    OpenAccountArgs fund;
+    fund.name = "Fund";
+    fund.type = AccountType::shares;
+    fund.symbol = QStringLiteral("FND.AX");
+    fund.date = DateTime::localMidnight(QDate(2024, 1, 1));
+    fund.openingBalance = 10;
+    fund.openingPrice = 5;
+    state.addAccount(Account::open(fund));
+    const auto tiles = [&] {
+        QMap<QString, QPointer<AccountTileModel>> byName;
+        for (QObject* o : screen.openTiles()) {
+            auto* tile = qobject_cast<AccountTileModel*>(o);
+            byName.insert(tile->name(), tile);
+        }
+        return byName;
+    };
+    const auto before = tiles();
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_EQ(before["US"]->audText(), "≈ A$ —");
+
+    state.setStartupPhase(StartupPhase::ready);
+    EXPECT_EQ(tiles(), before) << "a change that leaves the accounts alone keeps every tile";
+
+    QString saver;
+    for (const Account& a : state.accounts())
+        if (a.name() == "Saver")
+            saver = a.id();
+    state.recordEvent(saver, AccountEvent([] {
+        AccountEventFields f;
+        f.date = DateTime::localMidnight(QDate(2024, 2, 1));
+        f.type = AccountEventType::deposit;
+        f.amount = 100;
+        return f;
+    }()));
+    auto after = tiles();
+    EXPECT_NE(after["Saver"], before["Saver"]);
+    EXPECT_EQ(after["Saver"]->holding(), "$1,100.00");
+    EXPECT_EQ(after["US"], before["US"]);
+    EXPECT_EQ(after["Fund"], before["Fund"]);
+
+    // New rates and quotes reach the tiles that read them at the next change.
+    ExchangeService::setRates(RateTable{{"USD", 0.5}});
+    PriceService::setQuote("FND.AX", Quote{8, QStringLiteral("AUD"), kNow});
+    state.setStartupPhase(StartupPhase::loading);
+    const auto moved = tiles();
+    EXPECT_NE(moved["US"], after["US"]);
+    EXPECT_EQ(moved["US"]->audText(), "≈ A$200.00");
+    EXPECT_EQ(moved["Fund"]->secondLine(), "@ $8.00");
+    PriceService::setTable({});
 }

@@ -19,6 +19,7 @@ struct ExchangeState {
     std::optional<RateTable> rates;
     std::optional<DateTime> ratesDate;
     std::optional<DateTime> fetchedAt;
+    quint64 generation = 0;
 };
 
 ExchangeState& state()
@@ -105,7 +106,12 @@ std::optional<DateTime> ExchangeService::fetchedAt()
 void ExchangeService::setRates(std::optional<RateTable> rates, std::optional<DateTime> ratesDate,
                                std::optional<DateTime> fetchedAt)
 {
-    state() = ExchangeState{std::move(rates), ratesDate, fetchedAt};
+    state() = ExchangeState{std::move(rates), ratesDate, fetchedAt, state().generation + 1};
+}
+
+quint64 ExchangeService::generation()
+{
+    return state().generation;
 }
 
 QString ExchangeService::baseUrl()

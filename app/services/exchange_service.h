@@ -31,6 +31,8 @@ public:
     static const std::optional<RateTable>& rates();
     static std::optional<DateTime> ratesDate();
     static std::optional<DateTime> fetchedAt();
+    // Moves on with every change of the rates: what was made from them is stale.
+    static quint64 generation();
 
     // Replaces the table (the cache and the fetch do this; tests and the CLI's --rates too).
     static void setRates(std::optional<RateTable> rates, std::optional<DateTime> ratesDate = std::nullopt,

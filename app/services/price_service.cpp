@@ -22,6 +22,19 @@ QMap<QString, Quote>& quotes()
     return table;
 }
 
+quint64& quotesGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
+}
+
+// The table for a change: the generation moves on.
+QMap<QString, Quote>& changedQuotes()
+{
+    ++quotesGeneration();
+    return quotes();
+}
+
 ServiceTiming& timing()
 {
     static ServiceTiming t;
@@ -120,14 +133,19 @@ const QMap<QString, Quote>& PriceService::table()
     return quotes();
 }
 
+quint64 PriceService::generation()
+{
+    return quotesGeneration();
+}
+
 void PriceService::setTable(QMap<QString, Quote> table)
 {
-    quotes() = std::move(table);
+    changedQuotes() = std::move(table);
 }
 
 void PriceService::setQuote(const QString& upperSymbol, const Quote& quote)
 {
-    quotes().insert(upperSymbol, quote);
+    changedQuotes().insert(upperSymbol, quote);
 }
 
 QString PriceService::baseUrl()
@@ -158,7 +176,7 @@ QCoro::Task<> PriceService::init()
         QMap<QString, Quote> table;
         for (const auto& [symbol, value] : cache.items())
             table.insert(QString::fromStdString(symbol), quoteFromJson(symbol, value));
-        quotes() = std::move(table);
+        changedQuotes() = std::move(table);
     } catch (const std::exception& e) {
         serviceLog(QStringLiteral("[PriceService] cache load error: ") + QString::fromUtf8(e.what()));
     }
@@ -179,7 +197,7 @@ QCoro::Task<int> PriceService::refresh(QStringList symbols, bool force)
         if (!force && known && start.usecsSinceEpoch() - known->fetched.usecsSinceEpoch() < kStaleAfterUsecs)
             continue;
         if (const auto fetched = co_await fetchQuote(symbol)) {
-            quotes().insert(symbol, *fetched);
+            changedQuotes().insert(symbol, *fetched);
             ++count;
         }
     }

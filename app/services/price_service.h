@@ -34,6 +34,8 @@ public:
     static std::optional<double> price(const std::optional<QString>& symbol);
 
     static const QMap<QString, Quote>& table();
+    // Moves on with every change of the table: what was made from the quotes is stale.
+    static quint64 generation();
     static void setTable(QMap<QString, Quote> table);
     static void setQuote(const QString& upperSymbol, const Quote& quote);
 

@@ -19,9 +19,10 @@ Item {
         state: root.appState
     }
 
+    // The first frame that shows the frame (it may be made hidden, ahead of being shown).
     Connections {
         target: root.Window.window
-        enabled: !root._begun
+        enabled: !root._begun && root.visible
         function onFrameSwapped() {
             root._begun = true
             shell.start()

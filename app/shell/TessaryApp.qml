@@ -35,14 +35,20 @@ ApplicationWindow {
     }
     Component.onCompleted: SolidThemeNotifier.initialize()
 
+    // The screen on view. The next one is made across several frames while this one stays, then
+    // the two change places in one frame: the window never shows a screen half made, and the event
+    // loop keeps turning while it is made.
+    property string shownScreen: ""
+    // The first screen is made: the window can show.
+    readonly property bool screenReady: shownScreen !== ""
+
     Item {
         id: screens
         objectName: "screens"
         anchors.fill: parent
 
-        Loader {
-            anchors.fill: parent
-            active: SolidAppFlow.screenName === "login"
+        ScreenLoader {
+            name: "login"
             sourceComponent: SolidLogin {
                 title: window.loginTitle
                 logo: "qrc:/tessary/icons/tessary.svg"
@@ -55,15 +61,13 @@ ApplicationWindow {
             }
         }
 
-        Loader {
-            anchors.fill: parent
-            active: SolidAppFlow.screenName === "setup"
+        ScreenLoader {
+            name: "setup"
             sourceComponent: InitialSetupScreen {}
         }
 
-        Loader {
-            anchors.fill: parent
-            active: SolidAppFlow.screenName === "app"
+        ScreenLoader {
+            name: "app"
             sourceComponent: SolidWriteFailureListener {
                 AppScaffold {
                     anchors.fill: parent
@@ -71,6 +75,18 @@ ApplicationWindow {
                     defaultServer: window.defaultServer
                 }
             }
+        }
+    }
+
+    component ScreenLoader: Loader {
+        required property string name
+        anchors.fill: parent
+        asynchronous: true
+        active: SolidAppFlow.screenName === name || window.shownScreen === name
+        visible: window.shownScreen === name
+        onStatusChanged: {
+            if (status === Loader.Ready && SolidAppFlow.screenName === name)
+                window.shownScreen = name
         }
     }
 

@@ -38,7 +38,13 @@ struct Mark {
     qint64 peakKb = 0;
 };
 
-QMap<QString, Mark> readMarks(const QString& path, qint64 startedAt)
+// A long stall on its own: when it ended (since the program was started) and how long it was.
+struct Stall {
+    qint64 endMs = 0;
+    double ms = 0;
+};
+
+QMap<QString, Mark> readMarks(const QString& path, qint64 startedAt, QList<Stall>* stalls = nullptr)
 {
     QMap<QString, Mark> marks;
     QFile file(path);
@@ -46,6 +52,11 @@ QMap<QString, Mark> readMarks(const QString& path, qint64 startedAt)
         return marks;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.contains(QStringLiteral("stall"))) {
+            if (stalls)
+                stalls->append({o.value("endEpochMs").toInteger() - startedAt, o.value("stall").toDouble()});
+            continue;
+        }
         if (o.isEmpty())
             continue;
         Mark m{o.value("epochMs").toInteger() - startedAt, o.value("stallMs").toDouble(), o.value("peakKb").toInteger()};
@@ -138,7 +149,8 @@ int main()
         QThread::msleep(20);
     }
     QThread::msleep(200);
-    marks = readMarks(marksFile, startedAt);
+    QList<Stall> stalls;
+    marks = readMarks(marksFile, startedAt, &stalls);
     program.terminate();
     program.waitForFinished(10000);
     services.terminate();
@@ -168,6 +180,14 @@ int main()
     // Where the peak was reached: the high-water mark as each step ended.
     std::printf("  peak memory by the first frame %.0f MB, the accounts shown %.0f MB, the save done %.0f MB\n",
                 double(first.peakKb) / 1024.0, double(shown.peakKb) / 1024.0, double(saved.peakKb) / 1024.0);
+    // The long stalls, to find what they belong to.
+    std::printf("  stalls over 20 ms (ended at ms since start: length):");
+    for (const Stall& s : stalls)
+        std::printf(" %lld: %.0f", static_cast<long long>(s.endMs), s.ms);
+    std::printf("\n  marks (ms since start):");
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        std::printf(" %s %lld", qPrintable(it.key()), static_cast<long long>(it->atMs));
+    std::printf("\n");
     if (shown.atMs < 0 || saved.atMs < 0) {
         // What the program said, to see where it stopped.
         QFile log(work.filePath(QStringLiteral("program.log")));

@@ -20,7 +20,10 @@ void SolidWriteFailureListener::itemChange(ItemChange change, const ItemChangeDa
         return;
     disconnect(_frameConnection);
     if (data.window) {
+        // A frame drawn while this is still hidden (made ahead of being shown) does not count.
         _frameConnection = connect(data.window, &QQuickWindow::frameSwapped, this, [this] {
+            if (!isVisible())
+                return;
             disconnect(_frameConnection);
             _firstFrameDrawn = true;
             start();

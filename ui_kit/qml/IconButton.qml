@@ -34,9 +34,19 @@ T.ToolButton {
         shown: button.visualFocus
     }
 
-    M3ToolTip {
-        visible: button.tip !== "" && button.hovered
-        delay: 600
-        text: button.tip
+    // Made on the first hover, then kept: a tip costs nothing until it is wanted.
+    Loader {
+        id: tipLoader
+        active: false
+        sourceComponent: M3ToolTip {
+            parent: button
+            visible: button.tip !== "" && button.hovered
+            delay: 600
+            text: button.tip
+        }
+    }
+    onHoveredChanged: {
+        if (hovered && tip !== "")
+            tipLoader.active = true
     }
 }

@@ -8,7 +8,7 @@ Item {
     objectName: "markdownTip"
 
     property string text
-    readonly property bool shown: popup.visible
+    readonly property bool shown: popup.item ? popup.item.visible : false
     // Names the icon-only button that carries the tip.
     readonly property string title: Tips.title(text)
 
@@ -16,13 +16,23 @@ Item {
 
     HoverHandler {
         id: hover
+        onHoveredChanged: {
+            if (hovered && tip.text !== "")
+                popup.active = true
+        }
     }
 
-    M3ToolTip {
+    // Made when the pointer first comes to rest here, then kept: laying out the Markdown of every
+    // tip on a screen would hold up the screen's first frame.
+    Loader {
         id: popup
-        delay: 1000
-        visible: hover.hovered && tip.text !== ""
-        text: tip.text
-        maxWidth: 420
+        active: false
+        sourceComponent: M3ToolTip {
+            parent: tip
+            delay: 1000
+            visible: hover.hovered && tip.text !== ""
+            text: tip.text
+            maxWidth: 420
+        }
     }
 }

@@ -57,31 +57,47 @@ Item {
     }
 
     function openKeyManager() { frame.openKeyManager(scaffold, scaffold.keyManagerTitle) }
-    function openAbout() { aboutDialog.open() }
-    function openPreferences() { preferencesDialog.open() }
+    function openAbout() { aboutLoader.active = true; aboutLoader.item.open() }
+    function openPreferences() { preferencesLoader.active = true; preferencesLoader.item.open() }
 
     function _runButton(kind, index) {
         if (kind === "theme") {
             scaffold.themeToggleRequested()
             SolidThemeNotifier.toggleTheme()
         } else if (kind === "about") {
-            aboutDialog.open()
+            scaffold.openAbout()
         } else {
             scaffold.actionTriggered(index)
         }
     }
 
-    SolidAboutDialog {
-        id: aboutDialog
+    // The about button's name and tip; the box itself is made when first opened.
+    SolidAboutModel {
+        id: aboutTexts
         name: scaffold.aboutName
         legal: scaffold.aboutLegal
         description: scaffold.aboutDescription
         moreInfoUrl: scaffold.aboutMoreInfoUrl
-        iconSource: scaffold.aboutIcon
     }
 
-    SolidPreferencesDialog {
-        id: preferencesDialog
+    // The dialogs are made when first opened, then kept: made at start they would hold up the
+    // frame's first frame.
+    Loader {
+        id: aboutLoader
+        active: false
+        sourceComponent: SolidAboutDialog {
+            name: scaffold.aboutName
+            legal: scaffold.aboutLegal
+            description: scaffold.aboutDescription
+            moreInfoUrl: scaffold.aboutMoreInfoUrl
+            iconSource: scaffold.aboutIcon
+        }
+    }
+
+    Loader {
+        id: preferencesLoader
+        active: false
+        sourceComponent: SolidPreferencesDialog {}
     }
 
     readonly property color _iconColour: frame.loggedIn ? SolidTheme.primary : SolidTheme.onSurfaceVariant
@@ -153,12 +169,12 @@ Item {
                         iconName: modelData.kind === "theme" ? frame.themeIcon : modelData.icon
                         color: scaffold._iconColour
                         Accessible.name: modelData.kind === "theme" ? "Theme"
-                                       : modelData.kind === "about" ? "About " + aboutDialog.model.displayName
+                                       : modelData.kind === "about" ? "About " + aboutTexts.displayName
                                        : modelData.label
                         onClicked: scaffold._runButton(modelData.kind, modelData.index)
                         MarkdownTip {
                             text: modelData.kind === "theme" ? frame.themeTooltip
-                                : modelData.kind === "about" ? aboutDialog.model.buttonTip : modelData.label
+                                : modelData.kind === "about" ? aboutTexts.buttonTip : modelData.label
                         }
                     }
                 }
@@ -193,7 +209,7 @@ Item {
                 SolidProfileButton {
                     id: profileButton
                     frame: frame
-                    onPreferencesRequested: preferencesDialog.open()
+                    onPreferencesRequested: scaffold.openPreferences()
                 }
             }
         }

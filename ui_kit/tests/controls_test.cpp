@@ -1,6 +1,9 @@
 #include "quick_fixture.h"
 
+#include <algorithm>
+
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QQuickStyle>
 
 using namespace std::chrono_literals;
@@ -164,12 +167,21 @@ Item {
 )"));
     QQuickItem* target = item(root.get(), "target");
     ASSERT_NE(target, nullptr);
+    const auto tips = [&] {
+        const QList<QObject*> all = root->findChildren<QObject*>();
+        return std::count_if(all.begin(), all.end(), [](QObject* o) { return o->inherits("QQuickToolTip"); });
+    };
+    EXPECT_EQ(tips(), 0) << "no tip is made before the pointer comes to it";
+    QElapsedTimer rested;
+    rested.start();
     QTest::mouseMove(window.get(), QPoint(680, 120));
     QQuickItem* text = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         text = findItem(window->contentItem(), QStringLiteral("toolTipText"));
         return text && text->isVisible() && text->width() > 0;
     }, 2500ms));
+    EXPECT_GE(rested.elapsed(), 950) << "the tip waits for the pointer to rest a second";
+    EXPECT_EQ(tips(), 1);
     QTest::qWait(100);
     const QRectF tip = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
     const QRectF aim = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));

@@ -69,6 +69,7 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 // The fixed viewing conditions and the constants derived from them.
 struct Viewing {
     double n, aw, nbb, ncb, c, nc, fl, flRoot, z;
+    double chromaScale; // (1.64 - 0.29^n)^0.73, in every chroma conversion
     Vec3 rgbD;
 
     Viewing()
@@ -97,6 +98,7 @@ struct Viewing {
             rgbA[i] = 400.0 * af / (af + 27.13);
         }
         aw = (2.0 * rgbA[0] + rgbA[1] + 0.05 * rgbA[2]) * nbb;
+        chromaScale = std::pow(1.64 - std::pow(0.29, n), 0.73);
     }
 };
 
@@ -136,7 +138,7 @@ Cam camFromXyz(const Vec3& xyz)
     const double eHue = 0.25 * (std::cos(radians(huePrime) + 2.0) + 3.8);
     const double p1 = 50000.0 / 13.0 * eHue * vc.nc * vc.ncb;
     const double t = p1 * std::hypot(a, b) / (u + 0.305);
-    const double alpha = std::pow(t, 0.9) * std::pow(1.64 - std::pow(0.29, vc.n), 0.73);
+    const double alpha = std::pow(t, 0.9) * vc.chromaScale;
     return {hue, alpha * std::sqrt(j / 100.0), j};
 }
 
@@ -145,7 +147,7 @@ Vec3 xyzFromCam(double j, double chroma, double hue)
 {
     const auto& vc = viewing();
     const double alpha = (chroma == 0.0 || j == 0.0) ? 0.0 : chroma / std::sqrt(j / 100.0);
-    const double t = std::pow(alpha / std::pow(1.64 - std::pow(0.29, vc.n), 0.73), 1.0 / 0.9);
+    const double t = std::pow(alpha / vc.chromaScale, 1.0 / 0.9);
     const double h = radians(hue);
     const double eHue = 0.25 * (std::cos(h + 2.0) + 3.8);
     const double ac = vc.aw * std::pow(j / 100.0, 1.0 / vc.c / vc.z);

@@ -81,11 +81,14 @@ ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
     return s;
 }
 
-SolidTheme::SolidTheme(QObject* parent)
-    : QObject(parent)
-    , _lightScheme(ColorScheme::fromSeed(seedColor, false))
-    , _darkScheme(ColorScheme::fromSeed(seedColor, true))
+SolidTheme::SolidTheme(QObject* parent) : QObject(parent) {}
+
+const ColorScheme& SolidTheme::scheme() const
 {
+    std::optional<ColorScheme>& scheme = _dark ? _darkScheme : _lightScheme;
+    if (!scheme)
+        scheme = ColorScheme::fromSeed(seedColor, _dark);
+    return *scheme;
 }
 
 void SolidTheme::setDark(bool dark)

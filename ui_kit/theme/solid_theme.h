@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace tessary::ui {
 
 // The Material 3 colour roles of one scheme, from the tonal palettes of a seed colour.
@@ -91,7 +93,7 @@ public:
     bool dark() const { return _dark; }
     void setDark(bool dark);
     QColor seed() const { return QColor::fromRgb(seedColor); }
-    const ColorScheme& scheme() const { return _dark ? _darkScheme : _lightScheme; }
+    const ColorScheme& scheme() const;
 
     QColor primary() const { return QColor::fromRgb(scheme().primary); }
     QColor onPrimary() const { return QColor::fromRgb(scheme().onPrimary); }
@@ -128,8 +130,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    ColorScheme _lightScheme;
-    ColorScheme _darkScheme;
+    // Each made when first shown: the start needs one of them.
+    mutable std::optional<ColorScheme> _lightScheme;
+    mutable std::optional<ColorScheme> _darkScheme;
     bool _dark = false;
 };
 
