@@ -1,7 +1,7 @@
 #include "app/models/portfolio_json.h"
 
 #include "app/models/format_error.h"
-#include "app/models/in_parallel.h"
+#include "platform/in_parallel.h"
 #include "app/models/json_writer.h"
 #include "app/models/portfolio_reader.h"
 
@@ -348,7 +348,7 @@ std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, P
     qsizetype entries = 0;
     for (const Account& a : accounts)
         entries += a.events().size() + 1;
-    const qsizetype parts = entries >= kPiecesFrom ? std::min<qsizetype>(portfolioThreads(), accounts.size()) : 1;
+    const qsizetype parts = entries >= kPiecesFrom ? std::min<qsizetype>(platform::workerThreads(), accounts.size()) : 1;
     if (parts <= 1)
         return {encodeRange(accounts, 0, accounts.size(), layout, std::move(start))};
     // Consecutive runs of accounts with about the same number of entries each.
@@ -361,7 +361,7 @@ std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, P
     }
     bounds.push_back(accounts.size());
     std::vector<std::string> pieces(bounds.size() - 1);
-    inParallel(int(pieces.size()), [&](int i) {
+    platform::inParallel(int(pieces.size()), [&](int i) {
         const size_t at = size_t(i);
         pieces[at] = encodeRange(accounts, bounds[at], bounds[at + 1], layout, at == 0 ? std::move(start) : std::string());
     });

@@ -1,6 +1,6 @@
 #include "app/models/portfolio_reader.h"
 
-#include "app/models/in_parallel.h"
+#include "platform/in_parallel.h"
 
 #include <charconv>
 #include <cmath>
@@ -616,7 +616,7 @@ std::optional<QList<Account>> PortfolioReader::direct(std::string_view utf8)
     // read there, and a slice reads only if the one before ended exactly where it begins, between
     // two accounts: so the accounts are the same as from one reading, or a slice gives up and the
     // text is read in one go.
-    const int parts = utf8.size() >= kSlicedFrom ? portfolioThreads() : 1;
+    const int parts = utf8.size() >= kSlicedFrom ? platform::workerThreads() : 1;
     std::vector<const char*> cuts{utf8.data()};
     const char* const end = utf8.data() + utf8.size();
     for (int i = 1; i < parts; ++i) {
@@ -628,7 +628,7 @@ std::optional<QList<Account>> PortfolioReader::direct(std::string_view utf8)
     if (cuts.size() > 2) {
         std::vector<QList<Account>> slices(cuts.size() - 1);
         try {
-            inParallel(int(slices.size()), [&](int i) {
+            platform::inParallel(int(slices.size()), [&](int i) {
                 const size_t at = size_t(i);
                 Reader reader(std::string_view(cuts[at], size_t(cuts[at + 1] - cuts[at])));
                 slices[at] = reader.slice(at == 0, at + 1 == slices.size());

@@ -67,8 +67,6 @@ QCoro::Task<Probe> probe(QString url)
     co_return Probe{true, pod::strongEtag(response.header("etag"))};
 }
 
-constexpr int kMaxTagReads = 5;
-
 using Staging = QCoro::Task<std::optional<LastGoodCopy::Staged>>;
 
 // Writes the stored document as a last good copy on the pool while the request or decode it
@@ -268,26 +266,6 @@ QCoro::Task<QList<Account>> PodService::readAccounts(KnownCopy* known)
     if (known)
         *known = KnownCopy{url, stored, accounts};
     co_return accounts;
-}
-
-QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readTaggedAccounts(KnownCopy* known)
-{
-    // The tag before and after the read: when both agree, nobody wrote in between, so the text read
-    // is the copy that tag names. The read itself goes through the library, which decrypts.
-    requireLogin();
-    const QString url = documentUrl();
-    for (int attempt = 1;; ++attempt) {
-        const Probe before = co_await probe(url);
-        if (!before.exists)
-            co_return pod::TaggedDocument<StoredAccounts>{std::nullopt, StoredAccounts{{}, false}};
-        QList<Account> accounts = co_await readAccounts(known);
-        const Probe after = co_await probe(url);
-        if (after.exists && after.etag == before.etag)
-            co_return pod::TaggedDocument<StoredAccounts>{before.etag, StoredAccounts{std::move(accounts), true}};
-        if (attempt >= kMaxTagReads)
-            throw std::runtime_error("The accounts in your Pod kept changing while they were being read; "
-                                     "please try again.");
-    }
 }
 
 QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readForChange(KnownCopy* known)

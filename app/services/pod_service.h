@@ -46,8 +46,6 @@ public:
         QList<Account> accounts;
         bool exists = false; // false: no document yet, the write creates it
     };
-    // The stored accounts with the entity tag of the very copy they were read from.
-    static QCoro::Task<pod::TaggedDocument<StoredAccounts>> readTaggedAccounts(KnownCopy* known = nullptr);
     // Writes the document only if the pod still holds the copy tagged `etag` (only if there is
     // none yet, when `accounts.exists` is false); a conflict is reported, not raised.
     static QCoro::Task<pod::ConditionalWriteOutcome> writeAccountsIfUnchanged(StoredAccounts accounts,

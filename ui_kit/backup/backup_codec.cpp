@@ -1,53 +1,28 @@
 #include "ui_kit/backup/backup_codec.h"
 
+#include "platform/in_parallel.h"
+
 #include <QList>
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 namespace tessary::ui {
-namespace {
-
-int threadCount()
-{
-    // Bounded: the app shares the machine, and past this the memory bandwidth is the limit.
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
-
-} // namespace
 
 void inParallel(
     qsizetype size, qsizetype grain, qsizetype align, const std::function<void(qsizetype begin, qsizetype end)>& work)
 {
     if (size <= 0)
         return;
-    const qsizetype wanted = std::max<qsizetype>(1, std::min<qsizetype>(threadCount(), (size + grain - 1) / grain));
+    const qsizetype wanted = std::max<qsizetype>(1, std::min<qsizetype>(platform::workerThreads(), (size + grain - 1) / grain));
     qsizetype step = (size + wanted - 1) / wanted;
     step = std::max<qsizetype>(align, (step + align - 1) / align * align);
-    std::vector<std::exception_ptr> failures(size_t((size + step - 1) / step));
-    const auto run = [&](size_t part) {
+    platform::inParallel(int((size + step - 1) / step), [&](int part) {
         const qsizetype begin = qsizetype(part) * step;
-        try {
-            work(begin, std::min(size, begin + step));
-        } catch (...) {
-            failures[part] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(failures.size());
-    for (size_t part = 1; part < failures.size(); ++part)
-        helpers.emplace_back(run, part);
-    run(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+        work(begin, std::min(size, begin + step));
+    });
 }
 
 QByteArray toBase64Parallel(QByteArrayView bytes)

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-namespace tessary {
+namespace tessary::platform {
 
-// How many parts a large portfolio is read or written in at once: one per core, a few at most
-// (beyond that the memory bus, not the cores, sets the pace).
-inline int portfolioThreads()
+// How many threads large work is split over: one per core, a few at most (the app shares the
+// machine, and beyond that the memory bus, not the cores, sets the pace).
+inline int workerThreads()
 {
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
@@ -46,4 +46,4 @@ void inParallel(int n, const Work& work)
             std::rethrow_exception(error);
 }
 
-} // namespace tessary
+} // namespace tessary::platform
