@@ -1,5 +1,6 @@
 #include "pod/format/base64_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -106,6 +107,39 @@ std::optional<QByteArray> base64DecodeStrict(QByteArrayView text)
     if (invalid & 0x80000000u)
         return std::nullopt;
     return out;
+}
+
+qsizetype base64DecodeGroups(QByteArrayView text, char* out)
+{
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    auto* o = reinterpret_cast<uint8_t*>(out);
+    const qsizetype groups = text.size() / 4;
+    // Optimistic in blocks: a block with a bad character is decoded again group by group.
+    constexpr qsizetype kBlock = 64;
+    qsizetype g = 0;
+    while (g < groups) {
+        const qsizetype end = std::min(groups, g + kBlock);
+        uint32_t invalid = 0;
+        for (qsizetype k = g; k < end; ++k) {
+            const uint8_t* c = in + 4 * k;
+            const uint32_t group = kDecode.at[0][c[0]] | kDecode.at[1][c[1]] | kDecode.at[2][c[2]] | kDecode.at[3][c[3]];
+            invalid |= group;
+            uint8_t* d = o + 3 * k;
+            d[0] = uint8_t(group >> 16);
+            d[1] = uint8_t(group >> 8);
+            d[2] = uint8_t(group);
+        }
+        if (!(invalid & 0x80000000u)) {
+            g = end;
+            continue;
+        }
+        for (; g < end; ++g) {
+            const uint8_t* c = in + 4 * g;
+            if ((kDecode.at[0][c[0]] | kDecode.at[1][c[1]] | kDecode.at[2][c[2]] | kDecode.at[3][c[3]]) & 0x80000000u)
+                return 4 * g;
+        }
+    }
+    return 4 * groups;
 }
 
 } // namespace tessary::pod

@@ -17,4 +17,9 @@ void base64EncodeInto(QByteArrayView data, char* out);
 // and only at the end); then exactly what QByteArray::fromBase64 would give.
 std::optional<QByteArray> base64DecodeStrict(QByteArrayView text);
 
+// Decodes groups of four alphabet characters (no "=") from the start of `text` up to the first
+// group holding anything else; writes three bytes per group at `out` and returns the characters
+// decoded. `text` is read in whole groups only.
+qsizetype base64DecodeGroups(QByteArrayView text, char* out);
+
 } // namespace tessary::pod

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -63,7 +64,29 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
                                                    : network->sendCustomRequest(outgoing, request.method, request.body);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
     connections->inFlight.append(sent);
+    // The body is taken as it arrives, while this loop would only wait: copying megabytes out of
+    // the reply at the end would hold the caller up.
+    const auto body = std::make_shared<QByteArray>();
+    if (request.watchBody)
+        request.watchBody({}, -1);
+    const auto drain = [sent, body, watch = request.watchBody]() {
+        const qint64 available = sent->bytesAvailable();
+        if (available <= 0)
+            return;
+        bool known = false;
+        const qlonglong announced = sent->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (body->isEmpty() && known && announced > 0)
+            body->reserve(qsizetype(announced));
+        const qsizetype had = body->size();
+        body->resize(had + qsizetype(available));
+        const qint64 got = sent->read(body->data() + had, available);
+        body->resize(had + qsizetype(std::max<qint64>(got, 0)));
+        if (watch && body->size() > had)
+            watch(QByteArrayView(*body), known ? qsizetype(announced) : -1);
+    };
+    QObject::connect(sent, &QNetworkReply::readyRead, sent, drain);
     co_await reply.get();
+    drain();
     connections->inFlight.removeAll(sent);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -79,7 +102,7 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
     }
     PodResponse response;
     response.status = status.toInt();
-    response.body = reply->readAll();
+    response.body = std::move(*body);
     for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.append({name, value});
     co_return response;

@@ -18,11 +18,16 @@
 
 namespace tessary::pod {
 
+// Shown the answer's body as it grows: everything received so far, and its announced length (-1
+// when the server gives none). An empty body starts over: the request is being sent again.
+using BodyWatcher = std::function<void(QByteArrayView received, qsizetype announced)>;
+
 struct PodRequest {
     QByteArray method; // upper case: "GET", "PUT", …
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    BodyWatcher watchBody; // optional
 };
 
 struct PodResponse {

@@ -64,8 +64,20 @@ TEST_F(PodHttpClientTest, GetIsSentOnceMoreAfterAConnectionFailure)
 {
     // Qt reconnects once by itself; the second cut connection reaches the retry layer.
     relay.cutNextConnections(2);
-    const PodResponse response = wait(PodHttpClient::instance().send({"get", QUrl(root), {}, {}}));
+    // Whoever watches the body sees each attempt start over, then the whole body as it grows.
+    int startsOver = 0;
+    QByteArray watched;
+    const BodyWatcher watch = [&](QByteArrayView received, qsizetype) {
+        if (received.isEmpty())
+            ++startsOver;
+        EXPECT_GE(received.size(), received.isEmpty() ? 0 : watched.size() + 1);
+        watched = received.toByteArray();
+    };
+    const PodResponse response = wait(PodHttpClient::instance().send({"get", QUrl(root), {}, {}, watch}));
     EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(startsOver, 2);
+    EXPECT_EQ(watched, response.body);
+    EXPECT_FALSE(response.body.isEmpty());
     EXPECT_TRUE(response.header("content-type").startsWith("text/turtle"));
     EXPECT_EQ(relay.cutConnections(), 2);
     EXPECT_EQ(relay.relayedRequests(), 1);

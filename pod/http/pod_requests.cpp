@@ -19,10 +19,11 @@ Headers commonHeaders(std::optional<QByteArray> contentType = std::nullopt)
     return headers;
 }
 
-QCoro::Task<PodResponse> send(QByteArray method, const QString& url, Headers headers, QByteArray body = {})
+QCoro::Task<PodResponse> send(QByteArray method, const QString& url, Headers headers, QByteArray body = {},
+                              BodyWatcher watchBody = {})
 {
     // Named, not a braced temporary inside co_await: g++ 12 destroys such temporaries twice.
-    PodRequest request{std::move(method), QUrl(url), std::move(headers), std::move(body)};
+    PodRequest request{std::move(method), QUrl(url), std::move(headers), std::move(body), std::move(watchBody)};
     co_return co_await PodHttpClient::instance().send(std::move(request));
 }
 
@@ -42,9 +43,9 @@ QCoro::Task<QByteArray> getResource(QString url)
     co_return std::move(response.body);
 }
 
-QCoro::Task<PodResponse> fetchResource(QString url)
+QCoro::Task<PodResponse> fetchResource(QString url, BodyWatcher watchBody)
 {
-    co_return co_await send("GET", url, commonHeaders() + kNoCache);
+    co_return co_await send("GET", url, commonHeaders() + kNoCache, {}, std::move(watchBody));
 }
 
 QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag)

@@ -17,8 +17,8 @@
 namespace tessary::pod {
 
 QCoro::Task<QByteArray> getResource(QString url);
-// The same GET, its answer unchecked.
-QCoro::Task<PodResponse> fetchResource(QString url);
+// The same GET, its answer unchecked; `watchBody` is shown the body as it arrives.
+QCoro::Task<PodResponse> fetchResource(QString url, BodyWatcher watchBody = {});
 
 struct TaggedResource {
     std::optional<QByteArray> body; // absent when not modified

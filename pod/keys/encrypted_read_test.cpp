@@ -4,6 +4,7 @@
 #include "crypto/aes.h"
 #include "crypto/random.h"
 #include "pod/format/base64_codec.h"
+#include "pod/format/turtle_reader.h"
 #include "pod/format/vocabularies.h"
 #include "pod/keys/encryption.h"
 
@@ -29,6 +30,22 @@ QString largePlaintext()
 std::optional<QString> readBytes(const QByteArray& doc, const QByteArray& key)
 {
     const std::optional<EncFields> fields = encryptedResourceFields(QByteArrayView(doc), kUrl);
+    if (!fields)
+        return std::nullopt;
+    return QString::fromUtf8(decryptEncFieldsUtf8(*fields, key));
+}
+
+// The same, the document shown to the literal's decoder as it would arrive, `chunk` bytes at a time,
+// after part of another answer that was cut off (a request sent again).
+std::optional<QString> readArriving(const QByteArray& doc, const QByteArray& key, qsizetype chunk)
+{
+    StreamedBase64Literal seen;
+    const QByteArray cutOff = encryptedDocument(QByteArray(3000, 'x'), kUrl, genRandIV(), key);
+    seen.see(QByteArrayView(cutOff).first(cutOff.size() / 2), cutOff.size());
+    seen.see({}, -1);
+    for (qsizetype at = 0; at < doc.size(); at += chunk)
+        seen.see(QByteArrayView(doc).first(std::min(doc.size(), at + chunk)), doc.size());
+    const std::optional<EncFields> fields = encryptedResourceFields(QByteArrayView(doc), kUrl, &seen);
     if (!fields)
         return std::nullopt;
     return QString::fromUtf8(decryptEncFieldsUtf8(*fields, key));
@@ -106,6 +123,16 @@ TEST(EncryptedRead, BytesReaderAgreesWithTheFullReader)
             full = QStringLiteral("threw");
         }
         EXPECT_EQ(bytes, full);
+        for (const qsizetype chunk : {qsizetype(1), qsizetype(5), qsizetype(1000), c.doc.size()}) {
+            SCOPED_TRACE(chunk);
+            std::optional<QString> arriving;
+            try {
+                arriving = readArriving(c.doc, key, chunk);
+            } catch (const std::exception& e) {
+                arriving = QStringLiteral("threw");
+            }
+            EXPECT_EQ(arriving, bytes);
+        }
         if (c.readable)
             EXPECT_EQ(bytes, plain);
         else
@@ -113,6 +140,16 @@ TEST(EncryptedRead, BytesReaderAgreesWithTheFullReader)
     }
     // The app's own document takes the quick way.
     EXPECT_TRUE(encryptedResourceFields(QByteArrayView(own), kUrl)->sealed.has_value());
+    // ... and its literal is decoded as it arrives, but only handed over for that very literal.
+    const std::optional<turtle_prep::CutLiteral> cut = turtle_prep::cutSingleLongLiteral(own, "token");
+    ASSERT_TRUE(cut);
+    for (const bool shifted : {true, false}) {
+        StreamedBase64Literal seen;
+        for (qsizetype at = 1000; at < own.size() + 1000; at += 1000)
+            seen.see(QByteArrayView(own).first(std::min(own.size(), at)), own.size());
+        const QByteArrayView literal = shifted ? cut->literal.sliced(4) : cut->literal;
+        EXPECT_EQ(seen.take(own, literal), shifted ? std::nullopt : base64DecodeStrict(literal));
+    }
     // The bytes writer gives what the text writer gives.
     EXPECT_EQ(own, getEncTTLStr(plain, kUrl, iv, key).toUtf8());
 }
@@ -133,4 +170,22 @@ TEST(EncryptedRead, Base64CodecMatchesQt)
         EXPECT_FALSE(base64DecodeStrict(QByteArrayView(bad)));
     }
     EXPECT_EQ(base64DecodeStrict(QByteArrayView("QR==")), QByteArray::fromBase64("QR=="));
+    // Decoding whole groups stops at the first group holding anything but the alphabet.
+    const QByteArray sample = QByteArrayView("QUJDREVGR0hJSktM").toByteArray(); // "ABCDEFGHIJKL"
+    for (const qsizetype bad : {qsizetype(0), qsizetype(3), qsizetype(4), qsizetype(9), qsizetype(15)}) {
+        SCOPED_TRACE(bad);
+        for (const char c : {'"', '=', '\n', '-'}) {
+            QByteArray text = sample;
+            text[bad] = c;
+            char out[12];
+            const qsizetype used = base64DecodeGroups(text, out);
+            EXPECT_EQ(used, bad / 4 * 4);
+            EXPECT_EQ(QByteArrayView(out, used / 4 * 3), QByteArrayView("ABCDEFGHIJKL").first(used / 4 * 3));
+        }
+    }
+    QByteArray long64 = tessary::crypto::randomBytes(3000).toBase64(); // blocks of groups, then a bad one
+    long64[2500] = '"';
+    QByteArray out(3000, Qt::Uninitialized);
+    EXPECT_EQ(base64DecodeGroups(long64, out.data()), 2500 / 4 * 4);
+    EXPECT_EQ(base64DecodeGroups(QByteArrayView(long64).first(2498), out.data()), 2496); // whole groups only
 }

@@ -136,12 +136,15 @@ namespace {
 constexpr QByteArrayView kCutToken("tessaryCutLiteral");
 } // namespace
 
-std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url)
+std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url,
+                                                 StreamedBase64Literal* seen)
 {
     static constexpr QByteArrayView kToken = kCutToken;
     const std::optional<turtle_prep::CutLiteral> cut = turtle_prep::cutSingleLongLiteral(turtle, kToken);
     if (cut) {
-        std::optional<QByteArray> sealed = base64DecodeStrict(cut->literal);
+        std::optional<QByteArray> sealed = seen ? seen->take(turtle, cut->literal) : std::nullopt;
+        if (!sealed)
+            sealed = base64DecodeStrict(cut->literal);
         if (sealed) {
             std::optional<EncFields> fields = encryptedResourceFields(QString::fromUtf8(cut->rest), url);
             const QString token = QString::fromLatin1(kToken);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pod/format/resource_types.h"
+#include "pod/format/streamed_literal.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,8 +47,10 @@ struct EncFields {
 // nothing for a plain document.
 std::optional<EncFields> encryptedResourceFields(const QString& turtle, const QString& url);
 // The same from the document's UTF-8 bytes. A document whose one long literal is Base64 is read
-// without copying or converting that literal: the rest goes through the full reader.
-std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url);
+// without copying or converting that literal: the rest goes through the full reader. `seen`, when
+// given, watched this very document arrive and may hold most of the literal decoded already.
+std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url,
+                                                 StreamedBase64Literal* seen = nullptr);
 
 // As above, but falling back to the first other subject that has them (logged), and logging a
 // document that does not parse; used before encrypting a resource in place.

@@ -23,6 +23,7 @@
 
 #include <QDebug>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -142,22 +143,25 @@ QCoro::Task<KeyAhead> lookUpKeyAhead(QString url)
 }
 
 // The read once the status is known; takes the key looked up ahead when it needs the resource's own.
-QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::optional<QCoro::Task<KeyAhead>>& keyAhead,
-                                    bool& keyTaken, QByteArray* storedCopy)
+QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::shared_ptr<StreamedBase64Literal> seen,
+                                    std::optional<QCoro::Task<KeyAhead>>& keyAhead, bool& keyTaken,
+                                    QByteArray* storedCopy)
 {
     try {
         QByteArray body;
-        if (fetched.status == 200)
+        if (fetched.status == 200) {
             body = std::move(fetched.body);
-        else
+        } else {
             body = co_await getResource(url);
+            seen.reset(); // it watched another answer
+        }
         fetched = PodResponse();
         if (storedCopy)
             *storedCopy = body;
         if (!hasTurtleExtension(url))
             co_return body;
         // The document is read where the ciphertext is decrypted: off the event loop.
-        const auto locate = [body, url]() { return encryptedResourceFields(QByteArrayView(body), url); };
+        const auto locate = [body, url, seen]() { return encryptedResourceFields(QByteArrayView(body), url, seen.get()); };
         std::optional<EncFields> fields;
         if (body.size() > kOffLoopBytes)
             fields = co_await offLoop(locate);
@@ -222,15 +226,21 @@ QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType, QByteArray*
     const QString url = generateResourceUrlFromPath(pathType, name);
     // Only encrypted resources have keys, and only Turtle ones are encrypted.
     std::optional<QCoro::Task<KeyAhead>> keyAhead;
-    if (hasTurtleExtension(url))
+    // An encrypted document's literal is decoded while it arrives.
+    std::shared_ptr<StreamedBase64Literal> seen;
+    BodyWatcher watch;
+    if (hasTurtleExtension(url)) {
         keyAhead.emplace(lookUpKeyAhead(url));
+        seen = std::make_shared<StreamedBase64Literal>();
+        watch = [seen](QByteArrayView received, qsizetype announced) { seen->see(received, announced); };
+    }
     bool keyTaken = false;
     std::exception_ptr failure;
     QByteArray result;
     try {
         // The GET's own status says what a probe first would: one round trip instead of two. Any
         // other answer goes the long way, through the probe.
-        PodResponse fetched = co_await fetchResource(url);
+        PodResponse fetched = co_await fetchResource(url, std::move(watch));
         std::optional<ResourceStatus> status;
         if (fetched.status == 200 || fetched.status == 403 || fetched.status == 404)
             status = probeStatus(fetched.status);
@@ -245,7 +255,7 @@ QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType, QByteArray*
             throw AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
         case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
         }
-        result = co_await readFetched(url, std::move(fetched), keyAhead, keyTaken, storedCopy);
+        result = co_await readFetched(url, std::move(fetched), std::move(seen), keyAhead, keyTaken, storedCopy);
     } catch (...) {
         failure = std::current_exception();
     }
