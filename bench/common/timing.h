@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace tessary::bench {
 
@@ -40,19 +41,41 @@ double bestMs(F&& f)
     return bestMs([] {}, f);
 }
 
-// The fastest run of each of several operations, taken in turns (A, B, A, B, ...) so that a
-// machine busy for a while slows them alike instead of whichever happened to run then.
+// The runs of each of several operations, taken in turns (A, B, A, B, ...) so that a machine busy
+// for a while slows them alike instead of whichever happened to run then.
+struct Turns {
+    double best = 0;   // the fastest run: what the machine's noise, which only adds, leaves
+    double median = 0; // the middle run: for a peer whose answer time itself varies
+};
+
 template <std::size_t N>
-std::array<double, N> bestOfEachMs(const std::array<std::function<void()>, N>& operations, int runs = kRuns)
+std::array<Turns, N> turnsOfEachMs(const std::array<std::function<void()>, N>& operations, int runs = kRuns)
 {
-    std::array<double, N> best;
-    best.fill(1e300);
+    std::array<std::vector<double>, N> times;
     for (int i = 0; i < runs; ++i)
         for (std::size_t k = 0; k < N; ++k) {
             const auto t = std::chrono::steady_clock::now();
             operations[k]();
-            best[k] = std::min(best[k], std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+            times[k].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
         }
+    std::array<Turns, N> turns;
+    for (std::size_t k = 0; k < N; ++k) {
+        std::vector<double>& t = times[k];
+        std::sort(t.begin(), t.end());
+        const std::size_t n = t.size();
+        turns[k] = Turns{t.front(), n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2};
+    }
+    return turns;
+}
+
+// The fastest run of each, taken in turns.
+template <std::size_t N>
+std::array<double, N> bestOfEachMs(const std::array<std::function<void()>, N>& operations, int runs = kRuns)
+{
+    const std::array<Turns, N> turns = turnsOfEachMs(operations, runs);
+    std::array<double, N> best;
+    for (std::size_t k = 0; k < N; ++k)
+        best[k] = turns[k].best;
     return best;
 }
 

@@ -64,6 +64,15 @@ void compare(const char* what, double podMs, double bareMs)
     std::printf("  %-34s %8.1f ms   bare %8.1f ms   ratio %5.2f\n", what, podMs, bareMs, podMs / bareMs);
 }
 
+// Medians first: the pod server answers the same large PUT in one of two ways (its work done
+// during the upload, or most of it after), so the fastest runs may set one side's lucky answer
+// against the other's usual one. The fastest runs follow.
+void compare(const char* what, bench::Turns pod, bench::Turns bare)
+{
+    std::printf("  %-34s %8.1f ms   bare %8.1f ms   ratio %5.2f   (fastest %6.1f / %6.1f = %5.2f)\n", what,
+                pod.median, bare.median, pod.median / bare.median, pod.best, bare.best, pod.best / bare.best);
+}
+
 void target(const char* what, double ratio, double limit)
 {
     std::printf("  %-58s %5.2f   target <= %4.2f   %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
@@ -144,7 +153,7 @@ int main()
     // here, go straight to a conditional PUT.
     QString readBack;
     QByteArray readBackUtf8;
-    const auto [writeMs, writeUtf8Ms, putMs, readMs, readUtf8Ms, getMs] = bench::bestOfEachMs<6>({
+    const auto [writeMs, writeUtf8Ms, putMs, readMs, readUtf8Ms, getMs] = bench::turnsOfEachMs<6>({
         [&] { runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true})); },
         [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
         [&] { barePut(plainUrl, bytes); },
@@ -163,7 +172,7 @@ int main()
     QByteArray stored;
     (void)runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"), PathType::relativeToData, &stored));
     const QString storedUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bench-15mb.ttl"));
-    const auto [sameWriteMs, samePutMs, sameReadMs, sameGetMs] = bench::bestOfEachMs<4>({
+    const auto [sameWriteMs, samePutMs, sameReadMs, sameGetMs] = bench::turnsOfEachMs<4>({
         [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
         [&] { barePut(storedUrl, stored); },
         [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
@@ -190,7 +199,7 @@ int main()
     const std::unique_ptr<NodeJson> node = NodeJson::start(json);
     AccountsLoad loaded;
     const QByteArray ttlBytes = QByteArray::fromStdString(ttl);
-    const auto [saveMs, ttlPutMs, loadMs, ttlGetMs, nodeMs] = bench::bestOfEachMs<5>({
+    const auto [saveMs, ttlPutMs, loadMs, ttlGetMs, nodeMs] = bench::turnsOfEachMs<5>({
         save,
         [&] { barePut(plainTtlUrl, ttlBytes); },
         [&] { loaded = runSync(store.loadAccounts()); },
@@ -204,7 +213,7 @@ int main()
     if (loaded.failure || encodePortfolio(loaded.accounts, PortfolioLayout::compact) != json)
         throw std::runtime_error("the portfolio loaded back differs");
     loaded = AccountsLoad();
-    compare("saveAccounts (first, probing) vs PUT", firstSaveMs, ttlPutMs);
+    compare("saveAccounts (first, probing) vs PUT", firstSaveMs, ttlPutMs.median);
     compare("saveAccounts vs PUT", saveMs, ttlPutMs);
     compare("loadAccounts vs GET", loadMs, ttlGetMs);
 
@@ -257,13 +266,14 @@ int main()
 #endif
 
     std::printf("targets:\n");
-    target("writePod / PUT", writeMs / putMs, 1.5);
-    target("writePodUtf8 / PUT", writeUtf8Ms / putMs, 1.5);
-    target("readPod / GET", readMs / getMs, 1.5);
-    target("readPodUtf8 / GET", readUtf8Ms / getMs, 1.5);
+    // The pod figures by their medians (Node's by its fastest round, which only favours Node).
+    target("writePod / PUT", writeMs.median / putMs.median, 1.5);
+    target("writePodUtf8 / PUT", writeUtf8Ms.median / putMs.median, 1.5);
+    target("readPod / GET", readMs.median / getMs.median, 1.5);
+    target("readPodUtf8 / GET", readUtf8Ms.median / getMs.median, 1.5);
     if (node) {
-        target("saveAccounts / (PUT + JSON.stringify)", saveMs / (ttlPutMs + node->best().stringifyMs), 1.0);
-        target("loadAccounts / (GET + JSON.parse)", loadMs / (ttlGetMs + node->best().parseMs), 1.0);
+        target("saveAccounts / (PUT + JSON.stringify)", saveMs.median / (ttlPutMs.median + node->best().stringifyMs), 1.0);
+        target("loadAccounts / (GET + JSON.parse)", loadMs.median / (ttlGetMs.median + node->best().parseMs), 1.0);
     }
 #ifdef TESSARY_CLI
     target("accounts export / bare GET process", exportMs / bareGetMs, 2.5);

@@ -20,6 +20,7 @@
 #include "pod/keys/key_manager.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/sharing/permissions.h"
+#include "platform/large_text.h"
 
 #include <QDebug>
 
@@ -117,7 +118,7 @@ QCoro::Task<QString> readPod(QString name, PathType pathType, QByteArray* stored
     if (bytes.size() <= kOffLoopBytes)
         co_return QString::fromUtf8(bytes);
     // Megabytes of text take long enough to stall the window.
-    const auto convert = [bytes]() { return QString::fromUtf8(bytes); };
+    const auto convert = [bytes]() { return platform::textFromUtf8(bytes); };
     QString text = co_await offLoop(convert);
     co_return text;
 }
@@ -273,7 +274,14 @@ QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType, QByteArray*
 QCoro::Task<void> writePod(QString name, QString content, const WriteOptions& given)
 {
     const WriteOptions options = given;
-    co_await writePodUtf8(std::move(name), content.toUtf8(), options);
+    if (content.size() <= kOffLoopBytes) {
+        co_await writePodUtf8(std::move(name), content.toUtf8(), options);
+        co_return;
+    }
+    // As for reading: megabytes of text are converted on the pool.
+    const auto convert = [content]() { return platform::utf8FromText(content); };
+    QByteArray bytes = co_await offLoop(convert);
+    co_await writePodUtf8(std::move(name), std::move(bytes), options);
 }
 
 QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOptions& given)
