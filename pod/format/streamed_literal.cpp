@@ -2,6 +2,7 @@
 
 #include "pod/format/base64_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessary::pod {
@@ -9,6 +10,8 @@ namespace {
 
 // Shorter runs are the other fields (the IV, the path): dropped when they end.
 constexpr qsizetype kLongRun = 1024;
+// The announced size is only believed up to this.
+constexpr qsizetype kMaxReserved = 256 * 1024 * 1024;
 
 } // namespace
 
@@ -43,7 +46,7 @@ void StreamedBase64Literal::see(QByteArrayView received, qsizetype announced)
         const QByteArrayView ahead = received.sliced(at);
         const qsizetype groups = ahead.size() / 4 * 4;
         if (_decoded.capacity() == 0 && announced > 0)
-            _decoded.reserve(announced / 4 * 3 + 3);
+            _decoded.reserve(std::min(announced, kMaxReserved) / 4 * 3 + 3);
         const qsizetype had = _decoded.size();
         _decoded.resize(had + groups / 4 * 3);
         const qsizetype used = base64DecodeGroups(ahead.first(groups), _decoded.data() + had);

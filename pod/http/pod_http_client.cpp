@@ -19,6 +19,7 @@ namespace tessary::pod {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+constexpr qlonglong kMaxReservedBody = 256 * 1024 * 1024;
 
 bool isResent(const QByteArray& method)
 {
@@ -75,8 +76,9 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
             return;
         bool known = false;
         const qlonglong announced = sent->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        // The announced length is only believed up to a bound: a server may announce anything.
         if (body->isEmpty() && known && announced > 0)
-            body->reserve(qsizetype(announced));
+            body->reserve(qsizetype(std::min<qlonglong>(announced, kMaxReservedBody)));
         const qsizetype had = body->size();
         body->resize(had + qsizetype(available));
         const qint64 got = sent->read(body->data() + had, available);
