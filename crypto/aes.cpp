@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -90,31 +92,62 @@ QByteArray runCipher(const EVP_CIPHER* cipher, bool encrypt, bool padding, const
 
 } // namespace
 
-QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key, const QByteArray& aad)
+struct GcmEncryptor::Context {
+    CipherContext cipher = newContext();
+};
+
+GcmEncryptor::GcmEncryptor(const QByteArray& iv, const QByteArray& key, const QByteArray& aad)
+    : _context(std::make_unique<Context>())
 {
     requireKey(key);
     if (iv.isEmpty())
         throw std::invalid_argument("AES-GCM needs a non-empty IV");
-    CipherContext ctx = newContext();
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
+    EVP_CIPHER_CTX* ctx = _context->cipher.get();
+    if (EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) != 1
+        || EVP_EncryptInit_ex(ctx, nullptr, nullptr, bytes(key), bytes(iv)) != 1)
         throw std::runtime_error("AES-GCM initialisation failed");
     int written = 0;
-    if (!aad.isEmpty() && EVP_EncryptUpdate(ctx.get(), nullptr, &written, bytes(aad), int(aad.size())) != 1)
+    if (!aad.isEmpty() && EVP_EncryptUpdate(ctx, nullptr, &written, bytes(aad), int(aad.size())) != 1)
         throw std::runtime_error("AES-GCM associated data failed");
-    QByteArray out(plaintext.size() + kGcmTagBytes, Qt::Uninitialized);
-    written = 0;
-    if (!plaintext.isEmpty()
-        && EVP_EncryptUpdate(ctx.get(), bytes(out), &written, bytes(plaintext), int(plaintext.size())) != 1)
-        throw std::runtime_error("AES-GCM encryption failed");
+}
+
+GcmEncryptor::~GcmEncryptor() = default;
+
+void GcmEncryptor::update(const char* in, qsizetype size, char* out)
+{
+    // OpenSSL counts in int: megabytes go in slices.
+    constexpr qsizetype kSlice = 1 << 30;
+    for (qsizetype done = 0; done < size; done += kSlice) {
+        const int length = int(std::min(kSlice, size - done));
+        int written = 0;
+        if (EVP_EncryptUpdate(_context->cipher.get(), reinterpret_cast<unsigned char*>(out + done), &written,
+                              reinterpret_cast<const unsigned char*>(in + done), length)
+                != 1
+            || written != length)
+            throw std::runtime_error("AES-GCM encryption failed");
+    }
+}
+
+QByteArray GcmEncryptor::finish()
+{
+    unsigned char none[kAesBlockBytes];
     int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), bytes(out) + written, &tail) != 1)
+    if (EVP_EncryptFinal_ex(_context->cipher.get(), none, &tail) != 1 || tail != 0)
         throw std::runtime_error("AES-GCM encryption failed");
-    written += tail;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagBytes, bytes(out) + written) != 1)
+    QByteArray tag(kGcmTagBytes, Qt::Uninitialized);
+    if (EVP_CIPHER_CTX_ctrl(_context->cipher.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagBytes, bytes(tag)) != 1)
         throw std::runtime_error("AES-GCM tag failed");
-    out.truncate(written + kGcmTagBytes);
+    return tag;
+}
+
+QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key, const QByteArray& aad)
+{
+    GcmEncryptor encryptor(iv, key, aad);
+    QByteArray out(plaintext.size() + kGcmTagBytes, Qt::Uninitialized);
+    encryptor.update(plaintext.constData(), plaintext.size(), out.data());
+    const QByteArray tag = encryptor.finish();
+    std::memcpy(out.data() + plaintext.size(), tag.constData(), kGcmTagBytes);
     return out;
 }
 

@@ -99,8 +99,12 @@ QCoro::Task<QByteArray> encryptedAccountsDocument(QList<Account> accounts)
     pod::checkWriteAllowed(PodService::kResourceName, url, true);
     const QByteArray key = co_await pod::configureEncKey(url);
     const auto encrypt = [accounts, url, key]() {
-        const std::string text = PodService::buildTtl(accounts);
-        return pod::encryptedDocumentWithRandomIV(QByteArrayView(text.data(), qsizetype(text.size())), url, key);
+        const std::vector<std::string> pieces = PodService::buildTtlPieces(accounts);
+        std::vector<QByteArrayView> views;
+        views.reserve(pieces.size());
+        for (const std::string& piece : pieces)
+            views.emplace_back(piece.data(), qsizetype(piece.size()));
+        return pod::encryptedDocumentWithRandomIV(views, url, key);
     };
     QByteArray body = co_await pod::offLoop(encrypt);
     co_return body;
@@ -188,7 +192,7 @@ void requireLogin()
 
 } // namespace
 
-std::string PodService::buildTtl(const QList<Account>& accounts)
+std::vector<std::string> PodService::buildTtlPieces(const QList<Account>& accounts)
 {
     QString subject = kResourceName;
     subject.replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -198,9 +202,22 @@ std::string PodService::buildTtl(const QList<Account>& accounts)
     head += "\n";
     head += "tessary:" + subject.toStdString() + " a tessary:AccountList ;\n";
     head += "  tessary:accounts \"\"\"";
-    std::string out = encodePortfolio(accounts, PortfolioLayout::compact, std::move(head));
-    out += "\"\"\" .\n";
-    return out;
+    std::vector<std::string> pieces = encodePortfolioPieces(accounts, PortfolioLayout::compact, std::move(head));
+    pieces.emplace_back("\"\"\" .\n");
+    return pieces;
+}
+
+std::string PodService::buildTtl(const QList<Account>& accounts)
+{
+    const std::vector<std::string> pieces = buildTtlPieces(accounts);
+    size_t size = 0;
+    for (const std::string& piece : pieces)
+        size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string& piece : pieces)
+        text += piece;
+    return text;
 }
 
 std::optional<std::string_view> PodService::extractJson(std::string_view document)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessary {
 
@@ -23,6 +24,8 @@ public:
 
     // The exact document text for these accounts, final line end included.
     static std::string buildTtl(const QList<Account>& accounts);
+    // The same text in consecutive pieces, for whoever hands it on without joining it.
+    static std::vector<std::string> buildTtlPieces(const QList<Account>& accounts);
     // The trimmed JSON text of the first `tessary:accounts """…"""` literal (line ends included);
     // absent when the document has no such literal. Linear in the document size.
     static std::optional<std::string_view> extractJson(std::string_view document);

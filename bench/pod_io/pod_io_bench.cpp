@@ -150,13 +150,16 @@ int main()
     const QString plainUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bare-15mb.ttl"));
     std::printf("15 MB document (%.1f MB):\n", double(bytes.size()) / 1e6);
     // The first write of a document probes it and its access rules; the later overwrites, as
-    // here, go straight to a conditional PUT.
+    // here, go straight to a conditional PUT. Writes and reads are timed apart: the request after a
+    // large PUT meets the server still busy with it, and it would always be the same one.
     QString readBack;
     QByteArray readBackUtf8;
-    const auto [writeMs, writeUtf8Ms, putMs, readMs, readUtf8Ms, getMs] = bench::turnsOfEachMs<6>({
+    const auto [writeMs, writeUtf8Ms, putMs] = bench::turnsOfEachMs<3>({
         [&] { runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true})); },
         [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
         [&] { barePut(plainUrl, bytes); },
+    }, kRequestRuns);
+    const auto [readMs, readUtf8Ms, getMs] = bench::turnsOfEachMs<3>({
         [&] { readBack = runSync(readPod(QStringLiteral("bench-15mb.ttl"))); },
         [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
         [&] { (void)bareGet(plainUrl); },
@@ -172,9 +175,11 @@ int main()
     QByteArray stored;
     (void)runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"), PathType::relativeToData, &stored));
     const QString storedUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bench-15mb.ttl"));
-    const auto [sameWriteMs, samePutMs, sameReadMs, sameGetMs] = bench::turnsOfEachMs<4>({
+    const auto [sameWriteMs, samePutMs] = bench::turnsOfEachMs<2>({
         [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
         [&] { barePut(storedUrl, stored); },
+    }, kRequestRuns);
+    const auto [sameReadMs, sameGetMs] = bench::turnsOfEachMs<2>({
         [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
         [&] { (void)bareGet(storedUrl); },
     }, kRequestRuns);
@@ -199,10 +204,17 @@ int main()
     const std::unique_ptr<NodeJson> node = NodeJson::start(json);
     AccountsLoad loaded;
     const QByteArray ttlBytes = QByteArray::fromStdString(ttl);
-    const auto [saveMs, ttlPutMs, loadMs, ttlGetMs, nodeMs] = bench::turnsOfEachMs<5>({
+    const auto [saveMs, ttlPutMs] = bench::turnsOfEachMs<2>({
         save,
         [&] { barePut(plainTtlUrl, ttlBytes); },
-        [&] { loaded = runSync(store.loadAccounts()); },
+    }, kRequestRuns);
+    // Each load by a store of its own: one that has the very copy in hand would skip decoding it.
+    const auto load = [&] {
+        PodService reader;
+        loaded = runSync(reader.loadAccounts());
+    };
+    const auto [loadMs, ttlGetMs, nodeMs] = bench::turnsOfEachMs<3>({
+        load,
         [&] { (void)bareGet(plainTtlUrl); },
         [&] {
             if (node)
@@ -222,7 +234,7 @@ int main()
     malloc_trim(0);
     const long baseKb = residentKb().first;
     resetPeakResident();
-    loaded = runSync(store.loadAccounts());
+    load();
     const long peakKb = residentKb().second;
     const double peakMb = double(peakKb - baseKb) / 1024;
     std::printf("  loadAccounts peak memory over base %.1f MB (document %.1f MB)\n", peakMb, double(ttl.size()) / 1e6);

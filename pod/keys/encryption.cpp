@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -99,22 +100,59 @@ QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resour
 QByteArray encryptedDocument(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& iv,
                              const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
 {
-    const QByteArray sealed = crypto::gcmEncrypt(QByteArray::fromRawData(plainUtf8.data(), plainUtf8.size()), iv, key);
+    return encryptedDocument(std::vector<QByteArrayView>{plainUtf8}, resourceUrl, iv, key, inheritKeyFrom);
+}
+
+QByteArray encryptedDocument(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
+                             const QByteArray& iv, const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
+{
+    qsizetype plainSize = 0;
+    for (const QByteArrayView piece : plainPieces)
+        plainSize += piece.size();
     const QString ivText = QString::fromLatin1(iv.toBase64());
     // The writer escapes literals character by character: it writes the small document around a
     // placeholder once, and the Base64 goes straight into the output in its place.
     const QByteArray withPlaceholder = encDocument(resourceUrl, ivText, kPlaceholder, inheritKeyFrom).toUtf8();
     const QByteArray quoted = '"' + kPlaceholder.toLatin1() + '"';
     const qsizetype at = withPlaceholder.indexOf(quoted);
-    if (at < 0 || withPlaceholder.indexOf(quoted, at + 1) >= 0)
+    if (at < 0 || withPlaceholder.indexOf(quoted, at + 1) >= 0) {
+        QByteArray plain;
+        plain.reserve(plainSize);
+        for (const QByteArrayView piece : plainPieces)
+            plain.append(piece);
+        const QByteArray sealed = crypto::gcmEncrypt(plain, iv, key);
         return encDocument(resourceUrl, ivText, QString::fromLatin1(sealed.toBase64()), inheritKeyFrom).toUtf8();
-    const qsizetype base64Size = base64EncodedSize(sealed.size());
+    }
+    const qsizetype base64Size = base64EncodedSize(plainSize + crypto::kGcmTagBytes);
     const qsizetype tail = withPlaceholder.size() - at - quoted.size();
     QByteArray out(at + 1 + base64Size + 1 + tail, Qt::Uninitialized);
     char* o = out.data();
     std::memcpy(o, withPlaceholder.constData(), size_t(at + 1));
-    base64EncodeInto(sealed, o + at + 1);
-    std::memcpy(o + at + 1 + base64Size, withPlaceholder.constData() + at + quoted.size() - 1, size_t(tail + 1));
+    o += at + 1;
+    // The ciphertext passes through a small buffer on its way into Base64, in whole groups of three
+    // bytes: it is never held whole.
+    constexpr qsizetype kBlock = 3 * 16 * 1024;
+    std::vector<char> block(size_t(kBlock + crypto::kGcmTagBytes));
+    qsizetype filled = 0;
+    crypto::GcmEncryptor encryptor(iv, key);
+    for (const QByteArrayView piece : plainPieces)
+        for (qsizetype done = 0; done < piece.size();) {
+            const qsizetype n = std::min(piece.size() - done, kBlock - filled);
+            encryptor.update(piece.data() + done, n, block.data() + filled);
+            done += n;
+            filled += n;
+            if (filled == kBlock) {
+                base64EncodeInto(QByteArrayView(block.data(), kBlock), o);
+                o += kBlock / 3 * 4;
+                filled = 0;
+            }
+        }
+    const QByteArray tag = encryptor.finish();
+    std::memcpy(block.data() + filled, tag.constData(), size_t(tag.size()));
+    filled += tag.size();
+    base64EncodeInto(QByteArrayView(block.data(), filled), o);
+    o += base64EncodedSize(filled);
+    std::memcpy(o, withPlaceholder.constData() + at + quoted.size() - 1, size_t(tail + 1));
     return out;
 }
 
@@ -122,6 +160,12 @@ QByteArray encryptedDocumentWithRandomIV(QByteArrayView plainUtf8, const QString
                                          const std::optional<QString>& inheritKeyFrom)
 {
     return encryptedDocument(plainUtf8, resourceUrl, genRandIV(), key, inheritKeyFrom);
+}
+
+QByteArray encryptedDocumentWithRandomIV(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
+                                         const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
+{
+    return encryptedDocument(plainPieces, resourceUrl, genRandIV(), key, inheritKeyFrom);
 }
 
 std::optional<EncFields> encryptedResourceFields(const QString& turtle, const QString& url)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace tessary::pod {
 
@@ -31,6 +32,13 @@ QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resour
 QByteArray encryptedDocument(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& iv,
                              const QByteArray& key, const std::optional<QString>& inheritKeyFrom = std::nullopt);
 QByteArray encryptedDocumentWithRandomIV(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& key,
+                                         const std::optional<QString>& inheritKeyFrom = std::nullopt);
+// The same from the plaintext in consecutive pieces, which are never joined.
+QByteArray encryptedDocument(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
+                             const QByteArray& iv, const QByteArray& key,
+                             const std::optional<QString>& inheritKeyFrom = std::nullopt);
+QByteArray encryptedDocumentWithRandomIV(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
+                                         const QByteArray& key,
                                          const std::optional<QString>& inheritKeyFrom = std::nullopt);
 
 // The encryption fields of a resource document.

@@ -98,6 +98,33 @@ TEST(EncryptedFormat, SplicedDocumentEqualsFullySerialisedOne)
     EXPECT_EQ(encryptedResourceFields(doc, kUrl)->inheritKeyFrom, "tessary/data/folder/");
 }
 
+TEST(EncryptedFormat, DocumentFromPiecesEqualsFullySerialisedOne)
+{
+    const QByteArray key = tessary::crypto::randomBytes(32);
+    const QByteArray iv = genRandIV();
+    constexpr qsizetype kBlock = 3 * 16 * 1024; // what the writer passes through Base64 at a time
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), kBlock - 16, kBlock, 3 * kBlock + 2, qsizetype(200'001)}) {
+        SCOPED_TRACE(size);
+        const QByteArray plain = tessary::crypto::randomBytes(int(size)).toBase64().left(size);
+        TurtleSubject subject{kUrl, {}};
+        subject.add(vocab::kPath, TurtleTerm::literal("tessary/data/notes.ttl"))
+            .add(vocab::kIv, TurtleTerm::literal(QString::fromLatin1(iv.toBase64())))
+            .add(vocab::kEncData, TurtleTerm::literal(encryptData(QString::fromLatin1(plain), key, iv)))
+            .add(vocab::kEncVersion, TurtleTerm::literal("v2"));
+        const QByteArray expected = tripleMapToTurtle({subject}, {{vocab::kSolidTermsPrefix, vocab::kSolidTerms}}).toUtf8();
+        // Whole; in uneven pieces with an empty one among them; in two halves.
+        const QByteArrayView all(plain);
+        std::vector<QByteArrayView> uneven;
+        for (qsizetype at = 0, step = 1; at < all.size(); at += step, step = step * 3 + 1)
+            uneven.push_back(all.sliced(at, std::min(step, all.size() - at)));
+        uneven.insert(uneven.begin() + qsizetype(uneven.size() / 2), QByteArrayView());
+        for (const std::vector<QByteArrayView>& pieces :
+             {std::vector<QByteArrayView>{all}, uneven,
+              std::vector<QByteArrayView>{all.first(size / 2), all.sliced(size / 2)}})
+            EXPECT_EQ(encryptedDocument(pieces, kUrl, iv, key), expected);
+    }
+}
+
 TEST(EncryptedFormat, VersionOneDocumentDecryptsInCounterMode)
 {
     // Built from the old rules: counter mode with PKCS#7 padding, no version predicate.
