@@ -373,6 +373,11 @@ std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layo
     std::vector<std::string> pieces = encodePortfolioPieces(accounts, layout, std::move(start));
     if (pieces.size() == 1)
         return std::move(pieces.front());
+    return joinedPieces(pieces);
+}
+
+std::string joinedPieces(const std::vector<std::string>& pieces)
+{
     size_t size = 0;
     for (const std::string& piece : pieces)
         size += piece.size();

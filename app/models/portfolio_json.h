@@ -20,6 +20,8 @@ std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layo
 // for a caller that hands them on without joining them.
 std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, PortfolioLayout layout,
                                                std::string start = {});
+// Consecutive pieces of text as one, copied once.
+std::string joinedPieces(const std::vector<std::string>& pieces);
 std::string encodeAccount(const Account& account, PortfolioLayout layout);
 
 // Throws FormatError: not UTF-8, not JSON, not an array of objects, or an account that does not

@@ -209,15 +209,7 @@ std::vector<std::string> PodService::buildTtlPieces(const QList<Account>& accoun
 
 std::string PodService::buildTtl(const QList<Account>& accounts)
 {
-    const std::vector<std::string> pieces = buildTtlPieces(accounts);
-    size_t size = 0;
-    for (const std::string& piece : pieces)
-        size += piece.size();
-    std::string text;
-    text.reserve(size);
-    for (const std::string& piece : pieces)
-        text += piece;
-    return text;
+    return joinedPieces(buildTtlPieces(accounts));
 }
 
 std::optional<std::string_view> PodService::extractJson(std::string_view document)
