@@ -8,15 +8,16 @@ using namespace tessary::platform;
 
 namespace {
 
-// `unit` repeated to a little over `bytes`, with `at` spliced in at each of a few places.
+// `unit` repeated to a little over `bytes`, with `at` put in between two units at a few places
+// (so that whatever is wrong with the text is `at` alone).
 QByteArray repeated(QByteArrayView unit, qsizetype bytes, QByteArrayView at = {})
 {
     QByteArray out;
     while (out.size() < bytes)
         out.append(unit);
     if (!at.isEmpty())
-        for (const qsizetype where : {out.size() / 2, out.size() / 3, out.size() - 7})
-            out.replace(where, at.size(), at.toByteArray());
+        for (const double share : {0.999, 0.5, 0.33}) // from the end: no insertion moves a later place
+            out.insert(qsizetype(double(out.size()) * share) / unit.size() * unit.size(), at);
     return out;
 }
 
@@ -39,6 +40,13 @@ TEST(LargeText, Utf8PiecesDecodeAsTheWhole)
         {"a sequence cut short", repeated(mixed, kSize, "\xE2\x98z")},
         {"an overlong form", repeated(mixed, kSize, "\xC0\xAF")},
         {"an encoded surrogate", repeated(mixed, kSize, "\xED\xA0\x80")},
+        {"the edges of each width",
+         repeated("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", kSize)},
+        {"past the last code point", repeated(mixed, kSize, "\xF4\x90\x80\x80")},
+        {"overlong at three bytes", repeated(mixed, kSize, "\xE0\x9F\xBF")},
+        {"overlong at four bytes", repeated(mixed, kSize, "\xF0\x8F\xBF\xBF")},
+        {"a lead byte that never leads", repeated(mixed, kSize, "\xF5\x80\x80\x80")},
+        {"cut short at the very end", repeated(mixed, kSize) + "\xF0\x9F\x98"},
         {"small", QByteArray("h\xC3\xA9")},
     };
     for (const Case& c : cases) {
