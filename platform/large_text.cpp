@@ -135,24 +135,25 @@ std::vector<qsizetype> cutPoints(qsizetype size, int parts, qsizetype reach, con
     return cuts;
 }
 
-// The pieces, each converted on its own thread, then copied side by side into one result.
-template <class Result, class Convert>
-std::optional<Result> joined(const std::vector<qsizetype>& cuts, const Convert& convert)
+// The pieces, each encoded on its own thread, then copied side by side into one result; nothing
+// when a piece could not be.
+template <class Encode>
+std::optional<QByteArray> joined(const std::vector<qsizetype>& cuts, const Encode& encode)
 {
     const int parts = int(cuts.size()) - 1;
-    std::vector<std::optional<Result>> pieces(static_cast<size_t>(parts));
-    inParallel(parts, [&](int i) { pieces[size_t(i)] = convert(cuts[size_t(i)], cuts[size_t(i) + 1]); });
+    std::vector<std::optional<QByteArray>> pieces(static_cast<size_t>(parts));
+    inParallel(parts, [&](int i) { pieces[size_t(i)] = encode(cuts[size_t(i)], cuts[size_t(i) + 1]); });
     std::vector<qsizetype> offsets{0};
-    for (const std::optional<Result>& piece : pieces) {
+    for (const std::optional<QByteArray>& piece : pieces) {
         if (!piece)
             return std::nullopt;
         offsets.push_back(offsets.back() + piece->size());
     }
-    Result out(offsets.back(), Qt::Uninitialized);
-    auto* base = out.data();
+    QByteArray out(offsets.back(), Qt::Uninitialized);
+    char* base = out.data();
     inParallel(parts, [&](int i) {
-        const Result& piece = *pieces[size_t(i)];
-        std::memcpy(base + offsets[size_t(i)], piece.constData(), size_t(piece.size()) * sizeof(*base));
+        const QByteArray& piece = *pieces[size_t(i)];
+        std::memcpy(base + offsets[size_t(i)], piece.constData(), size_t(piece.size()));
     });
     return out;
 }
@@ -202,7 +203,7 @@ QByteArray utf8FromText(QStringView text)
     });
     std::optional<QByteArray> bytes;
     if (!cuts.empty())
-        bytes = joined<QByteArray>(cuts, [&](qsizetype from, qsizetype to) -> std::optional<QByteArray> {
+        bytes = joined(cuts, [&](qsizetype from, qsizetype to) -> std::optional<QByteArray> {
             const QStringView piece = text.sliced(from, to - from);
             if (hasLoneSurrogate(piece))
                 return std::nullopt;

@@ -46,6 +46,12 @@ struct DecodeTables {
 };
 constexpr DecodeTables kDecode;
 
+// A group of four characters' 24 bits; bit 31 set when any of them is not in the alphabet.
+uint32_t groupBits(const uint8_t* c)
+{
+    return kDecode.at[0][c[0]] | kDecode.at[1][c[1]] | kDecode.at[2][c[2]] | kDecode.at[3][c[3]];
+}
+
 } // namespace
 
 qsizetype base64EncodedSize(qsizetype bytes)
@@ -90,7 +96,7 @@ std::optional<QByteArray> base64DecodeStrict(QByteArrayView text)
     auto* o = reinterpret_cast<uint8_t*>(out.data());
     uint32_t invalid = 0;
     for (qsizetype g = 0; g < full; ++g, in += 4, o += 3) {
-        const uint32_t group = kDecode.at[0][in[0]] | kDecode.at[1][in[1]] | kDecode.at[2][in[2]] | kDecode.at[3][in[3]];
+        const uint32_t group = groupBits(in);
         invalid |= group;
         o[0] = uint8_t(group >> 16);
         o[1] = uint8_t(group >> 8);
@@ -121,8 +127,7 @@ qsizetype base64DecodeGroups(QByteArrayView text, char* out)
         const qsizetype end = std::min(groups, g + kBlock);
         uint32_t invalid = 0;
         for (qsizetype k = g; k < end; ++k) {
-            const uint8_t* c = in + 4 * k;
-            const uint32_t group = kDecode.at[0][c[0]] | kDecode.at[1][c[1]] | kDecode.at[2][c[2]] | kDecode.at[3][c[3]];
+            const uint32_t group = groupBits(in + 4 * k);
             invalid |= group;
             uint8_t* d = o + 3 * k;
             d[0] = uint8_t(group >> 16);
@@ -133,11 +138,9 @@ qsizetype base64DecodeGroups(QByteArrayView text, char* out)
             g = end;
             continue;
         }
-        for (; g < end; ++g) {
-            const uint8_t* c = in + 4 * g;
-            if ((kDecode.at[0][c[0]] | kDecode.at[1][c[1]] | kDecode.at[2][c[2]] | kDecode.at[3][c[3]]) & 0x80000000u)
+        for (; g < end; ++g)
+            if (groupBits(in + 4 * g) & 0x80000000u)
                 return 4 * g;
-        }
     }
     return 4 * groups;
 }

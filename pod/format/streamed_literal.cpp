@@ -2,7 +2,6 @@
 
 #include "pod/format/base64_codec.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tessary::pod {
@@ -10,8 +9,6 @@ namespace {
 
 // Shorter runs are the other fields (the IV, the path): dropped when they end.
 constexpr qsizetype kLongRun = 1024;
-// The announced size is only believed up to this.
-constexpr qsizetype kMaxReserved = 256 * 1024 * 1024;
 
 } // namespace
 
@@ -24,7 +21,7 @@ void StreamedBase64Literal::startOver()
     _decoded.resize(0);
 }
 
-void StreamedBase64Literal::see(QByteArrayView received, qsizetype announced)
+void StreamedBase64Literal::see(QByteArrayView received, qsizetype expected)
 {
     if (received.isEmpty() || received.size() < _scanned) {
         startOver();
@@ -45,8 +42,8 @@ void StreamedBase64Literal::see(QByteArrayView received, qsizetype announced)
         const qsizetype at = _runStart + _runChars;
         const QByteArrayView ahead = received.sliced(at);
         const qsizetype groups = ahead.size() / 4 * 4;
-        if (_decoded.capacity() == 0 && announced > 0)
-            _decoded.reserve(std::min(announced, kMaxReserved) / 4 * 3 + 3);
+        if (_decoded.capacity() == 0 && expected > 0)
+            _decoded.reserve(expected / 4 * 3 + 3);
         const qsizetype had = _decoded.size();
         _decoded.resize(had + groups / 4 * 3);
         const qsizetype used = base64DecodeGroups(ahead.first(groups), _decoded.data() + had);

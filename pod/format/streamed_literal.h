@@ -13,9 +13,9 @@ namespace tessary::pod {
 // literal it holds, and gets the decoding only if that is the run seen here.
 class StreamedBase64Literal {
 public:
-    // Shown the whole document received so far and its announced size (-1: unknown); an empty
-    // view starts over.
-    void see(QByteArrayView received, qsizetype announced);
+    // Shown the whole document received so far and the size to expect, already bounded by whoever
+    // receives it (-1: unknown); an empty view starts over.
+    void see(QByteArrayView received, qsizetype expected);
 
     // The decoding of `literal`, a view into the finished document `whole`, when it is the run
     // seen (its end may not have been decoded yet); nothing when it is not, or is not canonical

@@ -76,15 +76,16 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
             return;
         bool known = false;
         const qlonglong announced = sent->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        // The announced length is only believed up to a bound: a server may announce anything.
-        if (body->isEmpty() && known && announced > 0)
-            body->reserve(qsizetype(std::min<qlonglong>(announced, kMaxReservedBody)));
+        // Only believed up to a bound: a server may announce anything.
+        const qsizetype expected = known && announced >= 0 ? qsizetype(std::min(announced, kMaxReservedBody)) : -1;
+        if (body->isEmpty() && expected > 0)
+            body->reserve(expected);
         const qsizetype had = body->size();
         body->resize(had + qsizetype(available));
         const qint64 got = sent->read(body->data() + had, available);
         body->resize(had + qsizetype(std::max<qint64>(got, 0)));
         if (watch && body->size() > had)
-            watch(QByteArrayView(*body), known ? qsizetype(announced) : -1);
+            watch(QByteArrayView(*body), expected);
     };
     QObject::connect(sent, &QNetworkReply::readyRead, sent, drain);
     co_await reply.get();

@@ -18,9 +18,10 @@
 
 namespace tessary::pod {
 
-// Shown the answer's body as it grows: everything received so far, and its announced length (-1
-// when the server gives none). An empty body starts over: the request is being sent again.
-using BodyWatcher = std::function<void(QByteArrayView received, qsizetype announced)>;
+// Shown the answer's body as it grows: everything received so far, and the size to expect (the
+// length the server announced, believed up to 256 MB; -1 when none was given). An empty body
+// starts over: the request is being sent again.
+using BodyWatcher = std::function<void(QByteArrayView received, qsizetype expected)>;
 
 struct PodRequest {
     QByteArray method; // upper case: "GET", "PUT", …

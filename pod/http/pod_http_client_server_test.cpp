@@ -12,6 +12,8 @@
 #include "testing/pod-server/pod_server_fixture.h"
 
 #include <QCoroTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -202,4 +204,33 @@ TEST_F(PodHttpClientTest, AStalledRequestEndsAfterTheTransferTimeOutAndIsNotRese
     EXPECT_EQ(relay.heldRequests(), 1);
     EXPECT_EQ(relay.connections(), 1) << "a stalled server is not asked again";
     EXPECT_EQ(retryLines(), 0);
+}
+
+TEST_F(PodHttpClientTest, AnAnnouncedLengthIsNotBelievedBeyondItsBound)
+{
+    // A server that announces 100 GB, sends a few bytes and hangs up: the client must not try to
+    // make room for what it announced (it would abort on the allocation).
+    QTcpServer liar;
+    ASSERT_TRUE(liar.listen(QHostAddress::LocalHost));
+    int answered = 0;
+    QObject::connect(&liar, &QTcpServer::newConnection, &liar, [&] {
+        QTcpSocket* socket = liar.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &answered] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/turtle\r\nContent-Length: 100000000000\r\n\r\n<#a>");
+            socket->flush();
+            ++answered;
+            socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    });
+    qsizetype expected = 0;
+    const BodyWatcher watch = [&](QByteArrayView received, qsizetype size) {
+        if (!received.isEmpty())
+            expected = size;
+    };
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/doc.ttl").arg(liar.serverPort()));
+    (void)wait(PodHttpClient::instance().send({"GET", url, {}, {}, watch}));
+    EXPECT_GE(answered, 1);
+    EXPECT_EQ(expected, 256 * 1024 * 1024) << "what a watcher is told to expect is bounded too";
 }

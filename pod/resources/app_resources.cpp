@@ -233,7 +233,7 @@ QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType, QByteArray*
     if (hasTurtleExtension(url)) {
         keyAhead.emplace(lookUpKeyAhead(url));
         seen = std::make_shared<StreamedBase64Literal>();
-        watch = [seen](QByteArrayView received, qsizetype announced) { seen->see(received, announced); };
+        watch = [seen](QByteArrayView received, qsizetype expected) { seen->see(received, expected); };
     }
     bool keyTaken = false;
     std::exception_ptr failure;
