@@ -92,7 +92,11 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
     drain();
     connections->inFlight.removeAll(sent);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    // A status with a connection-level error is an answer cut short (the server closed or stalled
+    // mid-body): what arrived is not the resource, and is not handed on as if it were.
+    const bool connectionFailed =
+        reply->error() != QNetworkReply::NoError && reply->error() <= QNetworkReply::UnknownNetworkError;
+    if (!status.isValid() || connectionFailed) {
         if (connections->abortedByClose.contains(sent))
             throw PodConnectionError(reply->errorString().toStdString() + " (the pod client was closed)");
         if (reply->error() == QNetworkReply::OperationCanceledError)
@@ -101,6 +105,9 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
                                            request.url.toString())
                                       .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count())
                                       .toStdString());
+        if (status.isValid())
+            throw PodConnectionError(reply->errorString().toStdString()
+                                     + QStringLiteral(" (%1 of the answer's bytes arrived)").arg(body->size()).toStdString());
         throw PodConnectionError(reply->errorString().toStdString());
     }
     PodResponse response;

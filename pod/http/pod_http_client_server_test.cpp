@@ -206,10 +206,11 @@ TEST_F(PodHttpClientTest, AStalledRequestEndsAfterTheTransferTimeOutAndIsNotRese
     EXPECT_EQ(retryLines(), 0);
 }
 
-TEST_F(PodHttpClientTest, AnAnnouncedLengthIsNotBelievedBeyondItsBound)
+TEST_F(PodHttpClientTest, AnAnswerCutShortIsAConnectionErrorAndTheLengthIsNotBelieved)
 {
     // A server that announces 100 GB, sends a few bytes and hangs up: the client must not try to
-    // make room for what it announced (it would abort on the allocation).
+    // make room for what it announced (it would abort on the allocation), and the few bytes are
+    // not the resource (a GET is asked once more, then fails).
     QTcpServer liar;
     ASSERT_TRUE(liar.listen(QHostAddress::LocalHost));
     int answered = 0;
@@ -230,7 +231,10 @@ TEST_F(PodHttpClientTest, AnAnnouncedLengthIsNotBelievedBeyondItsBound)
             expected = size;
     };
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/doc.ttl").arg(liar.serverPort()));
-    (void)wait(PodHttpClient::instance().send({"GET", url, {}, {}, watch}));
-    EXPECT_GE(answered, 1);
+    const std::string error =
+        tessary::pod::testing::errorOf([&] { wait(PodHttpClient::instance().send({"GET", url, {}, {}, watch})); });
+    EXPECT_NE(error.find("(4 of the answer's bytes arrived)"), std::string::npos) << error;
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(retryLines(), 1);
     EXPECT_EQ(expected, 256 * 1024 * 1024) << "what a watcher is told to expect is bounded too";
 }
