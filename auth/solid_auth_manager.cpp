@@ -25,7 +25,8 @@ QString SolidAuthManager::defaultServer()
     const QString fromEnvironment = qEnvironmentVariable("TESSARY_POD_SERVER").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return platform::preferences()->getString(QStringLiteral("defaultPodServer")).value_or(QStringLiteral("http://localhost:3000/"));
+    // None of our own: an installed program contacts no server before the user names one.
+    return platform::preferences()->getString(QStringLiteral("defaultPodServer")).value_or(QString()).trimmed();
 }
 
 OidcClient& SolidAuthManager::oidcManager() const
@@ -46,6 +47,8 @@ std::shared_ptr<DpopKeyManager> SolidAuthManager::keyManager() const
 QCoro::Task<void> SolidAuthManager::prewarm()
 {
     const QString server = defaultServer();
+    if (server.isEmpty())
+        co_return;
     const QString issuer = co_await WebIdUtils::getIssuer(server);
     co_await initForIssuer(issuer);
     _prewarmedSource = server;

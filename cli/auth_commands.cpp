@@ -54,6 +54,8 @@ QCoro::Task<int> login(QString server)
     const QString client = SolidOidcConfig::configuredClientId();
     if (client.isEmpty())
         co_return fail(QStringLiteral("no client identifier: set the oidcClientId setting or TESSARY_OIDC_CLIENT_ID"));
+    if (server.trimmed().isEmpty())
+        co_return fail(QStringLiteral("no Solid server given: pass --server URL_OR_WEBID or set TESSARY_POD_SERVER"));
     co_await chooseSecureStorageOptions();
     SolidOidcConfig config;
     config.oidcClientId = client;

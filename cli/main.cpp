@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 using namespace tessary::cli;
 
@@ -18,8 +19,12 @@ int printUsage()
               [](const Command& a, const Command& b) { return std::string_view(a.name) < std::string_view(b.name); });
     writeErr(QStringLiteral("usage:\n"));
     for (const Command& c : sorted)
-        for (const QString& line : QString::fromUtf8(c.usage).split(QLatin1Char('\n')))
-            writeErr(QStringLiteral("  tessary-cli ") + line + QLatin1Char('\n'));
+        for (const QString& line : QString::fromUtf8(c.usage).split(QLatin1Char('\n'))) {
+            // A line that starts with blanks goes on with the note of the line before it.
+            const bool continued = line.startsWith(QLatin1Char(' '));
+            writeErr((continued ? QStringLiteral("              ") : QStringLiteral("  tessary-cli ")) + line +
+                     QLatin1Char('\n'));
+        }
     return kExitUsage;
 }
 
@@ -35,6 +40,10 @@ void quietNotices(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("tessary-cli %s\n", TESSARY_FULL_VERSION);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessary"));
     QCoreApplication::setOrganizationName(QStringLiteral("tessary"));
@@ -47,6 +56,7 @@ int main(int argc, char** argv)
         qInstallMessageHandler(quietNotices);
     if (args.size() < 2)
         return printUsage();
+
     for (const Command& c : commands())
         if (args.at(1) == QLatin1String(c.name))
             return c.run(args.mid(2));

@@ -27,14 +27,22 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
 using namespace tessary;
 
 int main(int argc, char** argv)
 {
+    // Answered before any display or service is touched: package checks and scripts ask it.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tessary %s\n", TESSARY_FULL_VERSION);
+        return 0;
+    }
     QGuiApplication::setApplicationName(QStringLiteral("tessary"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessary"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tessary"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tessary.Tessary"));
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     app.setWindowIcon(QIcon(QStringLiteral(":/tessary/icons/tessary.svg")));

@@ -4,6 +4,8 @@
 # on http://localhost:3000/ (its data kept under $XDG_DATA_HOME/tessary/pod-server, so accounts
 # survive restarts), serves the app's client identifier document beside it, runs the app, and stops
 # what it started when the app exits. TESSARY_POD_SERVER=URL uses that server instead.
+#   bash scripts/run.sh --pod-server-only   starts just the local pod server (and the client
+#                                            identifier document), until Ctrl+C, for an installed app
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -12,9 +14,17 @@ say() { echo "run: $*"; }
 say "checking the packages the app needs (installs what is missing)"
 bash scripts/setup.sh >/dev/null
 
-say "building the optimised program in build/release"
-cmake --preset release >/dev/null
-cmake --build --preset release --target tessary -j "$(nproc)" >/dev/null
+pod_server_only=0
+if [ "${1:-}" = "--pod-server-only" ]; then
+  pod_server_only=1
+  shift
+fi
+
+if [ "$pod_server_only" -eq 0 ]; then
+  say "building the optimised program in build/release"
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target tessary -j "$(nproc)" >/dev/null
+fi
 
 local_base="http://localhost:3000/"
 server="${TESSARY_POD_SERVER:-$local_base}"
@@ -90,6 +100,11 @@ if [ -z "${TESSARY_OIDC_CLIENT_ID:-}" ] && [ "$server" = "$local_base" ]; then
 fi
 
 export TESSARY_POD_SERVER="$server"
+if [ "$pod_server_only" -eq 1 ]; then
+  say "the pod server answers at $server; client identifier document: ${TESSARY_OIDC_CLIENT_ID:-none}"
+  say "press Ctrl+C to stop what this command started"
+  while :; do sleep 3600 & wait $!; done
+fi
 say "starting Tessary against $server (Register makes an account on it, then Login)"
 status=0
 build/release/host/tessary "$@" || status=$?

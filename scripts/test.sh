@@ -11,6 +11,9 @@ status=0
 ctest --preset dev -j "$jobs" "$@" || status=$?
 # No secret may reach a log line, in any test; the run's full log shows what every test printed.
 bash scripts/check-log-secrets.sh build/dev/Testing/Temporary/LastTest.log || status=1
+# The Debian package, from the same tree: lintian, the desktop entry and metainfo, installed with
+# apt-get, started, removed.
+bash scripts/package-check.sh --preset dev || status=1
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer (the fuzz corpora
 # included): any report fails its test.
 cmake --preset asan >/dev/null

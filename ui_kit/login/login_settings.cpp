@@ -11,7 +11,9 @@ QString defaultPodServer()
 
 QStringList knownSolidServers()
 {
-    QStringList servers{defaultPodServer()};
+    QStringList servers;
+    if (const QString server = defaultPodServer(); !server.isEmpty())
+        servers << server;
     for (const char* server : {"https://solidcommunity.net/", "https://login.inrupt.com/", "https://solidweb.org/",
                                "https://solidweb.me/", "https://teamid.live/", "https://trinpod.us/",
                                "https://datapod.igrant.io/", "https://solid.redpencil.io/", "https://use.id/",

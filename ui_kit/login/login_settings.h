@@ -6,11 +6,11 @@
 namespace tessary::ui {
 
 // The pod server a login goes to when none is typed: TESSARY_POD_SERVER, else the preference
-// "defaultPodServer", else the local pod server "http://localhost:3000/".
+// "defaultPodServer", else none (empty): the user chooses one.
 QString defaultPodServer();
 
-// The servers the login's server field offers and completes: the default first, then public
-// Solid servers.
+// The servers the login's server field offers and completes: the default first (when there is
+// one), then public Solid servers.
 QStringList knownSolidServers();
 
 } // namespace tessary::ui

@@ -242,8 +242,10 @@ QStringList SolidLoginModel::knownServers() const
 {
     QStringList servers = knownSolidServers();
     // The page's own default leads, as the first entry is the default everywhere.
-    servers.removeAll(defaultServer());
-    servers.prepend(defaultServer());
+    if (const QString server = defaultServer(); !server.isEmpty()) {
+        servers.removeAll(server);
+        servers.prepend(server);
+    }
     return servers.mid(0, 12);
 }
 
@@ -482,6 +484,10 @@ QCoro::Task<void> SolidLoginModel::performLogin()
         SolidLoginStatusNotifier::instance().markLoggedOut();
     }
     const QString server = serverOrDefault();
+    if (server.isEmpty()) {
+        messages().show(QStringLiteral("Type the address of your Solid server, or your WebID, to log in."), 6000);
+        co_return;
+    }
     QString storageError;
     try {
         const bool loggedIn = co_await auth::isUserLoggedIn();

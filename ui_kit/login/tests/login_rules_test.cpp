@@ -116,7 +116,8 @@ TEST(LoginRules, DefaultServerComesFromTheEnvironmentThenThePreference)
 {
     freshPreferences();
     qunsetenv("TESSARY_POD_SERVER");
-    EXPECT_EQ(defaultPodServer(), "http://localhost:3000/");
+    EXPECT_EQ(defaultPodServer(), "");
+    EXPECT_FALSE(knownSolidServers().contains(""));
     platform::preferences()->setString("defaultPodServer", "https://pod.example/");
     EXPECT_EQ(defaultPodServer(), "https://pod.example/");
     qputenv("TESSARY_POD_SERVER", "http://localhost:3999/");
