@@ -95,9 +95,8 @@ StatementImport planStatementImport(const Account& account, const Statement& sta
         return result;
     rec.replayedBefore = balanceAtEndOf(result.account, *rec.closingDate);
     rec.replayedAfter = rec.replayedBefore;
-    // Every transaction in: a difference says something is missing, and stays for the user to see.
-    if (options.everyTransaction || std::abs(rec.replayedBefore - *rec.closingBalance) < 0.005)
-        return result;
+    if (options.everyTransaction)
+        return result; // a difference says something is missing, and stays for the user to see
     const AccountEvent update(AccountEventFields{
         .id = statementEntryId(account.id(), QStringLiteral("closing-%1-%2")
                                                  .arg(rec.closingDate->toString(Qt::ISODate), shortest(*rec.closingBalance))),
@@ -111,6 +110,8 @@ StatementImport planStatementImport(const Account& account, const Statement& sta
         ++result.alreadyThere;
         return result;
     }
+    if (std::abs(rec.replayedBefore - *rec.closingBalance) < 0.005)
+        return result;
     result.added.append(update);
     rec.balanceUpdateAdded = true;
     result.account = replayedWithAdded();
