@@ -17,14 +17,14 @@
 namespace tessary::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "statement read FILE [--format ofx|qif|csv] [--columns LIST] [--date-format FORMAT] [--header|--no-header]\n"
-    "               [--separator C]        (JSON of its transactions; LIST names the CSV columns in order from\n"
-    "                                       date, amount, debit, credit, description, balance, skip)\n"
-    "statement import FILE --account ID [--every] [--portfolio P.json] [the options of read]\n"
-    "                                      (interest and fees as entries and the closing balance as a balance\n"
-    "                                       update, or --every transaction; --portfolio: into the file, printed)\n"
-    "statement rules                       (how a transaction's kind is told from its description)";
+constexpr const char* kUsage
+    = "statement read FILE [--format ofx|qif|csv] [--columns LIST] [--date-format FORMAT] [--header|--no-header]\n"
+      "               [--separator C]        (JSON of its transactions; LIST names the CSV columns in order from\n"
+      "                                       date, amount, debit, credit, description, balance, skip)\n"
+      "statement import FILE --account ID [--every] [--portfolio P.json] [the options of read]\n"
+      "                                      (interest and fees as entries and the closing balance as a balance\n"
+      "                                       update, or --every transaction; --portfolio: into the file, printed)\n"
+      "statement rules                       (how a transaction's kind is told from its description)";
 
 struct Arguments {
     QString file;
@@ -40,9 +40,9 @@ std::optional<Arguments> parse(const QStringList& args, bool importing)
     Arguments parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        const bool takesValue = arg == QLatin1String("--format") || arg == QLatin1String("--columns") ||
-                                arg == QLatin1String("--date-format") || arg == QLatin1String("--separator") ||
-                                (importing && (arg == QLatin1String("--account") || arg == QLatin1String("--portfolio")));
+        const bool takesValue = arg == QLatin1String("--format") || arg == QLatin1String("--columns")
+            || arg == QLatin1String("--date-format") || arg == QLatin1String("--separator")
+            || (importing && (arg == QLatin1String("--account") || arg == QLatin1String("--portfolio")));
         if (takesValue) {
             if (i + 1 >= args.size())
                 return std::nullopt;
@@ -92,14 +92,13 @@ nlohmann::ordered_json statementJson(const Statement& s)
     out["format"] = formatName(s.format).toStdString();
     out["currency"] = s.currency ? nlohmann::ordered_json(s.currency->toStdString()) : nullptr;
     out["closingBalance"] = s.closingBalance ? nlohmann::ordered_json(*s.closingBalance) : nullptr;
-    out["closingDate"] = s.closingDate ? nlohmann::ordered_json(s.closingDate->toString(Qt::ISODate).toStdString()) : nullptr;
+    out["closingDate"]
+        = s.closingDate ? nlohmann::ordered_json(s.closingDate->toString(Qt::ISODate).toStdString()) : nullptr;
     out["transactions"] = nlohmann::ordered_json::array();
     for (const StatementTransaction& t : s.transactions)
-        out["transactions"].push_back({{"date", t.date.toString(Qt::ISODate).toStdString()},
-                                       {"amount", t.amount},
-                                       {"description", t.description.toStdString()},
-                                       {"kind", kindName(t.kind).toStdString()},
-                                       {"sourceId", t.sourceId.toStdString()}});
+        out["transactions"].push_back({{"date", t.date.toString(Qt::ISODate).toStdString()}, {"amount", t.amount},
+            {"description", t.description.toStdString()}, {"kind", kindName(t.kind).toStdString()},
+            {"sourceId", t.sourceId.toStdString()}});
     return out;
 }
 
@@ -119,8 +118,8 @@ int read(const QStringList& args)
 
 void report(const StatementImportOutcome& outcome, const QString& currency, bool onStdout)
 {
-    const QString imported =
-        QStringLiteral("Imported %1 entries (%2 already there).\n").arg(outcome.added).arg(outcome.alreadyThere);
+    const QString imported
+        = QStringLiteral("Imported %1 entries (%2 already there).\n").arg(outcome.added).arg(outcome.alreadyThere);
     if (onStdout)
         writeOut(imported);
     else
@@ -141,8 +140,8 @@ QString noAccount(const QString& id, const QString& where)
     return QStringLiteral("no account with the id \"%1\" in %2").arg(id, where);
 }
 
-int importIntoPortfolio(const Arguments& args, const AppProvider::Command& command,
-                        const std::shared_ptr<StatementImportOutcome>& outcome)
+int importIntoPortfolio(
+    const Arguments& args, const AppProvider::Command& command, const std::shared_ptr<StatementImportOutcome>& outcome)
 {
     const auto read = readInputFile(*args.portfolio);
     if (const QString* error = std::get_if<QString>(&read))

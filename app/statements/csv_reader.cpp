@@ -79,8 +79,8 @@ const QList<std::pair<CsvColumn, QStringList>>& headerNames()
         {CsvColumn::amount, {"amount", "transaction amount", "value"}},
         {CsvColumn::debit, {"debit", "debits", "debit amount", "withdrawal", "withdrawals", "money out"}},
         {CsvColumn::credit, {"credit", "credits", "credit amount", "deposit", "deposits", "money in"}},
-        {CsvColumn::description, {"description", "narrative", "details", "transaction details", "memo", "payee",
-                                  "particulars"}},
+        {CsvColumn::description,
+            {"description", "narrative", "details", "transaction details", "memo", "payee", "particulars"}},
         {CsvColumn::balance, {"balance", "running balance"}},
     };
     return names;
@@ -146,32 +146,32 @@ Statement readCsv(const QString& text, const CsvOptions& options)
         throw StatementError(QStringLiteral("the file holds no rows"));
     QList<CsvColumn> columns = options.columns;
     const qsizetype firstDateColumn = columns.isEmpty() ? 0 : columns.indexOf(CsvColumn::date);
-    bool header = options.header.value_or(firstDateColumn < 0 || firstDateColumn >= rows[0].fields.size() ||
-                                          !looksLikeDate(rows[0].fields[firstDateColumn]));
+    bool header = options.header.value_or(firstDateColumn < 0 || firstDateColumn >= rows[0].fields.size()
+        || !looksLikeDate(rows[0].fields[firstDateColumn]));
     if (columns.isEmpty()) {
         if (header)
             columns = columnsFromHeader(rows[0]);
         else if (rows[0].fields.size() == 3 || rows[0].fields.size() == 4)
-            columns = QList<CsvColumn>{CsvColumn::date, CsvColumn::amount, CsvColumn::description, CsvColumn::balance}.first(
-                rows[0].fields.size());
+            columns = QList<CsvColumn>{CsvColumn::date, CsvColumn::amount, CsvColumn::description, CsvColumn::balance}
+                          .first(rows[0].fields.size());
         else
-            throw StatementError(located(rows[0].line, QStringLiteral("%1 fields and no header: name the columns")
-                                                           .arg(rows[0].fields.size())));
+            throw StatementError(located(
+                rows[0].line, QStringLiteral("%1 fields and no header: name the columns").arg(rows[0].fields.size())));
     }
     const bool hasAmount = columns.contains(CsvColumn::amount);
-    if (!columns.contains(CsvColumn::date) || (!hasAmount && !columns.contains(CsvColumn::debit) && !columns.contains(CsvColumn::credit)))
+    if (!columns.contains(CsvColumn::date)
+        || (!hasAmount && !columns.contains(CsvColumn::debit) && !columns.contains(CsvColumn::credit)))
         throw StatementError(header && options.columns.isEmpty()
-                                 ? located(rows[0].line, QStringLiteral("the header names no date or amount column: name the columns"))
-                                 : QStringLiteral("the columns need a date and an amount (or debit and credit)"));
+                ? located(rows[0].line, QStringLiteral("the header names no date or amount column: name the columns"))
+                : QStringLiteral("the columns need a date and an amount (or debit and credit)"));
     if (header)
         rows.removeFirst();
 
     QList<RawDate> dates;
     for (const Row& row : rows) {
         if (row.fields.size() < columns.size())
-            throw StatementError(located(row.line, QStringLiteral("%1 fields where the columns name %2")
-                                                       .arg(row.fields.size())
-                                                       .arg(columns.size())));
+            throw StatementError(located(row.line,
+                QStringLiteral("%1 fields where the columns name %2").arg(row.fields.size()).arg(columns.size())));
         dates.append(RawDate{row.fields[columns.indexOf(CsvColumn::date)], row.line});
     }
     const DateOrder order = resolveDateOrder(dates, options.dateOrder);
@@ -189,16 +189,17 @@ Statement readCsv(const QString& text, const CsvOptions& options)
             const CsvColumn column = columns[c];
             if (column == CsvColumn::description && !field.isEmpty())
                 description.append(field);
-            if (column != CsvColumn::amount && column != CsvColumn::debit && column != CsvColumn::credit &&
-                column != CsvColumn::balance)
+            if (column != CsvColumn::amount && column != CsvColumn::debit && column != CsvColumn::credit
+                && column != CsvColumn::balance)
                 continue;
             if (field.isEmpty() && column != CsvColumn::amount)
                 continue;
             const std::optional<double> value = parseStatementAmount(field);
             if (!value)
-                throw StatementError(located(row.line, QStringLiteral("the %1 \"%2\" (column %3) is not an amount")
-                                                           .arg(columnName(column), field)
-                                                           .arg(c + 1)));
+                throw StatementError(located(row.line,
+                    QStringLiteral("the %1 \"%2\" (column %3) is not an amount")
+                        .arg(columnName(column), field)
+                        .arg(c + 1)));
             if (column == CsvColumn::balance)
                 t.balance = value;
             else if (column == CsvColumn::amount)

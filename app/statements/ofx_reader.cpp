@@ -69,7 +69,8 @@ Element parseBody(const QString& text, qsizetype start, int line)
         if (!between.isEmpty()) {
             Element* current = open.last();
             if (current == &root || !current->children.isEmpty() || current->leaf)
-                throw StatementError(located(line, QStringLiteral("text \"%1\" stands outside any value").arg(between.left(40))));
+                throw StatementError(
+                    located(line, QStringLiteral("text \"%1\" stands outside any value").arg(between.left(40))));
             current->leaf = true;
             current->value = decodeEntities(between);
         }
@@ -88,13 +89,15 @@ Element parseBody(const QString& text, qsizetype start, int line)
         if (tag.startsWith(QLatin1Char('/'))) {
             const QString name = tag.mid(1).trimmed();
             if (std::none_of(open.begin() + 1, open.end(), [&](const Element* e) { return e->name == name; }))
-                throw StatementError(located(tagLine, QStringLiteral("</%1> closes an element that is not open").arg(name)));
+                throw StatementError(
+                    located(tagLine, QStringLiteral("</%1> closes an element that is not open").arg(name)));
             // Values left open close here; anything else left open is an error.
             while (open.size() > 1 && open.last()->name != name) {
                 if (!open.last()->leaf)
-                    throw StatementError(located(tagLine, QStringLiteral("</%1> closes <%1>, but <%2> of line %3 is not closed")
-                                                              .arg(name, open.last()->name)
-                                                              .arg(open.last()->line)));
+                    throw StatementError(located(tagLine,
+                        QStringLiteral("</%1> closes <%1>, but <%2> of line %3 is not closed")
+                            .arg(name, open.last()->name)
+                            .arg(open.last()->line)));
                 open.removeLast();
             }
             open.removeLast();
@@ -113,7 +116,8 @@ Element parseBody(const QString& text, qsizetype start, int line)
     }
     while (open.size() > 1) {
         if (!open.last()->leaf)
-            throw StatementError(located(open.last()->line, QStringLiteral("<%1> is never closed").arg(open.last()->name)));
+            throw StatementError(
+                located(open.last()->line, QStringLiteral("<%1> is never closed").arg(open.last()->name)));
         open.removeLast();
     }
     return root;
@@ -123,7 +127,8 @@ const Element& required(const Element& parent, QStringView name)
 {
     const Element* c = parent.child(name);
     if (!c || !c->leaf)
-        throw StatementError(located(parent.line, QStringLiteral("<%1> has no <%2>").arg(parent.name, name.toString())));
+        throw StatementError(
+            located(parent.line, QStringLiteral("<%1> has no <%2>").arg(parent.name, name.toString())));
     return *c;
 }
 
@@ -177,8 +182,8 @@ Statement readOfx(const QString& text)
         throw StatementError(QStringLiteral("the file holds no bank or card statement (<STMTRS> or <CCSTMTRS>)"));
     if (statements.size() > 1)
         throw StatementError(located(statements[1]->line,
-                                     QStringLiteral("a second account's statement: the file holds %1; export one account at a time")
-                                         .arg(statements.size())));
+            QStringLiteral("a second account's statement: the file holds %1; export one account at a time")
+                .arg(statements.size())));
     const Element& stmt = *statements.first();
 
     Statement result;

@@ -29,9 +29,11 @@ Statement readQif(const QString& text, DateOrder order)
     bool started = false;
     auto finish = [&](int line) {
         if (!current.date)
-            throw StatementError(located(line, QStringLiteral("the transaction of line %1 has no date (D)").arg(current.line)));
+            throw StatementError(
+                located(line, QStringLiteral("the transaction of line %1 has no date (D)").arg(current.line)));
         if (!current.amount)
-            throw StatementError(located(line, QStringLiteral("the transaction of line %1 has no amount (T)").arg(current.line)));
+            throw StatementError(
+                located(line, QStringLiteral("the transaction of line %1 has no amount (T)").arg(current.line)));
         records.append(current);
         current = Record{};
         started = false;
@@ -43,17 +45,19 @@ Statement readQif(const QString& text, DateOrder order)
             continue;
         if (line.startsWith(QLatin1Char('!'))) {
             if (started)
-                throw StatementError(located(lineNo, QStringLiteral("\"%1\" stands inside a transaction (no ^ before it)").arg(line)));
+                throw StatementError(
+                    located(lineNo, QStringLiteral("\"%1\" stands inside a transaction (no ^ before it)").arg(line)));
             const QString header = line.toLower();
             if (header.startsWith(QLatin1String("!type:"))) {
                 const QString type = header.mid(6).trimmed();
-                inTransactions = type == QLatin1String("bank") || type == QLatin1String("ccard") ||
-                                 type == QLatin1String("cash") || type == QLatin1String("oth a") ||
-                                 type == QLatin1String("oth l");
+                inTransactions = type == QLatin1String("bank") || type == QLatin1String("ccard")
+                    || type == QLatin1String("cash") || type == QLatin1String("oth a")
+                    || type == QLatin1String("oth l");
                 if (!inTransactions)
-                    throw StatementError(located(lineNo, QStringLiteral("\"%1\" is not a bank, card or cash account").arg(line)));
-            } else if (!header.startsWith(QLatin1String("!option")) && !header.startsWith(QLatin1String("!clear")) &&
-                       !header.startsWith(QLatin1String("!account"))) {
+                    throw StatementError(
+                        located(lineNo, QStringLiteral("\"%1\" is not a bank, card or cash account").arg(line)));
+            } else if (!header.startsWith(QLatin1String("!option")) && !header.startsWith(QLatin1String("!clear"))
+                && !header.startsWith(QLatin1String("!account"))) {
                 throw StatementError(located(lineNo, QStringLiteral("\"%1\" is no QIF header").arg(line)));
             } else {
                 inTransactions = false;

@@ -42,7 +42,7 @@ struct Statement {
 // A statement file that cannot be read; what() names the line or element that is wrong.
 class StatementError : public std::runtime_error {
 public:
-    explicit StatementError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit StatementError(const QString& message) : std::runtime_error(message.toStdString()) { }
 };
 
 // No bank statement comes near this; anything larger is refused unread.

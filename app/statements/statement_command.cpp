@@ -3,10 +3,10 @@
 namespace tessary {
 
 AppProvider::Command importStatementCommand(QString accountId, Statement statement, StatementImportOptions options,
-                                            std::shared_ptr<StatementImportOutcome> outcome)
+    std::shared_ptr<StatementImportOutcome> outcome)
 {
     return [accountId = std::move(accountId), statement = std::move(statement), options = std::move(options),
-            outcome = std::move(outcome)](AppProvider& state) {
+               outcome = std::move(outcome)](AppProvider& state) {
         *outcome = StatementImportOutcome{};
         for (const Account& account : state.accounts()) {
             if (account.id() != accountId)

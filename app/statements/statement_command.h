@@ -18,6 +18,6 @@ struct StatementImportOutcome {
 // made again on another writer's copy it still adds each entry once. `outcome` tells what the
 // last run did.
 AppProvider::Command importStatementCommand(QString accountId, Statement statement, StatementImportOptions options,
-                                            std::shared_ptr<StatementImportOutcome> outcome);
+    std::shared_ptr<StatementImportOutcome> outcome);
 
 } // namespace tessary

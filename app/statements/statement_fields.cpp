@@ -81,11 +81,12 @@ DateOrder resolveDateOrder(const QList<RawDate>& dates, DateOrder stated)
             monthFirst = &date;
     }
     if (dayFirst && monthFirst)
-        throw StatementError(lineText(monthFirst->line) + QStringLiteral("the date \"%1\" has the month first, but "
-                                                                          "line %2 has the day first (\"%3\")")
-                                                              .arg(monthFirst->text.trimmed())
-                                                              .arg(dayFirst->line)
-                                                              .arg(dayFirst->text.trimmed()));
+        throw StatementError(lineText(monthFirst->line)
+            + QStringLiteral("the date \"%1\" has the month first, but "
+                             "line %2 has the day first (\"%3\")")
+                  .arg(monthFirst->text.trimmed())
+                  .arg(dayFirst->line)
+                  .arg(dayFirst->text.trimmed()));
     return monthFirst ? DateOrder::monthFirst : DateOrder::dayFirst;
 }
 
@@ -154,10 +155,10 @@ const QList<KindRule>& kindRules()
 
 TransactionKind kindFromDescription(QStringView description)
 {
-    // Words of letters and digits; a rule's words must follow each other.
-    static const QRegularExpression nonWord(QStringLiteral("[^\\p{L}\\p{N}]+"));
-    const QString words = QLatin1Char(' ') + description.toString().toLower().replace(nonWord, QStringLiteral(" ")).trimmed() +
-                          QLatin1Char(' ');
+    // Words of letters, digits and hyphens ("fee-free" is no fee); a rule's words must follow each other.
+    static const QRegularExpression nonWord(QStringLiteral("[^\\p{L}\\p{N}-]+"));
+    const QString words = QLatin1Char(' ')
+        + description.toString().toLower().replace(nonWord, QStringLiteral(" ")).trimmed() + QLatin1Char(' ');
     for (const KindRule& rule : kindRules())
         if (words.contains(QLatin1Char(' ') + rule.words + QLatin1Char(' ')))
             return rule.kind;
@@ -178,10 +179,11 @@ void assignHashedSourceIds(QList<StatementTransaction>& transactions)
     for (StatementTransaction& t : transactions) {
         if (!t.sourceId.isEmpty())
             continue;
-        const QString balance = t.balance ? QString::number(*t.balance, 'g', QLocale::FloatingPointShortest) : QString();
-        const QString key = t.date.toString(Qt::ISODate) + QLatin1Char('\n') +
-                            QString::number(t.amount, 'g', QLocale::FloatingPointShortest) + QLatin1Char('\n') +
-                            t.description + QLatin1Char('\n') + balance;
+        const QString balance
+            = t.balance ? QString::number(*t.balance, 'g', QLocale::FloatingPointShortest) : QString();
+        const QString key = t.date.toString(Qt::ISODate) + QLatin1Char('\n')
+            + QString::number(t.amount, 'g', QLocale::FloatingPointShortest) + QLatin1Char('\n') + t.description
+            + QLatin1Char('\n') + balance;
         const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
         const int number = ++seen[QString::fromLatin1(hash)];
         t.sourceId = QStringLiteral("%1-%2").arg(QString::fromLatin1(hash)).arg(number);

@@ -20,8 +20,8 @@ QString shortest(double value)
 }
 
 // The entry a transaction of this kind becomes in this account, or none when it is not imported.
-std::optional<AccountEvent> entryFor(const Account& account, const StatementTransaction& t, TransactionKind kind,
-                                     bool everyTransaction)
+std::optional<AccountEvent> entryFor(
+    const Account& account, const StatementTransaction& t, TransactionKind kind, bool everyTransaction)
 {
     if (kind == TransactionKind::other && !everyTransaction)
         return std::nullopt;
@@ -57,11 +57,12 @@ QString dayText(QDate day)
 
 QString statementEntryId(const QString& accountId, const QString& sourceId)
 {
-    return QUuid::createUuidV5(kStatementNamespace, accountId + QLatin1Char('\n') + sourceId).toString(QUuid::WithoutBraces);
+    return QUuid::createUuidV5(kStatementNamespace, accountId + QLatin1Char('\n') + sourceId)
+        .toString(QUuid::WithoutBraces);
 }
 
-StatementImport planStatementImport(const Account& account, const Statement& statement,
-                                    const StatementImportOptions& options)
+StatementImport planStatementImport(
+    const Account& account, const Statement& statement, const StatementImportOptions& options)
 {
     if (account.type() == AccountType::shares)
         throw StatementError(QStringLiteral("a bank statement goes into a bank account or fund, not a shareholding"));
@@ -98,8 +99,8 @@ StatementImport planStatementImport(const Account& account, const Statement& sta
     if (options.everyTransaction)
         return result; // a difference says something is missing, and stays for the user to see
     const AccountEvent update(AccountEventFields{
-        .id = statementEntryId(account.id(), QStringLiteral("closing-%1-%2")
-                                                 .arg(rec.closingDate->toString(Qt::ISODate), shortest(*rec.closingBalance))),
+        .id = statementEntryId(account.id(),
+            QStringLiteral("closing-%1-%2").arg(rec.closingDate->toString(Qt::ISODate), shortest(*rec.closingBalance))),
         .date = DateTime::fromLocal(*rec.closingDate, QTime(23, 59, 59)),
         .type = AccountEventType::balanceUpdate,
         .amount = rec.closingBalance,
@@ -124,15 +125,18 @@ QString reconciliationText(const Reconciliation& rec, const QString& currency)
     if (!rec.closingBalance || !rec.closingDate)
         return QStringLiteral("The statement states no closing balance to compare with.");
     const auto money = [&](double amount) { return money_format::formatCurrencyAmount(currency, amount); };
-    const QString closing = QStringLiteral("Statement closing balance %1 on %2; ").arg(money(*rec.closingBalance), dayText(*rec.closingDate));
+    const QString closing = QStringLiteral("Statement closing balance %1 on %2; ")
+                                .arg(money(*rec.closingBalance), dayText(*rec.closingDate));
     const double difference = *rec.closingBalance - rec.replayedBefore;
     if (std::abs(difference) < 0.005)
         return closing + QStringLiteral("the account's replayed balance agrees.");
     const QString replayed = QStringLiteral("the account's replayed balance is %1").arg(money(rec.replayedBefore));
     if (rec.balanceUpdateAdded)
-        return closing + replayed + QStringLiteral(", so a balance update of %1 is recorded.").arg(money(*rec.closingBalance));
-    return closing + replayed + QStringLiteral(" (%1 %2).").arg(money(std::abs(difference)),
-                                                                difference > 0 ? QStringLiteral("short") : QStringLiteral("over"));
+        return closing + replayed
+            + QStringLiteral(", so a balance update of %1 is recorded.").arg(money(*rec.closingBalance));
+    return closing + replayed
+        + QStringLiteral(" (%1 %2).")
+              .arg(money(std::abs(difference)), difference > 0 ? QStringLiteral("short") : QStringLiteral("over"));
 }
 
 } // namespace tessary

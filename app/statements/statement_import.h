@@ -28,7 +28,7 @@ struct Reconciliation {
     std::optional<double> closingBalance;
     std::optional<QDate> closingDate;
     double replayedBefore = 0; // with the statement's entries, before any balance update
-    double replayedAfter = 0;  // as imported
+    double replayedAfter = 0; // as imported
     bool balanceUpdateAdded = false;
     bool balanceUpdateAlreadyThere = false;
 };
@@ -46,8 +46,8 @@ QString statementEntryId(const QString& accountId, const QString& sourceId);
 
 // What importing the statement into the account adds; entries whose id the account already holds
 // are skipped, so importing again, or an overlapping statement, adds nothing twice.
-StatementImport planStatementImport(const Account& account, const Statement& statement,
-                                    const StatementImportOptions& options);
+StatementImport planStatementImport(
+    const Account& account, const Statement& statement, const StatementImportOptions& options);
 
 // "Statement closing balance $1,000.00 on 30/06/2025; replayed $990.00: …", in the account's currency.
 QString reconciliationText(const Reconciliation& reconciliation, const QString& currency);

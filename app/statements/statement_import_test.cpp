@@ -17,11 +17,12 @@ Statement savingsStatement()
 // Opened on 1 May with 1000; a deposit of 100 on 5 July, after the statement's month.
 Account savingsAccount(AccountType type = AccountType::savings)
 {
-    return Account::open(OpenAccountArgs{.name = QStringLiteral("Saver"), .type = type,
-                                         .date = DateTime::localMidnight(QDate(2025, 5, 1)), .openingBalance = 1000})
-        .applyEvent(AccountEvent(AccountEventFields{.date = DateTime::fromLocal(QDate(2025, 7, 5), QTime(9, 30)),
-                                                    .type = K::deposit,
-                                                    .amount = 100}));
+    return Account::open(OpenAccountArgs{.name = QStringLiteral("Saver"),
+                             .type = type,
+                             .date = DateTime::localMidnight(QDate(2025, 5, 1)),
+                             .openingBalance = 1000})
+        .applyEvent(AccountEvent(AccountEventFields{
+            .date = DateTime::fromLocal(QDate(2025, 7, 5), QTime(9, 30)), .type = K::deposit, .amount = 100}));
 }
 
 struct Made {
@@ -45,10 +46,9 @@ TEST(StatementImport, ByDefaultInterestAndFeesComeInAndTheClosingBalanceSettlesT
 {
     const Account account = savingsAccount();
     const StatementImport import = planStatementImport(account, savingsStatement(), {});
-    expectAdded(import, {{K::fee, 2.50, QDate(2025, 6, 15)},
-                         {K::fee, 5.00, QDate(2025, 6, 30)},
-                         {K::interest, 3.75, QDate(2025, 6, 30)},
-                         {K::balanceUpdate, 1451.15, QDate(2025, 6, 30)}});
+    expectAdded(import,
+        {{K::fee, 2.50, QDate(2025, 6, 15)}, {K::fee, 5.00, QDate(2025, 6, 30)},
+            {K::interest, 3.75, QDate(2025, 6, 30)}, {K::balanceUpdate, 1451.15, QDate(2025, 6, 30)}});
     EXPECT_EQ(import.added[2].note(), QStringLiteral("Credit interest"));
     EXPECT_EQ(import.alreadyThere, 0);
     const Reconciliation& rec = import.reconciliation;
@@ -59,8 +59,8 @@ TEST(StatementImport, ByDefaultInterestAndFeesComeInAndTheClosingBalanceSettlesT
     EXPECT_DOUBLE_EQ(import.account.currentBalance(), 1551.15);
     EXPECT_EQ(import.account.events().last().type(), K::deposit);
     EXPECT_EQ(reconciliationText(rec, QStringLiteral("AUD")),
-              QStringLiteral("Statement closing balance $1,451.15 on 30 Jun 2025; the account's replayed balance is $996.25, "
-                             "so a balance update of $1,451.15 is recorded."));
+        QStringLiteral("Statement closing balance $1,451.15 on 30 Jun 2025; the account's replayed balance is $996.25, "
+                       "so a balance update of $1,451.15 is recorded."));
 
     QList<StatementRow::Status> statuses;
     for (const StatementRow& row : import.rows)
@@ -73,23 +73,22 @@ TEST(StatementImport, EveryTransactionBecomesAnEntryAndTheDifferenceIsOnlyShown)
 {
     StatementImportOptions every{.everyTransaction = true};
     const StatementImport import = planStatementImport(savingsAccount(), savingsStatement(), every);
-    expectAdded(import, {{K::deposit, 500.00, QDate(2025, 6, 2)},
-                         {K::fee, 2.50, QDate(2025, 6, 15)},
-                         {K::deposit, -45.10, QDate(2025, 6, 20)},
-                         {K::fee, 5.00, QDate(2025, 6, 30)},
-                         {K::interest, 3.75, QDate(2025, 6, 30)}});
+    expectAdded(import,
+        {{K::deposit, 500.00, QDate(2025, 6, 2)}, {K::fee, 2.50, QDate(2025, 6, 15)},
+            {K::deposit, -45.10, QDate(2025, 6, 20)}, {K::fee, 5.00, QDate(2025, 6, 30)},
+            {K::interest, 3.75, QDate(2025, 6, 30)}});
     EXPECT_DOUBLE_EQ(import.reconciliation.replayedBefore, 1451.15);
     EXPECT_EQ(reconciliationText(import.reconciliation, QStringLiteral("AUD")),
-              QStringLiteral("Statement closing balance $1,451.15 on 30 Jun 2025; the account's replayed balance agrees."));
+        QStringLiteral("Statement closing balance $1,451.15 on 30 Jun 2025; the account's replayed balance agrees."));
 
     // Opened with less than the bank held: the shortfall is reported, not papered over.
-    const Account poorer = Account::open(OpenAccountArgs{.name = QStringLiteral("P"),
-                                                         .date = DateTime::localMidnight(QDate(2025, 5, 1)),
-                                                         .openingBalance = 990});
+    const Account poorer = Account::open(OpenAccountArgs{
+        .name = QStringLiteral("P"), .date = DateTime::localMidnight(QDate(2025, 5, 1)), .openingBalance = 990});
     const StatementImport short_ = planStatementImport(poorer, savingsStatement(), every);
     EXPECT_FALSE(short_.reconciliation.balanceUpdateAdded);
     EXPECT_EQ(short_.added.size(), 5);
-    EXPECT_TRUE(reconciliationText(short_.reconciliation, QStringLiteral("AUD")).endsWith(u"is $1,441.15 ($10.00 short)."));
+    EXPECT_TRUE(
+        reconciliationText(short_.reconciliation, QStringLiteral("AUD")).endsWith(u"is $1,441.15 ($10.00 short)."));
 }
 
 TEST(StatementImport, ImportingAgainOrAnOverlappingStatementAddsNothingTwice)
@@ -110,8 +109,8 @@ TEST(StatementImport, ImportingAgainOrAnOverlappingStatementAddsNothingTwice)
     const QByteArray later = "10/01/2025,-25.00,Transfer,2225.00\n10/01/2025,-25.00,Transfer,2200.00\n"
                              "31/01/2025,+0.85,Credit Interest,2200.85\n";
     const StatementImportOptions every{.everyTransaction = true};
-    const Account opened = Account::open(
-        OpenAccountArgs{.name = QStringLiteral("T"), .date = DateTime::localMidnight(QDate(2025, 1, 1)), .openingBalance = 1000});
+    const Account opened = Account::open(OpenAccountArgs{
+        .name = QStringLiteral("T"), .date = DateTime::localMidnight(QDate(2025, 1, 1)), .openingBalance = 1000});
     const StatementImport a = planStatementImport(opened, readStatement(january, {}), every);
     const StatementImport b = planStatementImport(a.account, readStatement(later, {}), every);
     EXPECT_EQ(b.added.size(), 1);
@@ -133,17 +132,16 @@ TEST(StatementImport, KindsChosenByTheUserAndTheAccountTypeDecideTheEntries)
 {
     const Statement statement = savingsStatement();
     StatementImportOptions options;
-    options.kinds.insert(statement.transactions[2].sourceId, TransactionKind::fee);      // the card purchase
-    options.kinds.insert(statement.transactions[4].sourceId, TransactionKind::other);    // the interest
+    options.kinds.insert(statement.transactions[2].sourceId, TransactionKind::fee); // the card purchase
+    options.kinds.insert(statement.transactions[4].sourceId, TransactionKind::other); // the interest
     const StatementImport chosen = planStatementImport(savingsAccount(), statement, options);
     EXPECT_EQ(chosen.rows[2].transaction.kind, TransactionKind::fee);
-    expectAdded(chosen, {{K::fee, 2.50, QDate(2025, 6, 15)},
-                         {K::fee, 45.10, QDate(2025, 6, 20)},
-                         {K::fee, 5.00, QDate(2025, 6, 30)},
-                         {K::balanceUpdate, 1451.15, QDate(2025, 6, 30)}});
+    expectAdded(chosen,
+        {{K::fee, 2.50, QDate(2025, 6, 15)}, {K::fee, 45.10, QDate(2025, 6, 20)}, {K::fee, 5.00, QDate(2025, 6, 30)},
+            {K::balanceUpdate, 1451.15, QDate(2025, 6, 30)}});
 
-    const StatementImport fund = planStatementImport(savingsAccount(AccountType::superannuation), statement,
-                                                     StatementImportOptions{.everyTransaction = true});
+    const StatementImport fund = planStatementImport(
+        savingsAccount(AccountType::superannuation), statement, StatementImportOptions{.everyTransaction = true});
     EXPECT_EQ(fund.added[0].type(), K::contribution);
     EXPECT_EQ(fund.added[4].type(), K::earnings);
     EXPECT_THROW(planStatementImport(savingsAccount(AccountType::shares), statement, {}), StatementError);

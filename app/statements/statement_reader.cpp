@@ -34,9 +34,9 @@ QString decoded(QByteArrayView bytes)
 StatementFormat detectStatementFormat(QStringView text)
 {
     const QStringView start = text.trimmed().left(200);
-    if (start.startsWith(QLatin1String("OFXHEADER"), Qt::CaseInsensitive) ||
-        start.startsWith(QLatin1String("<?xml"), Qt::CaseInsensitive) ||
-        start.startsWith(QLatin1String("<OFX"), Qt::CaseInsensitive))
+    if (start.startsWith(QLatin1String("OFXHEADER"), Qt::CaseInsensitive)
+        || start.startsWith(QLatin1String("<?xml"), Qt::CaseInsensitive)
+        || start.startsWith(QLatin1String("<OFX"), Qt::CaseInsensitive))
         return StatementFormat::ofx;
     if (start.startsWith(QLatin1Char('!')))
         return StatementFormat::qif;

@@ -9,7 +9,7 @@ namespace tessary {
 
 struct StatementReadOptions {
     std::optional<StatementFormat> format; // absent: found from the file's first line
-    CsvOptions csv;                        // its date order serves QIF files too
+    CsvOptions csv; // its date order serves QIF files too
 };
 
 // The format a file's text shows: an OFX header or element, a QIF !Type line, else CSV.

@@ -47,27 +47,27 @@ const QList<FileCase>& fileCases()
 {
     static const QList<FileCase> cases{
         {"savings_sgml.ofx", {}, StatementFormat::ofx, "AUD", 1451.15, QDate(2025, 6, 30),
-         {{QDate(2025, 6, 2), 500.00, "Salary ACME & Co", other, "202506020001"},
-          {QDate(2025, 6, 15), -2.50, "Account keeping", fee, "202506150002"},
-          {QDate(2025, 6, 20), -45.10, "Card purchase / Fee-free ATM nearby", other, "202506200003"},
-          {QDate(2025, 6, 30), -5.00, "Monthly fee", fee, "202506300004"},
-          {QDate(2025, 6, 30), 3.75, "Credit interest", interest, "202506300005"}}},
+            {{QDate(2025, 6, 2), 500.00, "Salary ACME & Co", other, "202506020001"},
+                {QDate(2025, 6, 15), -2.50, "Account keeping", fee, "202506150002"},
+                {QDate(2025, 6, 20), -45.10, "Card purchase / Fee-free ATM nearby", other, "202506200003"},
+                {QDate(2025, 6, 30), -5.00, "Monthly fee", fee, "202506300004"},
+                {QDate(2025, 6, 30), 3.75, "Credit interest", interest, "202506300005"}}},
         {"card_xml.qfx", {}, StatementFormat::ofx, "USD", -1252.76, QDate(2025, 7, 31),
-         {{QDate(2025, 7, 3), -1234.56, "Airline <Sydney>", other, "CC-0703-A"},
-          {QDate(2025, 7, 31), -18.20, "Purchase interest", interest, "CC-0731-B"}}},
+            {{QDate(2025, 7, 3), -1234.56, "Airline <Sydney>", other, "CC-0703-A"},
+                {QDate(2025, 7, 31), -18.20, "Purchase interest", interest, "CC-0731-B"}}},
         {"month_first.qif", {}, StatementFormat::qif, std::nullopt, std::nullopt, std::nullopt,
-         {{QDate(2024, 12, 31), 1000.00, "Deposit from savings", other, {}},
-          {QDate(2025, 1, 13), -4.00, "Bank fee / Overseas transaction fee", fee, {}},
-          {QDate(2025, 1, 31), 0.85, "INTEREST CREDIT", interest, {}}}},
+            {{QDate(2024, 12, 31), 1000.00, "Deposit from savings", other, {}},
+                {QDate(2025, 1, 13), -4.00, "Bank fee / Overseas transaction fee", fee, {}},
+                {QDate(2025, 1, 31), 0.85, "INTEREST CREDIT", interest, {}}}},
         {"newest_first_no_header.csv", {}, StatementFormat::csv, std::nullopt, 1200.85, QDate(2025, 1, 31),
-         {{QDate(2025, 1, 31), 0.85, "Credit Interest", interest, {}},
-          {QDate(2025, 1, 15), -25.00, "TRANSFER TO SAVINGS, NETBANK", other, {}},
-          {QDate(2025, 1, 15), -25.00, "TRANSFER TO SAVINGS, NETBANK", other, {}},
-          {QDate(2025, 1, 2), 1250.00, "Salary", other, {}}}},
+            {{QDate(2025, 1, 31), 0.85, "Credit Interest", interest, {}},
+                {QDate(2025, 1, 15), -25.00, "TRANSFER TO SAVINGS, NETBANK", other, {}},
+                {QDate(2025, 1, 15), -25.00, "TRANSFER TO SAVINGS, NETBANK", other, {}},
+                {QDate(2025, 1, 2), 1250.00, "Salary", other, {}}}},
         {"debit_credit.csv", semicolonColumns(), StatementFormat::csv, std::nullopt, 985.50, QDate(2025, 3, 31),
-         {{QDate(2025, 3, 1), 1000.00, "Opening transfer", other, {}},
-          {QDate(2025, 3, 5), -4.50, "Coffee; \"flat white\"", other, {}},
-          {QDate(2025, 3, 31), -10.00, "Account Keeping Fee", fee, {}}}},
+            {{QDate(2025, 3, 1), 1000.00, "Opening transfer", other, {}},
+                {QDate(2025, 3, 5), -4.50, "Coffee; \"flat white\"", other, {}},
+                {QDate(2025, 3, 31), -10.00, "Account Keeping Fee", fee, {}}}},
     };
     return cases;
 }
@@ -125,10 +125,10 @@ TEST(StatementReader, DateOrderFollowsTheFileOrWhatIsStated)
         QDate first;
     };
     const QList<Case> cases{
-        {"05/02/2025,1,x\n", DateOrder::either, QDate(2025, 2, 5)},        // nothing tells: day first
+        {"05/02/2025,1,x\n", DateOrder::either, QDate(2025, 2, 5)}, // nothing tells: day first
         {"05/02/2025,1,x\n01/13/2025,1,y\n", DateOrder::either, QDate(2025, 5, 2)},
         {"05/02/2025,1,x\n", DateOrder::monthFirst, QDate(2025, 5, 2)},
-        {"2025-02-05,1,x\n", DateOrder::monthFirst, QDate(2025, 2, 5)},   // year first is always y-m-d
+        {"2025-02-05,1,x\n", DateOrder::monthFirst, QDate(2025, 2, 5)}, // year first is always y-m-d
         {"20250205,1,x\n", DateOrder::either, QDate(2025, 2, 5)},
         {"5/2/25,1,x\n", DateOrder::either, QDate(2025, 2, 5)},
     };
@@ -146,9 +146,17 @@ TEST(StatementReader, DateOrderFollowsTheFileOrWhatIsStated)
 TEST(StatementReader, AmountsWithSignsGroupsAndBrackets)
 {
     const QList<std::pair<QString, std::optional<double>>> cases{
-        {"+12.50", 12.5}, {"-25.00", -25.0}, {"1,234.56", 1234.56}, {"-$1,000", -1000.0}, {"(7.25)", -7.25},
-        {"$ 3", std::nullopt}, {"12,50", std::nullopt}, {"1,2345.00", std::nullopt}, {"", std::nullopt},
-        {"--1", std::nullopt}, {"1.2.3", std::nullopt},
+        {"+12.50", 12.5},
+        {"-25.00", -25.0},
+        {"1,234.56", 1234.56},
+        {"-$1,000", -1000.0},
+        {"(7.25)", -7.25},
+        {"$ 3", std::nullopt},
+        {"12,50", std::nullopt},
+        {"1,2345.00", std::nullopt},
+        {"", std::nullopt},
+        {"--1", std::nullopt},
+        {"1.2.3", std::nullopt},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(parseStatementAmount(text), value) << text.toStdString();
@@ -157,9 +165,15 @@ TEST(StatementReader, AmountsWithSignsGroupsAndBrackets)
 TEST(StatementReader, KindRulesMatchWholeWords)
 {
     const QList<std::pair<QString, TransactionKind>> cases{
-        {"Credit Interest", interest}, {"INT PAID", interest}, {"Monthly Account Keeping", fee},
-        {"Overseas txn fee", fee},    {"Coffee", other},       {"Feedback Pty Ltd", other},
+        {"Credit Interest", interest},
+        {"INT PAID", interest},
+        {"Monthly Account Keeping", fee},
+        {"Overseas txn fee", fee},
+        {"Coffee", other},
+        {"Feedback Pty Ltd", other},
         {"Interested Parties", other},
+        {"Fee-free ATM", other},
+        {"ATM fee - overseas", fee},
     };
     for (const auto& [description, kind] : cases)
         EXPECT_EQ(kindFromDescription(description), kind) << description.toStdString();
@@ -168,7 +182,8 @@ TEST(StatementReader, KindRulesMatchWholeWords)
 
 TEST(StatementReader, HeaderIsFoundOrStated)
 {
-    const QByteArray withHeader = "Transaction Date,Narrative,Amount,Balance\n01/03/2025,Wage,\"+2,000.00\",\"2,000.00\"\n";
+    const QByteArray withHeader
+        = "Transaction Date,Narrative,Amount,Balance\n01/03/2025,Wage,\"+2,000.00\",\"2,000.00\"\n";
     const Statement found = readStatement(withHeader, {});
     ASSERT_EQ(found.transactions.size(), 1);
     EXPECT_EQ(found.transactions[0].description, u"Wage");

@@ -35,7 +35,8 @@ TEST(StatementIntoThePod, StoredOnceAndADamagedFileChangesNothing)
     const CliResult seeded = runCli({"accounts", "import", testdataPath(QStringLiteral("statement_portfolio.json"))});
     ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
 
-    const QStringList import{"statement", "import", statementPath(QStringLiteral("card_xml.qfx")), "--account", "saver", "--every"};
+    const QStringList import{
+        "statement", "import", statementPath(QStringLiteral("card_xml.qfx")), "--account", "saver", "--every"};
     const CliResult first = runCli(import);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, QByteArray("Imported 2 entries (0 already there).\n"));
@@ -49,10 +50,11 @@ TEST(StatementIntoThePod, StoredOnceAndADamagedFileChangesNothing)
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(again.out, QByteArray("Imported 0 entries (2 already there).\n"));
 
-    const CliResult damaged =
-        runCli({"statement", "import", statementPath(QStringLiteral("errors/wrong_close.ofx")), "--account", "saver"});
+    const CliResult damaged = runCli(
+        {"statement", "import", statementPath(QStringLiteral("errors/wrong_close.ofx")), "--account", "saver"});
     EXPECT_EQ(damaged.exitCode, 1);
-    const CliResult nobody = runCli({"statement", "import", statementPath(QStringLiteral("card_xml.qfx")), "--account", "nobody"});
+    const CliResult nobody
+        = runCli({"statement", "import", statementPath(QStringLiteral("card_xml.qfx")), "--account", "nobody"});
     EXPECT_EQ(nobody.exitCode, 1);
     EXPECT_TRUE(nobody.err.contains("no account with the id \"nobody\" in your Pod")) << nobody.err.toStdString();
     EXPECT_EQ(exported(), stored);

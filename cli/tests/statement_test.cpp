@@ -49,8 +49,8 @@ TEST(StatementRead, PrintsTheStatementAsJsonInFileOrder)
     EXPECT_LT(r.out.indexOf("\"closingDate\""), r.out.indexOf("\"transactions\""));
     EXPECT_LT(r.out.indexOf("\"kind\""), r.out.indexOf("\"sourceId\""));
 
-    const CliResult csv = runCli({"statement", "read", statementPath("debit_credit.csv"), "--separator", ";", "--header",
-                                  "--columns", "date,description,debit,credit,balance", "--date-format", "yyyy-mm-dd"});
+    const CliResult csv = runCli({"statement", "read", statementPath("debit_credit.csv"), "--separator", ";",
+        "--header", "--columns", "date,description,debit,credit,balance", "--date-format", "yyyy-mm-dd"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
     const QJsonObject read = QJsonDocument::fromJson(csv.out).object();
     EXPECT_EQ(read[QStringLiteral("closingBalance")].toDouble(), 985.5);
@@ -63,14 +63,16 @@ TEST(StatementRead, UnreadableFilesAndWrongUsage)
     const CliResult bad = runCli({"statement", "read", statementPath("errors/bad_amount.csv")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.out.isEmpty());
-    EXPECT_TRUE(bad.err.endsWith("line 3: the amount \"12,50\" (column 2) is not an amount\n")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.endsWith("line 3: the amount \"12,50\" (column 2) is not an amount\n"))
+        << bad.err.toStdString();
     // Read as the format it is said to be, an OFX file is no CSV.
     const CliResult forced = runCli({"statement", "read", statementPath("savings_sgml.ofx"), "--format", "csv"});
     EXPECT_EQ(forced.exitCode, 1);
-    for (const QStringList& args : {QStringList{"statement", "read"}, QStringList{"statement", "read", "f", "--columns", "date,when"},
-                                    QStringList{"statement", "read", "f", "--format", "pdf"},
-                                    QStringList{"statement", "read", "f", "--separator", ";;"},
-                                    QStringList{"statement", "import", "f"}, QStringList{"statement", "read", "f", "--every"}}) {
+    for (const QStringList& args :
+        {QStringList{"statement", "read"}, QStringList{"statement", "read", "f", "--columns", "date,when"},
+            QStringList{"statement", "read", "f", "--format", "pdf"},
+            QStringList{"statement", "read", "f", "--separator", ";;"}, QStringList{"statement", "import", "f"},
+            QStringList{"statement", "read", "f", "--every"}}) {
         const CliResult u = runCli(args);
         EXPECT_EQ(u.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(u.err.startsWith("usage:")) << args.join(' ').toStdString();
@@ -81,12 +83,13 @@ TEST(StatementImport, IntoAPortfolioOnceAndReconciled)
 {
     QTemporaryDir dir;
     const QString portfolio = testdataPath(QStringLiteral("statement_portfolio.json"));
-    const CliResult first = runCli({"statement", "import", statementPath("savings_sgml.ofx"), "--account", "saver",
-                                    "--portfolio", portfolio});
+    const CliResult first = runCli(
+        {"statement", "import", statementPath("savings_sgml.ofx"), "--account", "saver", "--portfolio", portfolio});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_EQ(first.err, QByteArray("Imported 4 entries (0 already there).\n"
-                                    "Statement closing balance $1,451.15 on 30 Jun 2025; the account's replayed balance "
-                                    "is $996.25, so a balance update of $1,451.15 is recorded.\n"));
+    EXPECT_EQ(first.err,
+        QByteArray("Imported 4 entries (0 already there).\n"
+                   "Statement closing balance $1,451.15 on 30 Jun 2025; the account's replayed balance "
+                   "is $996.25, so a balance update of $1,451.15 is recorded.\n"));
     const QJsonArray events = eventsOf(first.out, QStringLiteral("saver"));
     ASSERT_EQ(events.size(), 5);
     EXPECT_EQ(events[3][QStringLiteral("type")], QStringLiteral("interest"));
@@ -98,14 +101,14 @@ TEST(StatementImport, IntoAPortfolioOnceAndReconciled)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(first.out);
     out.close();
-    const CliResult again = runCli({"statement", "import", statementPath("savings_sgml.ofx"), "--account", "saver",
-                                    "--portfolio", imported});
+    const CliResult again = runCli(
+        {"statement", "import", statementPath("savings_sgml.ofx"), "--account", "saver", "--portfolio", imported});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(again.err.startsWith("Imported 0 entries (4 already there).\n")) << again.err.toStdString();
     EXPECT_EQ(again.out, first.out);
 
     const CliResult every = runCli({"statement", "import", statementPath("savings_sgml.ofx"), "--account", "saver",
-                                    "--every", "--portfolio", portfolio});
+        "--every", "--portfolio", portfolio});
     ASSERT_EQ(every.exitCode, 0) << every.err.toStdString();
     EXPECT_EQ(eventsOf(every.out, QStringLiteral("saver")).size(), 6);
 }
@@ -117,7 +120,8 @@ TEST(StatementImport, NothingIsAppliedFromADamagedFileOrToAWrongAccount)
         QStringList args;
         const char* says;
     } cases[] = {
-        {{statementPath("errors/bad_amount.ofx"), "--account", "saver"}, "line 27: <TRNAMT> \"5,00.0\" is not an amount"},
+        {{statementPath("errors/bad_amount.ofx"), "--account", "saver"},
+            "line 27: <TRNAMT> \"5,00.0\" is not an amount"},
         {{statementPath("errors/cut_short.qfx"), "--account", "saver"}, "is never closed"},
         {{statementPath("errors/mixed_dates.qif"), "--account", "saver"}, "has the month first"},
         {{statementPath("errors/open_quote.csv"), "--account", "saver"}, "a quoted field is never closed"},
