@@ -18,13 +18,10 @@ namespace tessary::cli {
 namespace {
 
 constexpr const char* kUsage
-    = "statement read FILE [--format ofx|qif|csv] [--columns LIST] [--date-format FORMAT] [--header|--no-header]\n"
-      "               [--separator C]        (JSON of its transactions; LIST names the CSV columns in order from\n"
-      "                                       date, amount, debit, credit, description, balance, skip)\n"
+    = "statement read FILE [--format ofx|qif|csv] [--columns LIST] [--date-format dd/mm/yyyy|mm/dd/yyyy]\n"
+      "  [--header|--no-header] [--separator C]   (LIST: date,amount,debit,credit,description,balance,skip)\n"
       "statement import FILE --account ID [--every] [--portfolio P.json] [the options of read]\n"
-      "                                      (interest and fees as entries and the closing balance as a balance\n"
-      "                                       update, or --every transaction; --portfolio: into the file, printed)\n"
-      "statement rules                       (how a transaction's kind is told from its description)";
+      "statement rules                            (how a transaction's kind is told from its description)";
 
 struct Arguments {
     QString file;
