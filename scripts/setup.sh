@@ -18,6 +18,7 @@ packages=(
   gnome-keyring dbus dbus-x11 libsecret-tools
   chromium
   tzdata
+  openssl
 )
 # Node and npm may come from elsewhere than Debian; install Debian's only when absent.
 command -v node >/dev/null || packages+=(nodejs)
