@@ -1,3 +1,4 @@
+#include "auth/utils/tls_trust.h"
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 #include "pod/session/login_pod_session.h"
@@ -47,6 +48,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessary"));
     QCoreApplication::setOrganizationName(QStringLiteral("tessary"));
+    try {
+        tessary::auth::trustExtraCaCertificates();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
 
     // Every pod command works in this one session, on the login it restores.
     tessary::pod::PodSession session(tessary::pod::loginSessionSetup(QString::fromLatin1(tessary::cli::kAppFolder)));

@@ -9,6 +9,7 @@
 #include "app/services/app_provider.h"
 #include "app/services/pod_service.h"
 #include "app/shell/app_settings.h"
+#include "auth/utils/tls_trust.h"
 #include "platform/platform_services.h"
 #include "platform/window_manager.h"
 #include "pod/session/login_pod_session.h"
@@ -55,6 +56,11 @@ int main(int argc, char** argv)
         return 0;
 
     host::registerPlatformServices();
+    try {
+        auth::trustExtraCaCertificates();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << e.what();
+    }
     // Outlives everything below that reaches the pod.
     pod::PodSession podSession(pod::loginSessionSetup(QString::fromLatin1(AppSettings::appFolder)));
     ui::SolidSecurityKeyCentralManager::instance();

@@ -19,6 +19,7 @@ packages=(
   chromium
   tzdata
   lintian desktop-file-utils appstream dpkg-dev file binutils
+  openssl
 )
 # Node and npm may come from elsewhere than Debian; install Debian's only when absent.
 command -v node >/dev/null || packages+=(nodejs)
@@ -36,9 +37,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The pod server used by the tests and the local default pod, and the browser driver of the login
-# tests, each pinned by its lock file.
-for dir in testing/pod-server testing/browser; do
+# The pod servers of the tests (Community Solid Server, also the local default pod; Node Solid Server)
+# and the browser driver of the login tests, each pinned by its lock file.
+for dir in testing/pod-server testing/nss-server testing/browser; do
   if [ -f "$here/$dir/package-lock.json" ]; then
     (
       cd "$here/$dir"

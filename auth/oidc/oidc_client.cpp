@@ -1,11 +1,11 @@
 #include "auth/oidc/oidc_client.h"
 
 #include "auth/dpop/server_clock.h"
+#include "auth/oidc/client_registration.h"
 #include "auth/oidc/loopback_listener.h"
 #include "auth/oidc/oidc_documents.h"
 #include "auth/oidc/oidc_errors.h"
 #include "auth/utils/http.h"
-#include "crypto/ec.h"
 #include "crypto/random.h"
 #include "crypto/sha.h"
 #include "platform/platform_services.h"
@@ -144,6 +144,9 @@ QCoro::Task<void> OidcClient::init()
                                 .arg(_discoveryUrl.toString(),
                                      response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
     _discovery = *discovery;
+    if (_settings.preferences && !acceptsClientIdDocument(_discovery))
+        _settings.clientId = co_await registeredClientId(_discovery, _settings.redirectUri,
+            _settings.postLogoutRedirectUri, requestedScopes(), _settings.preferences);
 
     _user.reset();
     const std::optional<QString> stored = co_await _store->read(tokensKey);
@@ -160,6 +163,19 @@ QCoro::Task<void> OidcClient::init()
         if (!refreshed)
             _user.reset();
     }
+}
+
+QStringList OidcClient::requestedScopes() const
+{
+    const QJsonArray supported = _discovery.value("scopes_supported").toArray();
+    if (supported.isEmpty())
+        return _settings.scopes;
+    QStringList scopes;
+    for (const QString& scope : _settings.scopes)
+        if (scope == QLatin1String("openid") || scope == QLatin1String("webid")
+            || supported.contains(QJsonValue(scope)))
+            scopes << scope;
+    return scopes;
 }
 
 bool OidcClient::openBrowser(const QUrl& url) const
@@ -187,7 +203,7 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     query.addQueryItem("response_type", "code");
     query.addQueryItem("client_id", _settings.clientId);
     query.addQueryItem("redirect_uri", _settings.redirectUri.toString());
-    query.addQueryItem("scope", _settings.scopes.join(QLatin1Char(' ')));
+    query.addQueryItem("scope", requestedScopes().join(QLatin1Char(' ')));
     query.addQueryItem("state", state);
     query.addQueryItem("code_challenge", challenge);
     query.addQueryItem("code_challenge_method", "S256");
@@ -350,23 +366,27 @@ QCoro::Task<OidcUser> OidcClient::userFromTokenResponse(QJsonObject response, st
 QCoro::Task<void> OidcClient::verifyIdToken(QString idToken)
 {
     const DecodedJwt jwt = decodeJwt(idToken);
-    if (jwt.header.value("alg").toString() != QLatin1String("ES256"))
-        throw OidcException(QStringLiteral("The ID token is signed with %1; only ES256 is accepted.")
-                                .arg(jwt.header.value("alg").toString()));
+    const QString alg = jwt.header.value("alg").toString();
+    const std::optional<IdTokenAlgorithm> algorithm = idTokenAlgorithm(alg);
+    if (!algorithm)
+        throw OidcException(
+            QStringLiteral("The ID token is signed with \"%1\"; only RS256, PS256 and ES256 are accepted.").arg(alg));
 
     const QString kid = jwt.header.value("kid").toString();
-    std::optional<EcPublicKey> key = findEcSigningKey(_jwks, kid);
+    std::optional<QJsonObject> key = findSigningKey(_jwks, *algorithm, kid);
     if (!key) { // first use, or the provider rotated its keys
         const HttpResponse response =
             co_await sendRequest(authNetwork(), "GET", jsonRequest(QUrl(_discovery.value("jwks_uri").toString())));
         if (response.status != 200)
-            throw OidcException(QStringLiteral("Could not fetch the provider's signing keys (HTTP %1).").arg(response.status));
+            throw OidcException(
+                QStringLiteral("Could not fetch the provider's signing keys (%1).")
+                    .arg(response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
         _jwks = jsonObject(response.body);
-        key = findEcSigningKey(_jwks, kid);
+        key = findSigningKey(_jwks, *algorithm, kid);
     }
     if (!key)
-        throw OidcException(QStringLiteral("The ID token's signing key is not among the provider's keys."));
-    if (!crypto::es256Verify(key->x, key->y, jwt.signingInput, jwt.signature))
+        throw OidcException(QStringLiteral("The ID token's %1 signing key is not among the provider's keys.").arg(alg));
+    if (!signatureVerifies(jwt, *algorithm, *key))
         throw OidcException(QStringLiteral("The ID token's signature does not verify."));
     // The provider's clock.
     checkIdTokenClaims(jwt.claims, issuer(), _settings.clientId, ServerClock::now());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/preferences_store.h"
 #include "platform/secure_store.h"
 
 #include <QCoroTask>
@@ -29,6 +30,9 @@ struct OidcClientSettings {
     std::chrono::milliseconds loginTimeout{std::chrono::seconds(300)};
     // Hands the authorization (or end-session) address to the browser; the URL launcher service when unset.
     std::function<bool(const QUrl&)> openBrowser;
+    // Where registrations with providers that cannot take `clientId` are kept; without it the
+    // client always names itself by `clientId`.
+    std::shared_ptr<platform::PreferencesStore> preferences;
 };
 
 // One request to the token endpoint, as the hooks see it.
@@ -60,19 +64,27 @@ struct OidcUser {
 
 // The authorization-code flow with PKCE (S256) for a native public client: discovery, the
 // browser hand-off and loopback redirect, state and issuer checks, code exchange and refresh
-// through the hooks, ID-token checks (ES256 against the issuer's keys, iss, aud, exp), end-session.
-// Tokens are kept in the given secure store.
+// through the hooks, ID-token checks (RS256, PS256 or ES256 against the issuer's keys, iss, aud,
+// exp), end-session. Where the provider cannot take the client identifier document, the client
+// registers itself (see client_registration.h). Tokens are kept in the given secure store.
 class OidcClient {
 public:
     OidcClient(OidcClientSettings settings, QUrl discoveryUrl, std::shared_ptr<platform::SecureStore> store,
                std::vector<std::shared_ptr<TokenRequestHook>> hooks);
 
-    // Fetches the discovery document and loads stored tokens; tokens near expiry are refreshed,
-    // and when that fails there is no current user. Throws OidcException when discovery fails.
+    // Fetches the discovery document, registers with the provider where it needs that, and loads
+    // stored tokens; tokens near expiry are refreshed, and when that fails there is no current
+    // user. Throws OidcException when discovery or the registration fails.
     QCoro::Task<void> init();
 
     const QJsonObject& discoveryDocument() const { return _discovery; }
     QString issuer() const;
+    // The id the provider knows us by: the client identifier document's address, or the one it
+    // registered.
+    QString clientId() const { return _settings.clientId; }
+    // The configured scopes the provider lists in "scopes_supported" (all when it lists none);
+    // "openid" and "webid" are always asked for.
+    QStringList requestedScopes() const;
     std::optional<OidcUser> currentUser() const { return _user; }
 
     // The whole interactive login. Nothing when the user did not finish within the time limit;

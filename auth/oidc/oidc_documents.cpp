@@ -1,10 +1,14 @@
 #include "auth/oidc/oidc_documents.h"
 
 #include "auth/oidc/oidc_errors.h"
+#include "crypto/ec.h"
+#include "crypto/rsa_jws.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+
+#include <vector>
 
 namespace tessary::auth {
 namespace {
@@ -44,18 +48,52 @@ QJsonObject unverifiedClaims(const QString& token)
     return jsonObjectOf(fromBase64Url(token.section(QLatin1Char('.'), 1, 1)));
 }
 
-std::optional<EcPublicKey> findEcSigningKey(const QJsonObject& jwks, const QString& kid)
+std::optional<IdTokenAlgorithm> idTokenAlgorithm(const QString& alg)
 {
+    if (alg == QLatin1String("RS256"))
+        return IdTokenAlgorithm::RS256;
+    if (alg == QLatin1String("PS256"))
+        return IdTokenAlgorithm::PS256;
+    if (alg == QLatin1String("ES256"))
+        return IdTokenAlgorithm::ES256;
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> findSigningKey(const QJsonObject& jwks, IdTokenAlgorithm algorithm, const QString& kid)
+{
+    const QLatin1String kty(algorithm == IdTokenAlgorithm::ES256 ? "EC" : "RSA");
+    const QLatin1String alg(algorithm == IdTokenAlgorithm::RS256 ? "RS256"
+            : algorithm == IdTokenAlgorithm::PS256               ? "PS256"
+                                                                 : "ES256");
+    std::vector<QJsonObject> fitting;
     for (const QJsonValue& value : jwks.value(QLatin1String("keys")).toArray()) {
         const QJsonObject key = value.toObject();
-        if (key.value(QLatin1String("kid")).toString() != kid || key.value(QLatin1String("kty")).toString() != QLatin1String("EC"))
+        if (key.value(QLatin1String("kty")).toString() != kty)
             continue;
-        if (key.value(QLatin1String("crv")).toString() != QLatin1String("P-256"))
-            return std::nullopt;
-        return EcPublicKey{fromBase64Url(key.value(QLatin1String("x")).toString()),
-                           fromBase64Url(key.value(QLatin1String("y")).toString())};
+        if (key.contains(QLatin1String("alg")) && key.value(QLatin1String("alg")).toString() != alg)
+            continue;
+        if (key.contains(QLatin1String("use")) && key.value(QLatin1String("use")).toString() != QLatin1String("sig"))
+            continue;
+        if (algorithm == IdTokenAlgorithm::ES256
+            && key.value(QLatin1String("crv")).toString() != QLatin1String("P-256"))
+            continue;
+        if (!kid.isEmpty() && key.value(QLatin1String("kid")).toString() == kid)
+            return key;
+        fitting.push_back(key);
     }
+    if (kid.isEmpty() && fitting.size() == 1)
+        return fitting.front();
     return std::nullopt;
+}
+
+bool signatureVerifies(const DecodedJwt& jwt, IdTokenAlgorithm algorithm, const QJsonObject& jwk)
+{
+    const auto member = [&](const char* name) { return fromBase64Url(jwk.value(QLatin1String(name)).toString()); };
+    if (algorithm == IdTokenAlgorithm::ES256)
+        return crypto::es256Verify(member("x"), member("y"), jwt.signingInput, jwt.signature);
+    return crypto::rsaSha256Verify(
+        algorithm == IdTokenAlgorithm::PS256 ? crypto::RsaJwsPadding::Pss : crypto::RsaJwsPadding::Pkcs1v15,
+        member("n"), member("e"), jwt.signingInput, jwt.signature);
 }
 
 void checkIdTokenClaims(const QJsonObject& claims, const QString& issuer, const QString& clientId, const QDateTime& now)

@@ -30,12 +30,19 @@ DecodedJwt decodeJwt(const QString& token);
 // The claims of a token without any check (stored tokens, already verified when received).
 QJsonObject unverifiedClaims(const QString& token);
 
-// The P-256 key named `kid` in a JWKS document, or nothing.
-struct EcPublicKey {
-    QByteArray x;
-    QByteArray y;
-};
-std::optional<EcPublicKey> findEcSigningKey(const QJsonObject& jwks, const QString& kid);
+// The signature algorithms an ID token may use. "none" and the HMAC family are never among them:
+// an HMAC key would be the client's own secret, which a public client does not have.
+enum class IdTokenAlgorithm { RS256, PS256, ES256 };
+// Nothing for any other "alg" value.
+std::optional<IdTokenAlgorithm> idTokenAlgorithm(const QString& alg);
+
+// The key of a JWKS document that fits `algorithm`: named `kid` (any key of the right type when
+// the token names none and the set holds exactly one), not restricted to another algorithm or
+// to encryption. Nothing when there is none.
+std::optional<QJsonObject> findSigningKey(const QJsonObject& jwks, IdTokenAlgorithm algorithm, const QString& kid);
+
+// Whether `jwt`'s signature verifies with `jwk` under `algorithm`.
+bool signatureVerifies(const DecodedJwt& jwt, IdTokenAlgorithm algorithm, const QJsonObject& jwk);
 
 // Throws OidcException when the ID token's claims are not from `issuer`, not for `clientId`, or
 // expired at `now` (a minute's leeway for the round trip).

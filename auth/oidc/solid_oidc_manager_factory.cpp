@@ -6,6 +6,7 @@
 #include "auth/oidc/oidc_client.h"
 #include "auth/oidc/oidc_errors.h"
 #include "auth/session/solid_auth_session_store.h"
+#include "platform/preferences_store.h"
 
 #include <QDebug>
 
@@ -80,6 +81,7 @@ QCoro::Task<std::pair<std::shared_ptr<DpopKeyManager>, std::shared_ptr<OidcClien
     settings.prompt = promptValues(config, scopes);
     settings.refreshBeforeExpiry = std::chrono::seconds(60);
     settings.loginTimeout = config.loginTimeout;
+    settings.preferences = platform::preferences();
 
     QString base = issuer;
     if (!base.endsWith(QLatin1Char('/')))

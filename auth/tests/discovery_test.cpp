@@ -1,8 +1,11 @@
 #include "auth/models/solid_auth_exceptions.h"
+#include "auth/oidc/client_registration.h"
 #include "auth/oidc/solid_oidc_manager_factory.h"
 #include "auth/tests/auth_test_support.h"
 #include "auth/tests/local_http_server.h"
 #include "auth/utils/web_id_utils.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -76,4 +79,25 @@ TEST(ScopesAndPrompt, WebIdIsAddedAndOfflineAccessAsksForConsent)
     EXPECT_EQ(SolidOidcManagerFactory::promptValues(config, {"openid", "webid"}), QStringList{});
     config.prompt = {"login", "consent"};
     EXPECT_EQ(SolidOidcManagerFactory::promptValues(config, {"offline_access"}), QStringList({"consent", "login"}));
+}
+
+TEST(ClientIdentity, TheDocumentIsUsedUnlessTheProviderOnlyServesClientsItRegistered)
+{
+    const struct {
+        const char* what;
+        QByteArray discovery;
+        bool document;
+    } cases[] = {
+        {"registration and public clients (Community Solid Server)",
+            R"({"registration_endpoint":"https://idp/reg","token_endpoint_auth_methods_supported":["client_secret_basic","none"]})",
+            true},
+        {"registration, secret-based methods only (Node Solid Server)",
+            R"({"registration_endpoint":"https://idp/register","token_endpoint_auth_methods_supported":["client_secret_basic"]})",
+            false},
+        {"registration, methods not listed (secret-based by default)",
+            R"({"registration_endpoint":"https://idp/register"})", false},
+        {"no registration endpoint", R"({"token_endpoint_auth_methods_supported":["client_secret_basic"]})", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(acceptsClientIdDocument(QJsonDocument::fromJson(c.discovery).object()), c.document) << c.what;
 }

@@ -14,6 +14,9 @@
 #include <openssl/core_names.h>
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -67,11 +70,63 @@ private:
     EVP_PKEY* _key;
 };
 
-QString jwt(const QJsonObject& header, const QJsonObject& claims, const EcKey& key)
+class RsaKey {
+public:
+    RsaKey() : _key(EVP_RSA_gen(2048)) { }
+    ~RsaKey() { EVP_PKEY_free(_key); }
+    RsaKey(const RsaKey&) = delete;
+    RsaKey& operator=(const RsaKey&) = delete;
+
+    QJsonObject jwk(const QString& kid) const
+    {
+        return {{"kty", "RSA"}, {"kid", kid}, {"use", "sig"},
+            {"n", QString::fromLatin1(b64(number(OSSL_PKEY_PARAM_RSA_N)))},
+            {"e", QString::fromLatin1(b64(number(OSSL_PKEY_PARAM_RSA_E)))}};
+    }
+
+    QByteArray sign(const QByteArray& data, bool pss) const
+    {
+        EVP_MD_CTX* md = EVP_MD_CTX_new();
+        EVP_PKEY_CTX* ctx = nullptr;
+        EVP_DigestSignInit(md, &ctx, EVP_sha256(), nullptr, _key);
+        if (pss) {
+            EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PSS_PADDING);
+            EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx, RSA_PSS_SALTLEN_DIGEST);
+        }
+        QByteArray signature(256, '\0');
+        size_t length = size_t(signature.size());
+        EVP_DigestSign(md, reinterpret_cast<unsigned char*>(signature.data()), &length,
+            reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+        EVP_MD_CTX_free(md);
+        return signature.left(qsizetype(length));
+    }
+
+private:
+    QByteArray number(const char* name) const
+    {
+        BIGNUM* value = nullptr;
+        EVP_PKEY_get_bn_param(_key, name, &value);
+        QByteArray bytes(BN_num_bytes(value), '\0');
+        BN_bn2bin(value, reinterpret_cast<unsigned char*>(bytes.data()));
+        BN_free(value);
+        return bytes;
+    }
+
+    EVP_PKEY* _key;
+};
+
+using Signer = std::function<QByteArray(const QByteArray&)>;
+
+QString jwt(const QJsonObject& header, const QJsonObject& claims, const Signer& sign)
 {
     const QByteArray input = b64(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.'
         + b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
-    return QString::fromLatin1(input + '.' + b64(key.signRaw(input)));
+    return QString::fromLatin1(input + '.' + b64(sign(input)));
+}
+
+QString jwt(const QJsonObject& header, const QJsonObject& claims, const EcKey& key)
+{
+    return jwt(header, claims, [&key](const QByteArray& input) { return key.signRaw(input); });
 }
 
 } // namespace
@@ -81,6 +136,12 @@ TEST(IdToken, RefreshKeepsTheUserOnlyWhenTheIdTokenChecksOut)
     tessary::auth::testing::ensureApp();
     const EcKey issuerKey;
     const EcKey otherKey;
+    const RsaKey issuerRsa;
+    const RsaKey otherRsa;
+    const auto rs256
+        = [](const RsaKey& key) { return [&key](const QByteArray& input) { return key.sign(input, false); }; };
+    const auto ps256
+        = [](const RsaKey& key) { return [&key](const QByteArray& input) { return key.sign(input, true); }; };
     QString idToken; // what the token endpoint hands out next
     LocalHttpServer issuer([&](const LocalHttpServer::Request& r) {
         QJsonObject body;
@@ -88,7 +149,7 @@ TEST(IdToken, RefreshKeepsTheUserOnlyWhenTheIdTokenChecksOut)
             body = {{"issuer", issuer.url("/")}, {"authorization_endpoint", issuer.url("/auth")},
                     {"token_endpoint", issuer.url("/token")}, {"jwks_uri", issuer.url("/jwks")}};
         else if (r.target == "/jwks")
-            body = {{"keys", QJsonArray{issuerKey.jwk("k1")}}};
+            body = {{"keys", QJsonArray{issuerKey.jwk("k1"), issuerRsa.jwk("r1")}}};
         else if (r.target == "/token")
             body = {{"access_token", "new-access"}, {"token_type", "DPoP"}, {"expires_in", 3600}, {"id_token", idToken}};
         return LocalHttpServer::Response{200, {{"Content-Type", "application/json"}},
@@ -110,10 +171,30 @@ TEST(IdToken, RefreshKeepsTheUserOnlyWhenTheIdTokenChecksOut)
         bool accepted;
     } cases[] = {
         {"valid", jwt(es256, good, issuerKey), true},
-        {"audience list naming us", jwt(es256, with("aud", QJsonArray{"x", "https://app.example/id"}), issuerKey), true},
+        {"audience list naming us", jwt(es256, with("aud", QJsonArray{"x", "https://app.example/id"}), issuerKey),
+            true},
         {"signed by another key", jwt(es256, good, otherKey), false},
         {"unknown key id", jwt({{"alg", "ES256"}, {"kid", "k2"}}, good, issuerKey), false},
-        {"another algorithm", jwt({{"alg", "RS256"}, {"kid", "k1"}}, good, issuerKey), false},
+        {"RS256", jwt({{"alg", "RS256"}, {"kid", "r1"}}, good, rs256(issuerRsa)), true},
+        {"PS256", jwt({{"alg", "PS256"}, {"kid", "r1"}}, good, ps256(issuerRsa)), true},
+        {"RS256 without a key id, one RSA key", jwt({{"alg", "RS256"}}, good, rs256(issuerRsa)), true},
+        {"RS256 by another RSA key", jwt({{"alg", "RS256"}, {"kid", "r1"}}, good, rs256(otherRsa)), false},
+        {"PS256 named, RS256 signed", jwt({{"alg", "PS256"}, {"kid", "r1"}}, good, rs256(issuerRsa)), false},
+        {"RS256 named over the EC key", jwt({{"alg", "RS256"}, {"kid", "k1"}}, good, issuerKey), false},
+        {"unsigned (none)", jwt({{"alg", "none"}}, good, [](const QByteArray&) { return QByteArray(); }), false},
+        // HMAC keyed with the published public key: the confusion attack on RSA issuers.
+        {"HS256",
+            jwt({{"alg", "HS256"}, {"kid", "r1"}}, good,
+                [&](const QByteArray& input) {
+                    const QByteArray secret = issuerRsa.jwk("r1").value("n").toString().toLatin1();
+                    unsigned char mac[32];
+                    size_t length = 0;
+                    EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, secret.constData(), size_t(secret.size()),
+                        reinterpret_cast<const unsigned char*>(input.constData()), size_t(input.size()), mac,
+                        sizeof mac, &length);
+                    return QByteArray(reinterpret_cast<const char*>(mac), qsizetype(length));
+                }),
+            false},
         {"another issuer", jwt(es256, with("iss", "https://evil.example/"), issuerKey), false},
         {"another audience", jwt(es256, with("aud", "https://other.example/id"), issuerKey), false},
         {"expired", jwt(es256, with("exp", double(now - 3600)), issuerKey), false},

@@ -1,5 +1,6 @@
 #include "auth/utils/http.h"
 
+#include "auth/utils/tls_trust.h"
 #include "platform/preferences_store.h"
 
 #include <QCoroNetworkReply>
@@ -56,6 +57,9 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray
     // HEAD through head(): as a custom verb Qt waits for a body that never comes.
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(verb == "HEAD" ? network.head(request)
                                                                       : network.sendCustomRequest(request, verb, body));
+    QList<QSslError> sslErrors;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+        [&sslErrors](const QList<QSslError>& errors) { sslErrors += errors; });
     co_await reply.get();
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -63,7 +67,9 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray
     if (reply->isOpen())
         response.body = reply->readAll();
     // Nothing here aborts a request: a cancelled one ran out of its transfer time-out.
-    if (response.status == 0)
+    if (response.status == 0 && !sslErrors.isEmpty())
+        response.networkError = certificateFailure(request.url(), sslErrors);
+    else if (response.status == 0)
         response.networkError = reply->error() == QNetworkReply::OperationCanceledError
             ? QStringLiteral("no answer within %1 s").arg(request.transferTimeout() / 1000)
             : reply->errorString();

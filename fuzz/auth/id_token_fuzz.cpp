@@ -1,6 +1,5 @@
 #include "auth/oidc/oidc_documents.h"
 #include "auth/oidc/oidc_errors.h"
-#include "crypto/ec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unverifiedClaims(token);
     try {
         const DecodedJwt jwt = decodeJwt(token);
-        if (const std::optional<EcPublicKey> key = findEcSigningKey(jwks, jwt.header.value(QLatin1String("kid")).toString()))
-            tessary::crypto::es256Verify(key->x, key->y, jwt.signingInput, jwt.signature);
+        if (const auto algorithm = idTokenAlgorithm(jwt.header.value(QLatin1String("alg")).toString()))
+            if (const auto key = findSigningKey(jwks, *algorithm, jwt.header.value(QLatin1String("kid")).toString()))
+                signatureVerifies(jwt, *algorithm, *key);
         checkIdTokenClaims(jwt.claims, QStringLiteral("http://localhost:3000/"), QStringLiteral("http://localhost:3001/client-id.jsonld"),
                            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     } catch (const OidcException&) {

@@ -1,5 +1,6 @@
 #include "pod/http/pod_http_client.h"
 
+#include "auth/utils/tls_trust.h"
 #include "pod/core/pod_exceptions.h"
 #include "pod/core/pod_session.h"
 
@@ -88,6 +89,9 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
             watch(QByteArrayView(*body), expected);
     };
     QObject::connect(sent, &QNetworkReply::readyRead, sent, drain);
+    const auto sslErrors = std::make_shared<QList<QSslError>>();
+    QObject::connect(
+        sent, &QNetworkReply::sslErrors, sent, [sslErrors](const QList<QSslError>& errors) { *sslErrors += errors; });
     co_await reply.get();
     drain();
     connections->inFlight.removeAll(sent);
@@ -108,6 +112,8 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
         if (status.isValid())
             throw PodConnectionError(reply->errorString().toStdString()
                                      + QStringLiteral(" (%1 of the answer's bytes arrived)").arg(body->size()).toStdString());
+        if (!sslErrors->isEmpty())
+            throw PodConnectionError(auth::certificateFailure(request.url, *sslErrors).toStdString());
         throw PodConnectionError(reply->errorString().toStdString());
     }
     PodResponse response;

@@ -1,6 +1,8 @@
 // tessary-e2e-browser URL: the user's browser in the end-to-end test. The program opens login
 // addresses through $BROWSER; this plays the user at the pod server's login pages with the account
-// named by TESSARY_E2E_EMAIL / TESSARY_E2E_PASSWORD, then requests the redirect as a browser would.
+// named by TESSARY_E2E_EMAIL (or TESSARY_E2E_USERNAME on an HTML login form) / TESSARY_E2E_PASSWORD,
+// then requests the redirect as a browser would. It trusts TESSARY_CA_FILE as the program does.
+#include "auth/utils/tls_trust.h"
 #include "testing/login_agent/login_agent.h"
 
 #include <QCoreApplication>
@@ -17,7 +19,7 @@ namespace {
 QCoro::Task<int> run(LoginAgent& agent, QUrl url)
 {
     try {
-        if (url.path().endsWith(QLatin1String("/session/end")))
+        if (LoginAgent::isLogoutUrl(url))
             co_await agent.confirmLogout(url);
         else
             co_await agent.completeLogin(url);
@@ -37,8 +39,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tessary-e2e-browser URL\n");
         return 2;
     }
-    LoginAgent agent(LoginAgent::Options{qEnvironmentVariable("TESSARY_E2E_EMAIL"),
-                                         qEnvironmentVariable("TESSARY_E2E_PASSWORD")});
+    // A pod behind the test CA: trusted as the program under test trusts it.
+    try {
+        tessary::auth::trustExtraCaCertificates();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessary-e2e-browser: %s\n", e.what());
+        return 2;
+    }
+    LoginAgent::Options options{
+        qEnvironmentVariable("TESSARY_E2E_EMAIL"), qEnvironmentVariable("TESSARY_E2E_PASSWORD")};
+    options.username = qEnvironmentVariable("TESSARY_E2E_USERNAME");
+    LoginAgent agent(options);
     const QUrl url(QString::fromLocal8Bit(argv[1]));
     int status = 1;
     QCoro::connect(run(agent, url), &app, [&status](int result) {

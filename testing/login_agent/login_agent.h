@@ -12,10 +12,12 @@
 
 namespace tessary::testing {
 
-// Plays the user's browser against the pod server's login pages, over their JSON interface:
-// password login, WebID choice, consent, then the request for the redirect address, so the app's
-// loopback listener receives the real authorization response. Registered as the URL launcher in
-// tests; it also confirms the provider's end-session page.
+// Plays the user's browser against the pod server's login pages, then requests the redirect
+// address, so the app's loopback listener receives the real authorization response: on Community
+// Solid Server over its JSON interface (password login, WebID choice, consent), elsewhere (Node
+// Solid Server) by filling in the HTML login and consent forms as a browser would, cookies
+// included. Registered as the URL launcher in tests; it also confirms the provider's end-session
+// page.
 class LoginAgent : public platform::UrlLauncher {
 public:
     struct Options {
@@ -25,6 +27,8 @@ public:
         std::function<QUrl(QUrl)> tamperRedirect;
         // False: stop before requesting the redirect (a user who never comes back).
         bool deliverRedirect = true;
+        // What an HTML login form asks for as the user name; the email when empty.
+        QString username;
     };
 
     explicit LoginAgent(Options options);
@@ -35,6 +39,8 @@ public:
     // The flow itself; throws std::runtime_error naming the step that failed.
     QCoro::Task<void> completeLogin(QUrl authorizationUrl);
     QCoro::Task<void> confirmLogout(QUrl endSessionUrl);
+    // Whether `url` is a provider's end-session address rather than a login.
+    static bool isLogoutUrl(const QUrl& url);
 
     QList<QUrl> openedUrls() const { return _opened; }
     std::optional<QString> lastError() const { return _lastError; }
@@ -43,6 +49,9 @@ public:
 private:
     QCoro::Task<void> runInBackground(QUrl url);
     QCoro::Task<QByteArray> postJson(const QUrl& url, QByteArray body, QUrl* location);
+    QCoro::Task<void> completeAccountApiLogin(QUrl authorizationUrl);
+    QCoro::Task<void> completeFormLogin(QUrl authorizationUrl);
+    QCoro::Task<void> deliver(QUrl redirect);
 
     Options _options;
     QNetworkAccessManager _network;
