@@ -116,11 +116,13 @@ TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
     EXPECT_TRUE(result.err.contains("Failed to fetch WebID profile: HTTP 401"));
     EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
 
-    QProcessEnvironment noClient = env;
-    noClient.insert("TESSARY_OIDC_CLIENT_ID", "");
-    const CliResult unconfigured = runCli({"login", "--no-browser"}, {}, noClient);
+    // Nothing configured: the project's client document, and no server to log in to.
+    QProcessEnvironment unconfiguredEnv = env;
+    unconfiguredEnv.insert("TESSARY_OIDC_CLIENT_ID", "");
+    unconfiguredEnv.remove("TESSARY_POD_SERVER");
+    const CliResult unconfigured = runCli({"login", "--no-browser"}, {}, unconfiguredEnv);
     EXPECT_EQ(unconfigured.exitCode, 1);
-    EXPECT_TRUE(unconfigured.err.startsWith("error: no client identifier")) << unconfigured.err.constData();
+    EXPECT_TRUE(unconfigured.err.startsWith("error: no Solid server given")) << unconfigured.err.constData();
 }
 
 TEST(CliAuth, AServerThatNeverAnswersEndsStatusWithAClearErrorAndKeepsTheLogin)
