@@ -4,6 +4,7 @@
 #include "crypto/aes.h"
 #include "crypto/kdf.h"
 #include "crypto/random.h"
+#include "platform/private_files.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
@@ -171,7 +172,7 @@ QCoro::Task<void> restoreLarge(BackupEntry entry)
     auto unpack = [content = std::move(entry.content), local]() {
         QFile file(local);
         const QByteArray bytes = decodeBase64(content, "large file");
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (!platform::openPrivateForWriting(file) || file.write(bytes) != bytes.size())
             throw std::runtime_error(("cannot write " + local + ": " + file.errorString()).toStdString());
         return true;
     };
@@ -349,7 +350,9 @@ QCoro::Task<SolidBackupImport> SolidBackupService::importBackup(
             decodeBase64(header.salt, "salt");
             const QByteArray iv = decodeBase64(header.iv, "IV");
             const QByteArray sealed = decodeBase64(header.payload, "payload");
-            return parsePayloadJson(crypto::cbcDecrypt(sealed, iv, key));
+            QList<BackupEntry> entries = parsePayloadJson(crypto::cbcDecrypt(sealed, iv, key));
+            checkPayloadEntries(entries, header.fileCount);
+            return entries;
         } catch (const std::exception& error) {
             throw InvalidBackupFileException(QStringLiteral("Failed to decrypt the backup payload (")
                 + QString::fromUtf8(error.what()) + QStringLiteral(")."));
