@@ -90,7 +90,8 @@ QString privateFile(const QString& path)
 
 class IniBackend {
 public:
-    explicit IniBackend(const QString& path) : _settings(std::make_shared<QSettings>(privateFile(path), QSettings::IniFormat))
+    explicit IniBackend(const QString& path)
+            : _settings(std::make_shared<QSettings>(privateFile(path), QSettings::IniFormat))
     {
     }
 

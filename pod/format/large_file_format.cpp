@@ -53,7 +53,8 @@ std::optional<QString> replacedByStandIn(const QString& name)
 {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const QString last = name.mid(slash + 1);
-    if (last.size() <= kStandInSuffix.size() + 1 || !last.startsWith(QLatin1Char('.')) || !last.endsWith(kStandInSuffix))
+    if (last.size() <= kStandInSuffix.size() + 1 || !last.startsWith(QLatin1Char('.'))
+        || !last.endsWith(kStandInSuffix))
         return std::nullopt;
     return name.left(slash + 1) + last.mid(1, last.size() - 1 - kStandInSuffix.size());
 }

@@ -49,8 +49,8 @@ bool isStrictBase64(QByteArrayView text)
     inParallel(text.size(), 8 << 20, 4, [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end && valid; ++i) {
             const char c = text[i];
-            const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                || c == '+' || c == '/';
+            const bool letter
+                = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
             // "=" only as the last one or two characters.
             const bool padding = c == '=' && i >= text.size() - 2 && (i == text.size() - 1 || text.back() == '=');
             if (!letter && !padding)
@@ -555,9 +555,8 @@ QList<BackupEntry> parsePayloadJson(const QByteArray& json)
 
 void checkPayloadEntries(const QList<BackupEntry>& entries, int fileCount)
 {
-    const auto damaged = [](const QString& detail) {
-        throw std::runtime_error(std::string(kDamaged) + ": " + detail.toStdString());
-    };
+    const auto damaged
+        = [](const QString& detail) { throw std::runtime_error(std::string(kDamaged) + ": " + detail.toStdString()); };
     if (entries.size() != fileCount)
         damaged(QStringLiteral("it holds %1 entries, its header says %2").arg(entries.size()).arg(fileCount));
     QSet<QString> paths;
