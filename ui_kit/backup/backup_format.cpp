@@ -557,6 +557,10 @@ void checkPayloadEntries(const QList<BackupEntry>& entries, int fileCount)
 {
     const auto damaged
         = [](const QString& detail) { throw std::runtime_error(std::string(kDamaged) + ": " + detail.toStdString()); };
+    // The one well-formed payload anyone can make without the key: the known first block turned
+    // into {"files":[]} through the IV. Restoring it would empty the data folder.
+    if (entries.isEmpty())
+        damaged(QStringLiteral("it holds no files"));
     if (entries.size() != fileCount)
         damaged(QStringLiteral("it holds %1 entries, its header says %2").arg(entries.size()).arg(fileCount));
     QSet<QString> paths;

@@ -66,8 +66,8 @@ QByteArray payloadJson(const QList<BackupEntry>& entries);
 // Throws std::runtime_error for anything but a list of entries, each with exactly the format's
 // members, and with safe relative paths.
 QList<BackupEntry> parsePayloadJson(const QByteArray& json);
-// Throws std::runtime_error unless the entries are as many as the header counts, each path once,
-// and every large file's bytes strict Base64.
+// Throws std::runtime_error unless there are entries, as many as the header counts, each path
+// once, and every large file's bytes strict Base64.
 void checkPayloadEntries(const QList<BackupEntry>& entries, int fileCount);
 
 struct BackupHeaderInput {

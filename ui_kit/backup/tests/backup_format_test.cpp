@@ -145,6 +145,12 @@ TEST(BackupFormat, AlteredPayloadsAreRefusedAsDamaged)
     // CBC: flipping IV bits flips the same bits of the first block, which is always known.
     QByteArray flippedIv = iv;
     flippedIv[15] = char(flippedIv[15] ^ ('t' ^ 'x'));
+    // The first block alone, its IV rewritten so that it reads {"files":[]} and padding.
+    QByteArray emptiedIv = iv;
+    const QByteArray wanted = QByteArray("{\"files\":[]}") + QByteArray(4, '\x04');
+    for (int i = 0; i < 16; ++i)
+        emptiedIv[i] = char(iv[i] ^ json[i] ^ wanted[i]);
+    ASSERT_EQ(crypto::cbcDecrypt(sealed.first(16), emptiedIv, key), "{\"files\":[]}");
     QByteArray garbled = sealed;
     garbled[sealed.size() / 2] = char(garbled[sealed.size() / 2] ^ 0x40);
     const auto seal = [&](const QByteArray& text) { return crypto::cbcEncrypt(text, iv, key); };
@@ -159,6 +165,7 @@ TEST(BackupFormat, AlteredPayloadsAreRefusedAsDamaged)
         {"header counts another number of entries", sealed, iv, 3},
         {"cut after the first block", seal(json.first(16)), iv, 2},
         {"a member besides files", seal(R"({"files":[],"more":1})"), iv, 0},
+        {"emptied through the IV", sealed.first(16), emptiedIv, 0},
         {"an entry without content", seal(R"({"files":[{"path":"a.ttl"}]})"), iv, 1},
         {"an entry without path", seal(R"({"files":[{"content":"c"}]})"), iv, 1},
         {"an unknown member in an entry", seal(R"({"files":[{"path":"a.ttl","content":"c","size":1}]})"), iv, 1},
