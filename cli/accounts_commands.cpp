@@ -9,6 +9,7 @@
 #include "app/services/app_provider.h"
 #include "app/services/last_good_copy.h"
 #include "app/services/pod_service.h"
+#include "platform/private_files.h"
 #include "platform/run_sync.h"
 #include "pod/core/pod_exceptions.h"
 
@@ -41,8 +42,7 @@ int exportAccounts(const QStringList& args)
         }
         // The backup is the portfolio in plain text: for the owner's eyes only.
         QSaveFile file(args.first());
-        bool written = file.open(QIODevice::WriteOnly)
-            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        bool written = platform::openPrivateForWriting(file);
         for (const std::string& piece : backup)
             written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
         if (!written || !file.commit())

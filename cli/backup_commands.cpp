@@ -2,6 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
 
+#include "platform/private_files.h"
 #include "platform/run_sync.h"
 #include "pod/core/pod_exceptions.h"
 #include "ui_kit/backup/solid_backup_service.h"
@@ -49,7 +50,7 @@ int exportBackup(const QString& path)
     return runBackupCommand([&] {
         const ui::SolidBackupExport made = platform::runSync(ui::SolidBackupService::instance().exportBackup(key));
         QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(made.bytes) != made.bytes.size() || !out.commit())
+        if (!platform::openPrivateForWriting(out) || out.write(made.bytes) != made.bytes.size() || !out.commit())
             return fail(QStringLiteral("cannot write \"%1\": %2").arg(path, out.errorString()));
         writeOut(QStringLiteral("Backed up %1 %2 to \"%3\".\n").arg(made.fileCount).arg(ui::filesWord(made.fileCount), path));
         return kExitOk;

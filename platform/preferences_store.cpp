@@ -1,8 +1,11 @@
 #include "platform/preferences_store.h"
 
 #include "platform/platform_services.h"
+#include "platform/private_files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -72,9 +75,25 @@ private:
     Backend _backend;
 };
 
+// The preferences name the user's pod and hold cached figures: the folder and the file are the
+// user's alone. The file is made 0600 before QSettings first writes it; its saves keep the mode.
+QString privateFile(const QString& path)
+{
+    ensureOwnPrivateFolder(QFileInfo(path).path());
+    QFile file(path);
+    if (file.exists())
+        file.setPermissions(kPrivateFile);
+    else if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.setPermissions(kPrivateFile);
+    return path;
+}
+
 class IniBackend {
 public:
-    explicit IniBackend(const QString& path) : _settings(std::make_shared<QSettings>(path, QSettings::IniFormat)) {}
+    explicit IniBackend(const QString& path)
+            : _settings(std::make_shared<QSettings>(privateFile(path), QSettings::IniFormat))
+    {
+    }
 
     std::optional<QVariant> read(const QString& key) const
     {

@@ -1,5 +1,6 @@
 #include "app/elements/quick_file_dialogs.h"
 
+#include "platform/private_files.h"
 #include "ui_kit/elements/dialogs.h"
 
 #include <QCoro/QCoroSignal>
@@ -57,7 +58,7 @@ public:
         if (chosen.isEmpty())
             co_return std::nullopt;
         QSaveFile file(chosen.toLocalFile());
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!platform::openPrivateForWriting(file) || file.write(bytes) != bytes.size() || !file.commit())
             throw std::runtime_error(("could not write " + chosen.toLocalFile() + ": " + file.errorString()).toStdString());
         co_return chosen.toString();
     }

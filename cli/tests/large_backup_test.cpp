@@ -51,6 +51,8 @@ TEST(LargeFilesAndBackupCli, StoreReadRemoveBackUpAndRestore)
     const QString out = dir.filePath("out.bin");
     EXPECT_EQ(runCli({"pod", "get-large", "big.bin", out}).exitCode, 0);
     EXPECT_EQ(fileBytes(out), bytes);
+    EXPECT_EQ(QFile::permissions(out),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     const CliResult toStdout = runCli({"pod", "get-large", "small.bin"});
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
     EXPECT_EQ(toStdout.out, bytes);
@@ -58,6 +60,7 @@ TEST(LargeFilesAndBackupCli, StoreReadRemoveBackUpAndRestore)
     const QString backup = dir.filePath("pod.solidbak");
     const CliResult exported = runCli({"backup", "export", backup}, kKey + "\n");
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_EQ(QFile::permissions(backup), QFile::permissions(out)) << "owner-only as well";
     EXPECT_EQ(exported.out, "Backed up 2 files to \"" + backup.toUtf8() + "\".\n");
     const CliResult inspected = runCli({"backup", "inspect", backup});
     ASSERT_EQ(inspected.exitCode, 0) << inspected.err.toStdString();

@@ -39,6 +39,26 @@ QString getChunkDirPath(const QString& path)
     return folder + QLatin1Char('.') + path.mid(slash + 1) + QStringLiteral(".chunks");
 }
 
+namespace {
+const QString kStandInSuffix = QStringLiteral(".replacing");
+}
+
+QString largeFileStandIn(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    return name.left(slash + 1) + QLatin1Char('.') + name.mid(slash + 1) + kStandInSuffix;
+}
+
+std::optional<QString> replacedByStandIn(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString last = name.mid(slash + 1);
+    if (last.size() <= kStandInSuffix.size() + 1 || !last.startsWith(QLatin1Char('.'))
+        || !last.endsWith(kStandInSuffix))
+        return std::nullopt;
+    return name.left(slash + 1) + last.mid(1, last.size() - 1 - kStandInSuffix.size());
+}
+
 QByteArray chunkIv(const QByteArray& baseIv, std::uint64_t index)
 {
     if (baseIv.size() != 16)

@@ -18,6 +18,12 @@ inline constexpr qint64 kLargeFilePieceBytes = 64 * 1024;
 // "APP/data/X" → "APP/data/.X.chunks" (no trailing "/").
 QString getChunkDirPath(const QString& path);
 
+// Where a replacement of the large file `name` is written before the file itself is removed:
+// "dir/.X.replacing" for "dir/X". Readers fall back to it while the file is not whole.
+QString largeFileStandIn(const QString& name);
+// The name whose replacement `name` holds, for a stand-in name; nothing for any other.
+std::optional<QString> replacedByStandIn(const QString& name);
+
 // The base IV with its last 8 bytes XORed with the chunk index (big-endian).
 QByteArray chunkIv(const QByteArray& baseIv, std::uint64_t index);
 // The index (big-endian) followed by 1 for the last chunk, 0 otherwise.

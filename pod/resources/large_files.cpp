@@ -1,6 +1,7 @@
 #include "pod/resources/large_files.h"
 
 #include "auth/session/auth_session.h"
+#include "platform/private_files.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
@@ -9,6 +10,7 @@
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/key_derivation.h"
+#include "pod/keys/key_manager.h"
 #include "pod/resources/app_resources.h"
 #include "pod/sharing/permissions.h"
 
@@ -141,6 +143,45 @@ struct ChunkWriter {
     }
 };
 
+// Deletes one resource of a large file. A crash can leave its access-control document empty or
+// torn, which shuts the owner out of the resource: then the owner-only document is put back
+// (the pod's owner keeps control of access documents) or, when even that is refused, removed,
+// and the delete is tried once more.
+QCoro::Task<void> deleteMending(QString url, ResourceContentType type, bool isFile)
+{
+    std::exception_ptr refused;
+    try {
+        co_await deleteResource(url, type);
+        co_return;
+    } catch (const PodConnectionError&) {
+        throw;
+    } catch (const std::exception&) {
+        refused = std::current_exception();
+    }
+    const QString acl = getResAclFile(url, isFile);
+    bool mended = false;
+    try {
+        co_await createResource(acl, genAclTurtle(url, ownerOnly(isFile)));
+        mended = true;
+    } catch (const PodConnectionError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    if (!mended) {
+        try {
+            co_await deleteResource(acl, ResourceContentType::any);
+            mended = true;
+        } catch (const PodConnectionError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!mended)
+        std::rethrow_exception(refused);
+    qInfo().noquote() << "Put back the access rules of \"" + url + "\" to delete it";
+    co_await deleteResource(url, type);
+}
+
 // Deletes the chunk folder's files a few at a time; the first failure is raised once all requests
 // have ended.
 QCoro::Task<void> settleOldest(std::deque<QCoro::Task<void>>& inFlight, std::exception_ptr& failure)
@@ -162,12 +203,52 @@ QCoro::Task<void> deleteChunks(QString chunkDir, QStringList files)
     for (const QString& file : files) {
         if (inFlight.size() >= std::size_t(kChunksInFlight))
             co_await settleOldest(inFlight, failure);
-        inFlight.push_back(deleteResource(chunkDir + file, ResourceContentType::binary));
+        inFlight.push_back(deleteMending(chunkDir + file, ResourceContentType::binary, true));
     }
     while (!inFlight.empty())
         co_await settleOldest(inFlight, failure);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// Removes whatever is stored under `name` (a manifest, a chunk folder in any state); false when
+// there was nothing.
+QCoro::Task<bool> deleteOne(QString name)
+{
+    const LargeFileUrls urls = urlsFor(name);
+    const Presence present = co_await probe(urls);
+    if (!present.manifest && !present.chunkDir)
+        co_return false;
+    // Whatever was shared of the file goes first, as for any deleted resource.
+    for (int step = 0; step < 2; ++step) {
+        const bool isFile = step == 0;
+        const QString url = isFile ? urls.manifest : urls.chunkDir;
+        try {
+            co_await revokePermissionToRecipients(url, isFile, true);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Warning: could not revoke permissions for \"" + url
+                    + "\" (ACL may not exist or it was never shared): " + QString::fromUtf8(error.what());
+        }
+    }
+    // The manifest first: while it exists, the file is whole. Its key goes with it, so that a
+    // later file of the same name is read as what it is (plain or encrypted).
+    if (present.manifest) {
+        co_await deleteMending(urls.manifest, ResourceContentType::any, true);
+        co_await KeyManager::removeIndividualKey(extractResourcePathFromUrl(urls.manifest));
+    }
+    if (present.chunkDir) {
+        // The folder's own listing, not the manifest: a write cut short left chunks and no manifest.
+        const ContainerListing listing = co_await getResourcesInContainer(urls.chunkDir);
+        const QString marker = QStringLiteral(".init.ttl");
+        QStringList chunks = listing.files;
+        chunks.removeAll(marker);
+        co_await deleteChunks(urls.chunkDir, chunks);
+        if (listing.files.contains(marker))
+            co_await deleteMending(urls.chunkDir + marker, ResourceContentType::turtleText, true);
+        co_await deleteAclForResource(urls.chunkDir);
+        co_await deleteMending(urls.chunkDir, ResourceContentType::directory, false);
+    }
+    co_return true;
 }
 
 } // namespace
@@ -251,17 +332,28 @@ QCoro::Task<LargeFileWritten> writeLargeFile(
 
 QCoro::Task<qint64> readLargeFile(QString name, LargeFileSink sink)
 {
-    const LargeFileUrls urls = urlsFor(name);
+    LargeFileUrls urls = urlsFor(name);
     const Presence present = co_await probe(urls);
-    if (!present.manifest || !present.chunkDir)
-        fail(QStringLiteral("Failed to get the requested file \"") + name);
+    if (!present.manifest || !present.chunkDir) {
+        // A replacement cut short: its stand-in holds the whole file until it is done.
+        const LargeFileUrls standIn = urlsFor(largeFileStandIn(name));
+        const Presence spare = co_await probe(standIn);
+        if (!spare.manifest || !spare.chunkDir)
+            fail(QStringLiteral("Failed to get the requested file \"") + name);
+        urls = standIn;
+    }
     const QString text = co_await readPod(urls.manifest, PathType::absoluteUrl);
     const LargeFileManifest manifest = parseLargeFileManifest(text, urls.manifest);
-    // Chunks are fetched with the user's credentials: only from the file's own chunk folder.
-    for (const QString& chunkUrl : manifest.chunkUrls)
-        if (!chunkUrl.startsWith(urls.chunkDir) || chunkUrl.indexOf(QLatin1Char('/'), urls.chunkDir.size()) >= 0)
-            fail(QStringLiteral("The manifest of \"") + name + QStringLiteral("\" names a chunk outside its folder: ")
-                + chunkUrl);
+    // Chunks are fetched with the user's credentials, and a plain chunk has nothing to show where
+    // it came from: exactly the file's own 0.bin, 1.bin, … in order, nothing else.
+    for (qsizetype i = 0; i < manifest.chunkUrls.size(); ++i) {
+        const QString expected = urls.chunkDir + QString::number(i) + QStringLiteral(".bin");
+        if (manifest.chunkUrls[i] != expected)
+            fail(QStringLiteral("The manifest of \"%1\" names \"%2\" as chunk %3, not the file's own \"%4\"")
+                     .arg(name, manifest.chunkUrls[i])
+                     .arg(i)
+                     .arg(expected));
+    }
 
     // A few chunks are fetched ahead while the current one is opened; whatever is still on its
     // way when a chunk fails ends before the failure is raised.
@@ -327,7 +419,7 @@ QCoro::Task<QByteArray> readLargeFileAsBytes(QString name)
 QCoro::Task<qint64> readLargeFileToFile(QString name, QString localPath)
 {
     QSaveFile out(localPath);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!platform::openPrivateForWriting(out))
         fail(QStringLiteral("Cannot write \"") + localPath + QStringLiteral("\": ") + out.errorString());
     bool written = true;
     const LargeFileSink write
@@ -340,38 +432,35 @@ QCoro::Task<qint64> readLargeFileToFile(QString name, QString localPath)
 
 QCoro::Task<void> deleteLargeFile(QString name)
 {
-    const LargeFileUrls urls = urlsFor(name);
-    const Presence present = co_await probe(urls);
-    if (!present.manifest && !present.chunkDir) {
+    const bool file = co_await deleteOne(name);
+    const bool standIn = co_await deleteOne(largeFileStandIn(name));
+    if (!file && !standIn)
         qInfo().noquote() << "The requested file does not exist.";
-        co_return;
-    }
-    // Whatever was shared of the file goes first, as for any deleted resource.
-    for (int step = 0; step < 2; ++step) {
-        const bool isFile = step == 0;
-        const QString url = isFile ? urls.manifest : urls.chunkDir;
-        try {
-            co_await revokePermissionToRecipients(url, isFile, true);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "Warning: could not revoke permissions for \"" + url
-                    + "\" (ACL may not exist or it was never shared): " + QString::fromUtf8(error.what());
+}
+
+QCoro::Task<void> replaceLargeFile(bool encrypted, QString localPath, QString name)
+{
+    const QString standInName = largeFileStandIn(name);
+    const Presence file = co_await probe(urlsFor(name));
+    const Presence standIn = co_await probe(urlsFor(standInName));
+    const bool fileWhole = file.manifest && file.chunkDir;
+    if (standIn.manifest || standIn.chunkDir) {
+        if (fileWhole || !(standIn.manifest && standIn.chunkDir)) {
+            co_await deleteOne(standInName); // left by a replacement that got further, or torn
+        } else {
+            // The stand-in is the one whole copy: the file's place is free to write.
+            co_await deleteOne(name);
+            co_await writeLargeFile(encrypted, localPath, name);
+            co_await deleteOne(standInName);
+            co_return;
         }
     }
-    if (present.chunkDir) {
-        // The folder's own listing, not the manifest: a write cut short left chunks and no manifest.
-        const ContainerListing listing = co_await getResourcesInContainer(urls.chunkDir);
-        const QString marker = QStringLiteral(".init.ttl");
-        QStringList chunks = listing.files;
-        chunks.removeAll(marker);
-        co_await deleteChunks(urls.chunkDir, chunks);
-        if (listing.files.contains(marker))
-            co_await deleteResource(urls.chunkDir + marker, ResourceContentType::turtleText);
-        co_await deleteAclForResource(urls.chunkDir);
-        co_await deleteResource(urls.chunkDir, ResourceContentType::directory);
+    if (file.manifest || file.chunkDir) {
+        co_await writeLargeFile(encrypted, localPath, standInName);
+        co_await deleteOne(name);
     }
-    // The manifest's individual key stays: a later file of the same name reuses it.
-    if (present.manifest)
-        co_await deleteResource(urls.manifest, ResourceContentType::any);
+    co_await writeLargeFile(encrypted, localPath, name);
+    co_await deleteOne(standInName);
 }
 
 } // namespace tessary::pod

@@ -29,7 +29,14 @@ QCoro::Task<QByteArray> readLargeFileAsBytes(QString name);
 // Into a local file, replaced only once the whole file has been read and verified.
 QCoro::Task<qint64> readLargeFileToFile(QString name, QString localPath);
 
-// Also removes a half-written file (chunks without a manifest), so it can be written again.
+// Also removes a half-written file (chunks without a manifest, access documents a crash left
+// empty or torn) and a replacement's stand-in, so the name can be written again; the manifest's
+// individual key goes too.
 QCoro::Task<void> deleteLargeFile(QString name);
+
+// Puts the local file in the place of `name`, keeping a whole copy (the old one or the new) on the
+// pod at every moment: the new copy is written beside the old as its stand-in first, then the old
+// is removed and the file written again in its place. Also finishes a replacement cut short.
+QCoro::Task<void> replaceLargeFile(bool encrypted, QString localPath, QString name);
 
 } // namespace tessary::pod

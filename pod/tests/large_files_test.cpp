@@ -172,7 +172,7 @@ TEST_F(LargeFiles, DamagedStoresAreRefused)
              bytes[100] = char(bytes[100] ^ 1);
              runSync(createResource(chunk(name, 1), bytes, CreateOptions{ResourceContentType::binary}));
          }},
-        {"two chunks swapped", true, "does not verify",
+        {"two chunks swapped", true, "not the file's own",
          [&](const QString& name) {
              LargeFileManifest manifest = manifestOf(name);
              manifest.chunkUrls.swapItemsAt(0, 1);
@@ -191,19 +191,47 @@ TEST_F(LargeFiles, DamagedStoresAreRefused)
          }},
         {"a chunk missing on the pod", true, "1.bin does not exist",
          [&](const QString& name) { runSync(deleteResource(chunk(name, 1), ResourceContentType::binary)); }},
-        {"a plain chunk left out of the manifest", false, "its manifest says 4194305",
+        {"a plain chunk left out of the manifest", false, "not the file's own",
          [&](const QString& name) {
              LargeFileManifest manifest = manifestOf(name);
              manifest.chunkUrls.removeAt(1);
              replaceManifest(name, manifest, false);
          }},
-        {"a chunk outside the file's folder", true, "outside its folder",
+        {"the last plain chunk dropped", false, "its manifest says 4194305",
+         [&](const QString& name) {
+             LargeFileManifest manifest = manifestOf(name);
+             manifest.chunkUrls.removeLast();
+             replaceManifest(name, manifest, false);
+         }},
+        {"a chunk outside the file's folder", true, "not the file's own",
          [&](const QString& name) {
              LargeFileManifest manifest = manifestOf(name);
              manifest.chunkUrls[1] = chunkDirUrl("other.bin") + "1.bin";
              replaceManifest(name, manifest);
          }},
     };
+    // Plain chunks carry no tag: only their addresses tell them apart.
+    runSync(writeLargeFile(false, localFile("donor.bin", 4 * kMiB + 1, 11), "donor.bin"));
+    const struct {
+        const char* label;
+        QString address;
+    } addresses[] = {
+        {"another plain file's chunk of the same size", chunkDirUrl("donor.bin") + "1.bin"},
+        {"a fragment", chunk("plain-moved.bin", 1) + "#x"},
+        {"a query", chunk("plain-moved.bin", 1) + "?v=2"},
+        {"a later chunk's address", chunk("plain-moved.bin", 3)},
+    };
+    for (const auto& a : addresses) {
+        SCOPED_TRACE(a.label);
+        const QString name = QStringLiteral("plain-moved.bin");
+        runSync(deleteLargeFile(name));
+        runSync(writeLargeFile(false, localFile(name, 4 * kMiB + 1), name));
+        LargeFileManifest manifest = manifestOf(name);
+        manifest.chunkUrls[1] = a.address;
+        replaceManifest(name, manifest, false);
+        const std::string error = testing::errorOf([&] { runSync(readLargeFileAsBytes(name)); });
+        EXPECT_NE(error.find("not the file's own"), std::string::npos) << error;
+    }
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -242,6 +270,60 @@ TEST_F(LargeFiles, AWriteCutOffCanBeDeletedAndWrittenAgain)
     const LargeFileWritten written = runSync(writeLargeFile(true, local, name));
     EXPECT_EQ(written.chunks, 4);
     EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(local));
+}
+
+// Access rules a crash left empty shut the owner out of a chunk; the name must not stay taken.
+TEST_F(LargeFiles, DeletingClearsWhatACrashLeftAndTheKey)
+{
+    const QString name = QStringLiteral("stuck.bin");
+    const QString local = localFile(name, 4 * kMiB + 1);
+    runSync(writeLargeFile(true, local, name));
+    EXPECT_TRUE(runSync(KeyManager::holdsIndividualKey(manifestUrl(name))));
+    for (const QString& url : {chunkDirUrl(name) + "0.bin.acl", chunkDirUrl(name) + "1.bin.acl"})
+        runSync(createResource(url, QString()));
+    EXPECT_EQ(runSync(checkResourceStatus(chunkDirUrl(name) + "0.bin", true)), ResourceStatus::forbidden)
+        << "the empty rules do lock the owner out";
+
+    runSync(deleteLargeFile(name));
+    EXPECT_FALSE(exists(manifestUrl(name)));
+    EXPECT_FALSE(exists(chunkDirUrl(name), false));
+    EXPECT_FALSE(runSync(KeyManager::holdsIndividualKey(manifestUrl(name))));
+
+    // A plain file under the same name is read as plain, not refused for a key it never had.
+    const QString plain = localFile("plain", 3000, 5);
+    runSync(writeLargeFile(false, plain, name));
+    EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(plain));
+}
+
+// A replacement keeps a whole copy at every step; one cut short is read from its stand-in and
+// finished by the next replacement.
+TEST_F(LargeFiles, ReplacingKeepsAWholeCopyThroughout)
+{
+    const QString name = QStringLiteral("kept.bin");
+    const QString before = localFile("before", 2 * kMiB + 9, 1);
+    const QString after = localFile("after", 3 * kMiB + 1, 2);
+    runSync(writeLargeFile(true, before, name));
+    runSync(replaceLargeFile(true, after, name));
+    EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(after));
+    const QString standIn = largeFileStandIn(name);
+    EXPECT_FALSE(exists(manifestUrl(standIn)));
+    EXPECT_FALSE(exists(chunkDirUrl(standIn), false));
+
+    // Cut between writing the stand-in and writing the file again: the file's place is empty.
+    runSync(deleteLargeFile(name));
+    runSync(writeLargeFile(true, before, standIn));
+    EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(before)) << "read from the stand-in";
+    runSync(replaceLargeFile(true, after, name));
+    EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(after));
+    EXPECT_FALSE(exists(chunkDirUrl(standIn), false));
+
+    // A torn stand-in beside a whole file is cleared and the replacement done.
+    runSync(createDir(chunkDirUrl(standIn)));
+    runSync(replaceLargeFile(false, before, name));
+    EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(before));
+    EXPECT_FALSE(exists(chunkDirUrl(standIn), false));
+    runSync(deleteLargeFile(name));
+    EXPECT_THROW(runSync(readLargeFileAsBytes(name)), std::runtime_error);
 }
 
 TEST_F(LargeFiles, VersionOneFilesAreStillRead)

@@ -4,9 +4,9 @@
 #include "ui_kit/backup/backup_codec.h"
 
 #include <QDateTime>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QUtf8StringView>
 
 #include <zlib.h>
@@ -36,6 +36,28 @@ bool isSafeEntryPath(const QString& path)
         if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
             return false;
     return !path.endsWith(QLatin1String(".acl")) && !path.endsWith(QLatin1String(".meta"));
+}
+
+const char* const kDamaged = "the backup file is damaged or was altered";
+
+// Base64 as the export writes it: groups of four, padding only at the end, no white space.
+bool isStrictBase64(QByteArrayView text)
+{
+    if (text.size() % 4 != 0)
+        return false;
+    std::atomic<bool> valid = true;
+    inParallel(text.size(), 8 << 20, 4, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end && valid; ++i) {
+            const char c = text[i];
+            const bool letter
+                = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+            // "=" only as the last one or two characters.
+            const bool padding = c == '=' && i >= text.size() - 2 && (i == text.size() - 1 || text.back() == '=');
+            if (!letter && !padding)
+                valid = false;
+        }
+    });
+    return valid;
 }
 
 // JSON's two-character escapes: the character, and the letter after the backslash.
@@ -92,8 +114,9 @@ QByteArray validUtf8(const QByteArray& bytes)
     return QUtf8StringView(bytes).isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
 }
 
-// Reads the payload in one pass over its bytes. Anything beyond a plain list of entries (other
-// members, other value types, lone surrogates) answers nothing, and the general reader decides.
+// Reads the payload in one pass over its bytes. Anything but a list of entries with the format's
+// own members (other members, other value types, a member twice, lone surrogates) answers
+// nothing: the payload carries no MAC, so its exact shape is the only sign it was not altered.
 class PayloadReader {
 public:
     explicit PayloadReader(QByteArrayView json) : _json(json) { }
@@ -286,29 +309,6 @@ private:
     QByteArrayView _json;
     qsizetype _at = 0;
 };
-
-// The general reader: any JSON document, as QJsonDocument takes it.
-QList<BackupEntry> parsePayloadDocument(const QByteArray& json)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw std::runtime_error(parseError.errorString().toStdString());
-    const QJsonValue files = document.object().value(QStringLiteral("files"));
-    if (!files.isArray())
-        throw std::runtime_error("the payload has no list of files");
-    QList<BackupEntry> entries;
-    for (const QJsonValue& value : files.toArray()) {
-        const QJsonObject file = value.toObject();
-        BackupEntry entry;
-        entry.path = file.value(QStringLiteral("path")).toString();
-        entry.content = file.value(QStringLiteral("content")).toString().toUtf8();
-        entry.encrypted = file.value(QStringLiteral("encrypted")).toBool(true);
-        entry.large = file.value(QStringLiteral("large")).toBool(false);
-        entries.append(entry);
-    }
-    return entries;
-}
 
 // Where the header's "payload" string lies, when it is plain Base64 characters: the header without
 // it is small enough for the general reader. Nothing when the header is laid out otherwise.
@@ -545,11 +545,32 @@ QByteArray payloadJson(const QList<BackupEntry>& entries)
 QList<BackupEntry> parsePayloadJson(const QByteArray& json)
 {
     std::optional<QList<BackupEntry>> read = PayloadReader(json).read();
-    QList<BackupEntry> entries = read ? std::move(*read) : parsePayloadDocument(json);
-    for (const BackupEntry& entry : entries)
+    if (!read)
+        throw std::runtime_error(kDamaged);
+    for (const BackupEntry& entry : *read)
         if (!isSafeEntryPath(entry.path))
             throw std::runtime_error(("an entry's path leaves the data folder: \"" + entry.path + "\"").toStdString());
-    return entries;
+    return std::move(*read);
+}
+
+void checkPayloadEntries(const QList<BackupEntry>& entries, int fileCount)
+{
+    const auto damaged
+        = [](const QString& detail) { throw std::runtime_error(std::string(kDamaged) + ": " + detail.toStdString()); };
+    // The one well-formed payload anyone can make without the key: the known first block turned
+    // into {"files":[]} through the IV. Restoring it would empty the data folder.
+    if (entries.isEmpty())
+        damaged(QStringLiteral("it holds no files"));
+    if (entries.size() != fileCount)
+        damaged(QStringLiteral("it holds %1 entries, its header says %2").arg(entries.size()).arg(fileCount));
+    QSet<QString> paths;
+    for (const BackupEntry& entry : entries) {
+        if (paths.contains(entry.path))
+            damaged(QStringLiteral("\"%1\" is in it twice").arg(entry.path));
+        paths.insert(entry.path);
+        if (entry.large && !isStrictBase64(entry.content))
+            damaged(QStringLiteral("the bytes of \"%1\" are not Base64").arg(entry.path));
+    }
 }
 
 QByteArray backupFileBytes(const BackupHeaderInput& input)

@@ -63,8 +63,12 @@ QByteArray gunzipBytes(const QByteArray& bytes);
 
 // Compact JSON as QJsonDocument writes it, without building the document.
 QByteArray payloadJson(const QList<BackupEntry>& entries);
-// Throws std::runtime_error for anything but a list of entries with safe relative paths.
+// Throws std::runtime_error for anything but a list of entries, each with exactly the format's
+// members, and with safe relative paths.
 QList<BackupEntry> parsePayloadJson(const QByteArray& json);
+// Throws std::runtime_error unless there are entries, as many as the header counts, each path
+// once, and every large file's bytes strict Base64.
+void checkPayloadEntries(const QList<BackupEntry>& entries, int fileCount);
 
 struct BackupHeaderInput {
     QString appId;

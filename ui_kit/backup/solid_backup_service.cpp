@@ -4,9 +4,11 @@
 #include "crypto/aes.h"
 #include "crypto/kdf.h"
 #include "crypto/random.h"
+#include "platform/private_files.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/format/large_file_format.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/key_manager.h"
@@ -42,13 +44,21 @@ QCoro::Task<void> collect(QString containerUrl, QString prefix, QList<CollectedE
 {
     const pod::ContainerListing listing = co_await pod::getResourcesInContainer(containerUrl);
     QSet<QString> largeNames;
+    QStringList standIns;
     for (const QString& dir : listing.subDirs) {
         if (dir.size() > 8 && dir.startsWith(QLatin1Char('.')) && dir.endsWith(QLatin1String(".chunks"))) {
             const QString name = dir.mid(1, dir.size() - 8);
             largeNames.insert(name);
-            out.append({prefix + name, true});
+            if (const std::optional<QString> replaced = pod::replacedByStandIn(name))
+                standIns.append(*replaced);
+            else
+                out.append({prefix + name, true});
         }
     }
+    // A replacement cut short: the file is read from its stand-in until it is whole again.
+    for (const QString& name : standIns)
+        if (!largeNames.contains(name))
+            out.append({prefix + name, true});
     for (const QString& file : listing.files) {
         if (file.endsWith(QLatin1String(".acl")) || file.endsWith(QLatin1String(".meta")))
             continue;
@@ -171,13 +181,12 @@ QCoro::Task<void> restoreLarge(BackupEntry entry)
     auto unpack = [content = std::move(entry.content), local]() {
         QFile file(local);
         const QByteArray bytes = decodeBase64(content, "large file");
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (!platform::openPrivateForWriting(file) || file.write(bytes) != bytes.size())
             throw std::runtime_error(("cannot write " + local + ": " + file.errorString()).toStdString());
         return true;
     };
     co_await pod::offLoop(std::move(unpack));
-    co_await pod::deleteLargeFile(entry.path);
-    co_await pod::writeLargeFile(entry.encrypted, local, entry.path);
+    co_await pod::replaceLargeFile(entry.encrypted, local, entry.path);
 }
 
 QCoro::Task<void> restoreEntry(BackupEntry entry)
@@ -349,7 +358,9 @@ QCoro::Task<SolidBackupImport> SolidBackupService::importBackup(
             decodeBase64(header.salt, "salt");
             const QByteArray iv = decodeBase64(header.iv, "IV");
             const QByteArray sealed = decodeBase64(header.payload, "payload");
-            return parsePayloadJson(crypto::cbcDecrypt(sealed, iv, key));
+            QList<BackupEntry> entries = parsePayloadJson(crypto::cbcDecrypt(sealed, iv, key));
+            checkPayloadEntries(entries, header.fileCount);
+            return entries;
         } catch (const std::exception& error) {
             throw InvalidBackupFileException(QStringLiteral("Failed to decrypt the backup payload (")
                 + QString::fromUtf8(error.what()) + QStringLiteral(")."));

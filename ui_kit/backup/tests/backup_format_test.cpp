@@ -118,6 +118,72 @@ TEST(BackupFormat, EntriesMustStayInsideTheDataFolder)
     EXPECT_EQ(parsePayloadJson(payloadJson(fine)).size(), 1);
 }
 
+// What the import does with the payload before it touches the pod; the error, or "(accepted)".
+std::string payloadRefusal(const QByteArray& sealed, const QByteArray& iv, const QByteArray& key, int fileCount)
+{
+    try {
+        checkPayloadEntries(parsePayloadJson(crypto::cbcDecrypt(sealed, iv, key)), fileCount);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(accepted)";
+}
+
+// The payload has no MAC: whatever an attacker can make of it without the key must still be
+// refused by its shape alone.
+TEST(BackupFormat, AlteredPayloadsAreRefusedAsDamaged)
+{
+    const QByteArray key(32, 'k');
+    const QByteArray iv(16, 'i');
+    const QList<BackupEntry> entries{{QStringLiteral("accounts.ttl"), "<#a> <#b> \"1\" .", true, false},
+        {QStringLiteral("big.bin"), QByteArray(5000, 'x').toBase64(), true, true}};
+    const QByteArray json = payloadJson(entries);
+    ASSERT_TRUE(json.startsWith("{\"files\":[{\"cont"));
+    const QByteArray sealed = crypto::cbcEncrypt(json, iv, key);
+    ASSERT_EQ(payloadRefusal(sealed, iv, key, 2), "(accepted)");
+
+    // CBC: flipping IV bits flips the same bits of the first block, which is always known.
+    QByteArray flippedIv = iv;
+    flippedIv[15] = char(flippedIv[15] ^ ('t' ^ 'x'));
+    // The first block alone, its IV rewritten so that it reads {"files":[]} and padding.
+    QByteArray emptiedIv = iv;
+    const QByteArray wanted = QByteArray("{\"files\":[]}") + QByteArray(4, '\x04');
+    for (int i = 0; i < 16; ++i)
+        emptiedIv[i] = char(iv[i] ^ json[i] ^ wanted[i]);
+    ASSERT_EQ(crypto::cbcDecrypt(sealed.first(16), emptiedIv, key), "{\"files\":[]}");
+    QByteArray garbled = sealed;
+    garbled[sealed.size() / 2] = char(garbled[sealed.size() / 2] ^ 0x40);
+    const auto seal = [&](const QByteArray& text) { return crypto::cbcEncrypt(text, iv, key); };
+    const struct {
+        const char* label;
+        QByteArray sealed;
+        QByteArray iv;
+        int fileCount;
+    } cases[] = {
+        {"first member renamed through the IV", sealed, flippedIv, 2},
+        {"a block in the middle garbled", garbled, iv, 2},
+        {"header counts another number of entries", sealed, iv, 3},
+        {"cut after the first block", seal(json.first(16)), iv, 2},
+        {"a member besides files", seal(R"({"files":[],"more":1})"), iv, 0},
+        {"emptied through the IV", sealed.first(16), emptiedIv, 0},
+        {"an entry without content", seal(R"({"files":[{"path":"a.ttl"}]})"), iv, 1},
+        {"an entry without path", seal(R"({"files":[{"content":"c"}]})"), iv, 1},
+        {"an unknown member in an entry", seal(R"({"files":[{"path":"a.ttl","content":"c","size":1}]})"), iv, 1},
+        {"a member twice", seal(R"({"files":[{"path":"a.ttl","content":"c","content":"d"}]})"), iv, 1},
+        {"a flag that is not true or false", seal(R"({"files":[{"path":"a.ttl","content":"c","large":1}]})"), iv, 1},
+        {"the same path twice", seal(R"({"files":[{"path":"a","content":"c"},{"path":"a","content":"d"}]})"), iv, 2},
+        {"a large file that is not Base64", seal(R"({"files":[{"path":"a","content":"QUJD!","large":true}]})"), iv, 1},
+        {"padding inside Base64", seal(R"({"files":[{"path":"a","content":"QQ==QUJD","large":true}]})"), iv, 1},
+        {"text after the object", seal(json + " []"), iv, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string refusal = payloadRefusal(c.sealed, c.iv, key, c.fileCount);
+        EXPECT_EQ(refusal.rfind("the backup file is damaged or was altered", 0), 0u) << refusal;
+    }
+    EXPECT_EQ(payloadRefusal(sealed, flippedIv, key, 2), "the backup file is damaged or was altered");
+}
+
 QByteArray randomBytes(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -164,8 +230,6 @@ TEST(BackupFormat, HandWrittenJsonIsWhatQJsonDocumentWrites)
         }
     }
     EXPECT_EQ(QString::fromUtf8(parsePayloadJson(escaped)[0].content), QStringLiteral("ü😀\n"));
-    // Members the quick reader does not know go through the general one.
-    EXPECT_EQ(parsePayloadJson(R"({"files":[{"path":"x.ttl","content":"c","extra":[1,{"a":"]"}]}]})").size(), 1);
 
     BackupHeaderInput input{QStringLiteral("app \"ü\""), QStringLiteral("http://localhost:3000/x/app/data/"),
         QStringLiteral("2026-01-02T03:04:05.000Z"), 3, randomBytes(16), randomBytes(16), randomBytes(32),

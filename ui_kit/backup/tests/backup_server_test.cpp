@@ -139,6 +139,15 @@ TEST(PodBackup, AccountARestoredOntoAccountBWithAnotherKey)
              payload[payload.size() - 30] = payload[payload.size() - 30] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
              h["payload"] = payload;
          }), kKeyA, kKeyB, "InvalidBackupFileException: Failed to decrypt the backup payload ("},
+        // No MAC: the IV's bits flip the first block's, always {"files":[{"cont, into {"files":[{"conx.
+        {"IV rewritten", changedHeader(made.bytes, [](QJsonObject& h) {
+             QJsonObject cipher = h["cipher"].toObject();
+             QByteArray iv = QByteArray::fromBase64(cipher["iv"].toString().toLatin1());
+             iv[15] = char(iv[15] ^ ('t' ^ 'x'));
+             cipher["iv"] = QString::fromLatin1(iv.toBase64());
+             h["cipher"] = cipher;
+         }), kKeyA, kKeyB,
+         "InvalidBackupFileException: Failed to decrypt the backup payload (the backup file is damaged or was altered)."},
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.label);
