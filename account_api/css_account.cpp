@@ -90,7 +90,8 @@ private:
             request.setRawHeader("Authorization", kTokenScheme + ' ' + _token.toUtf8());
         request.setTransferTimeout(kTimeoutMs);
         // Bounded, with a deadline; a redirect takes neither the token nor a password elsewhere.
-        const auth::HttpResponse response = co_await auth::sendRequest(_nam, verb, request, body.value_or(QByteArray()));
+        const auth::HttpResponse response
+            = co_await auth::sendRequest(_nam, verb, request, body.value_or(QByteArray()));
         Reply out;
         out.reached = response.status != 0;
         out.status = response.status;

@@ -63,8 +63,9 @@ TEST(AuthHttp, RedirectsAreFollowedOnlyForReadsAndWithoutCredentialsElsewhere)
 
 TEST(AuthHttp, AnAnswerLargerThanAnyProviderDocumentIsRefused)
 {
-    LocalHttpServer provider(
-        [](const LocalHttpServer::Request&) { return LocalHttpServer::Response{200, {}, QByteArray(9 * 1024 * 1024, 'x')}; });
+    LocalHttpServer provider([](const LocalHttpServer::Request&) {
+        return LocalHttpServer::Response{200, {}, QByteArray(9 * 1024 * 1024, 'x')};
+    });
     QNetworkAccessManager network;
     const HttpResponse response = run(sendRequest(network, "GET", QNetworkRequest(QUrl(provider.url("/jwks")))));
     EXPECT_EQ(response.status, 0);

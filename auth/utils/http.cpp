@@ -76,14 +76,16 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 
 // Where a GET or HEAD answered with a redirect goes next, with what may follow it there; nothing
 // when the answer stands (any other verb: a redirected token request is a failed one).
-std::optional<QNetworkRequest> followed(const QByteArray& verb, const QNetworkRequest& sent, const HttpResponse& response)
+std::optional<QNetworkRequest> followed(
+    const QByteArray& verb, const QNetworkRequest& sent, const HttpResponse& response)
 {
     if (verb != "GET" && verb != "HEAD")
         return std::nullopt;
     if (response.status != 301 && response.status != 302 && response.status != 303 && response.status != 307
         && response.status != 308)
         return std::nullopt;
-    const QUrl target = sent.url().resolved(QUrl::fromEncoded(response.header("location"))).adjusted(QUrl::RemoveFragment);
+    const QUrl target
+        = sent.url().resolved(QUrl::fromEncoded(response.header("location"))).adjusted(QUrl::RemoveFragment);
     const bool safer = target.scheme() == QLatin1String("https")
         || (target.scheme() == QLatin1String("http") && sent.url().scheme() == QLatin1String("http"));
     if (response.header("location").isEmpty() || !safer)
@@ -96,8 +98,8 @@ std::optional<QNetworkRequest> followed(const QByteArray& verb, const QNetworkRe
     return next;
 }
 
-QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
-                                   QByteArray body, QDeadlineTimer until)
+QCoro::Task<HttpResponse> sendOnce(
+    QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request, QByteArray body, QDeadlineTimer until)
 {
     // Qt would carry every header to wherever the server points: redirects are followed above.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -118,7 +120,8 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager& network, QByteArray ve
             return;
         bool known = false;
         const qlonglong announced = sent->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if ((known && announced > kMaxBodyBytes && !bodyless) || received->size() + sent->bytesAvailable() > kMaxBodyBytes)
+        if ((known && announced > kMaxBodyBytes && !bodyless)
+            || received->size() + sent->bytesAvailable() > kMaxBodyBytes)
             return cutShort(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxBodyBytes));
         received->append(sent->readAll());
     };
@@ -153,8 +156,8 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager& network, QByteArray ve
 
 } // namespace
 
-QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
-                                      QByteArray body)
+QCoro::Task<HttpResponse> sendRequest(
+    QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request, QByteArray body)
 {
     if (request.transferTimeout() == 0)
         request.setTransferTimeout(int(transferTimeout().count()));

@@ -37,8 +37,7 @@ void storeLogin(const QString& issuer)
     QCoro::waitFor(chooseSecureStorageOptions());
     const std::shared_ptr<DpopKeyManager> key = QCoro::waitFor(DpopKeyManager::getInstance());
     QCoro::waitFor(SolidAuthSessionStore().saveSession(issuer, QString::fromLatin1(key->rsaPrivatePem()),
-                                                       QString::fromLatin1(key->rsaPublicPem()),
-                                                       {QStringLiteral("openid"), QStringLiteral("webid")}));
+        QString::fromLatin1(key->rsaPublicPem()), {QStringLiteral("openid"), QStringLiteral("webid")}));
     const QString record = QStringLiteral(R"({"web_id":"%1me/profile/card#me","oidc_client_id":"%1client-id.jsonld",)"
                                           R"("redirect_uri":"http://127.0.0.1:4400/redirect.html"})")
                                .arg(issuer);

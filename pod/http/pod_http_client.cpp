@@ -64,8 +64,8 @@ qint64 secondsOf(std::chrono::milliseconds duration)
 // Why a reply was ended from here rather than by the server or the transfer time-out.
 enum class Cut { none, tooLarge, deadline };
 
-QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> connections, const PodRequest& request,
-                                  QDeadlineTimer until)
+QCoro::Task<PodResponse> sendOnce(
+    std::shared_ptr<PodHttpClient::Connections> connections, const PodRequest& request, QDeadlineTimer until)
 {
     QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers)
@@ -133,10 +133,11 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
     connections->inFlight.removeAll(sent);
     const QString what = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.url.toString();
     if (*cut == Cut::tooLarge)
-        throw PodAnswerTooLargeError(QStringLiteral("The pod server's answer to %1 is larger than the %2 bytes taken for it")
-                                         .arg(what)
-                                         .arg(bound)
-                                         .toStdString());
+        throw PodAnswerTooLargeError(
+            QStringLiteral("The pod server's answer to %1 is larger than the %2 bytes taken for it")
+                .arg(what)
+                .arg(bound)
+                .toStdString());
     if (*cut == Cut::deadline)
         throw PodTimeoutError(QStringLiteral("Cannot reach the pod server at %1: %2 took longer than %3 s")
                                   .arg(originOf(request.url), what)
@@ -169,8 +170,8 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
 }
 
 // One request to one address, sent once more after a connection-level failure when its method allows.
-QCoro::Task<PodResponse> sendResending(std::shared_ptr<PodHttpClient::Connections> connections, PodRequest request,
-                                       QDeadlineTimer until)
+QCoro::Task<PodResponse> sendResending(
+    std::shared_ptr<PodHttpClient::Connections> connections, PodRequest request, QDeadlineTimer until)
 {
     if (!isResent(request.method))
         co_return co_await sendOnce(connections, request, until);
@@ -183,7 +184,7 @@ QCoro::Task<PodResponse> sendResending(std::shared_ptr<PodHttpClient::Connection
             throw;
         qInfo().noquote() << QStringLiteral("Retrying %1 %2 after connection error: %3")
                                  .arg(QString::fromLatin1(request.method), request.url.toString(),
-                                      QString::fromUtf8(error.what()));
+                                     QString::fromUtf8(error.what()));
     }
     co_return co_await sendOnce(connections, request, until);
 }
@@ -196,8 +197,10 @@ std::optional<QUrl> redirectTarget(const PodResponse& response, const QUrl& from
     case 302:
     case 303:
     case 307:
-    case 308: break;
-    default: return std::nullopt;
+    case 308:
+        break;
+    default:
+        return std::nullopt;
     }
     const QByteArray location = response.header("location");
     if (location.isEmpty())
@@ -290,14 +293,15 @@ QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
                                      .arg(response.status)
                                      .arg(target->toString());
         if (!followed)
-            throw PodRedirectError(
-                (answered + QStringLiteral(": a write counts only when the pod itself answers it, so it did not happen"))
-                    .toStdString());
+            throw PodRedirectError((
+                answered + QStringLiteral(": a write counts only when the pod itself answers it, so it did not happen"))
+                                       .toStdString());
         const bool http = target->scheme() == QLatin1String("http") || target->scheme() == QLatin1String("https");
         if (!http || (first.scheme() == QLatin1String("https") && target->scheme() != QLatin1String("https")))
             throw PodRedirectError((answered + QStringLiteral(", which is not followed")).toStdString());
         if (redirects == kMaxRedirects)
-            throw PodRedirectError((answered + QStringLiteral(" after %1 redirects already").arg(kMaxRedirects)).toStdString());
+            throw PodRedirectError(
+                (answered + QStringLiteral(" after %1 redirects already").arg(kMaxRedirects)).toStdString());
         onOrigin = onOrigin && sameOrigin(*target, first);
         request.url = *target;
     }

@@ -300,8 +300,9 @@ TEST_F(PodHttpClientTest, AnAnswerCutShortIsAConnectionError)
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/turtle\r\nContent-Length: 100\r\n\r\n<#a>");
         socket->disconnectFromHost();
     });
-    const std::string error = tessary::pod::testing::errorOf(
-        [&] { wait(PodHttpClient::instance().send({"GET", cutter.url("/doc.ttl"), {}, {}})); });
+    const std::string error = tessary::pod::testing::errorOf([&] {
+        wait(PodHttpClient::instance().send({"GET", cutter.url("/doc.ttl"), {}, {}}));
+    });
     EXPECT_NE(error.find("(4 of the answer's bytes arrived)"), std::string::npos) << error;
     EXPECT_EQ(cutter.requests().size(), 2);
     EXPECT_EQ(retryLines(), 1);
@@ -332,9 +333,11 @@ TEST_F(PodHttpClientTest, AnswersLargerThanTheirBoundEndWithAnErrorAndAreNotAske
         SCOPED_TRACE(c.label);
         const QUrl url = c.server.url("/accounts.ttl");
         PodRequest request{"GET", url, {}, {}, {}, c.bound};
-        const std::string error = tessary::pod::testing::errorOf([&] { wait(PodHttpClient::instance().send(request)); });
-        EXPECT_EQ(error, "The pod server's answer to GET " + url.toString().toStdString() + " is larger than the "
-                             + c.message + " taken for it");
+        const std::string error
+            = tessary::pod::testing::errorOf([&] { wait(PodHttpClient::instance().send(request)); });
+        EXPECT_EQ(error,
+            "The pod server's answer to GET " + url.toString().toStdString() + " is larger than the " + c.message
+                + " taken for it");
         EXPECT_EQ(c.server.requests().size(), 1);
     }
     EXPECT_EQ(retryLines(), 0);
@@ -349,10 +352,12 @@ TEST_F(PodHttpClientTest, ABodyTricklingInEndsAtTheRequestDeadline)
         HostileServer::keepWriting(socket, "x", std::chrono::milliseconds(100));
     });
     const QUrl url = trickling.url("/accounts.ttl");
-    const std::string error =
-        tessary::pod::testing::errorOf([&] { wait(PodHttpClient::instance().send({"GET", url, {}, {}})); });
-    EXPECT_EQ(error, "Cannot reach the pod server at " + trickling.url("/").toString().toStdString() + ": GET "
-                         + url.toString().toStdString() + " took longer than 1 s");
+    const std::string error = tessary::pod::testing::errorOf([&] {
+        wait(PodHttpClient::instance().send({"GET", url, {}, {}}));
+    });
+    EXPECT_EQ(error,
+        "Cannot reach the pod server at " + trickling.url("/").toString().toStdString() + ": GET "
+            + url.toString().toStdString() + " took longer than 1 s");
     EXPECT_EQ(trickling.requests().size(), 1) << "not resent";
 }
 
@@ -362,8 +367,8 @@ TEST_F(PodHttpClientTest, CredentialsGoOnlyToTheRequestsOrigin)
     QList<QUrl> signedFor;
     PodSession signing = signedBy([&](QUrl url, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
         signedFor.append(url);
-        co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP the-token"},
-                                                           {"DPoP", "proof-for-" + url.path().toLatin1()}};
+        co_return QList<std::pair<QByteArray, QByteArray>>{
+            {"Authorization", "DPoP the-token"}, {"DPoP", "proof-for-" + url.path().toLatin1()}};
     });
     HostileServer elsewhere([](QTcpSocket* socket, const HostileServer::Request&) {
         socket->write("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nelsewhere");
@@ -391,7 +396,8 @@ TEST_F(PodHttpClientTest, CredentialsGoOnlyToTheRequestsOrigin)
         const std::string error = tessary::pod::testing::errorOf([&] {
             wait(PodHttpClient::instance().send({"PUT", url, {{"Content-Type", "text/turtle"}}, "<#a> <#b> <#c>."}));
         });
-        EXPECT_EQ(error.rfind("PUT " + url.toString().toStdString() + " was answered with a redirect (HTTP 307)", 0), 0u)
+        EXPECT_EQ(
+            error.rfind("PUT " + url.toString().toStdString() + " was answered with a redirect (HTTP 307)", 0), 0u)
             << error;
     }
     EXPECT_EQ(pod.requests().size(), 4);

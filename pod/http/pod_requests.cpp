@@ -20,11 +20,11 @@ Headers commonHeaders(std::optional<QByteArray> contentType = std::nullopt)
 }
 
 QCoro::Task<PodResponse> send(QByteArray method, const QString& url, Headers headers, QByteArray body = {},
-                              BodyWatcher watchBody = {}, qsizetype maxBodyBytes = kMaxPodBodyBytes)
+    BodyWatcher watchBody = {}, qsizetype maxBodyBytes = kMaxPodBodyBytes)
 {
     // Named, not a braced temporary inside co_await: g++ 12 destroys such temporaries twice.
-    PodRequest request{std::move(method), QUrl(url),           std::move(headers),
-                       std::move(body),   std::move(watchBody), maxBodyBytes};
+    PodRequest request{
+        std::move(method), QUrl(url), std::move(headers), std::move(body), std::move(watchBody), maxBodyBytes};
     co_return co_await PodHttpClient::instance().send(std::move(request));
 }
 

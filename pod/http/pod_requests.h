@@ -31,8 +31,8 @@ struct TaggedResource {
     bool notModified = false;
 };
 // With `etag`, asks for the body only when the resource has changed since.
-QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag,
-                                             qsizetype maxBodyBytes = kMaxPodBodyBytes);
+QCoro::Task<TaggedResource> getResourceTagged(
+    QString url, std::optional<QString> etag, qsizetype maxBodyBytes = kMaxPodBodyBytes);
 
 // A PUT of Turtle text, conditional on `ifMatch` when given; a 412 is a conflict, not an error.
 QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString turtle,
