@@ -1,14 +1,12 @@
 #include "account_api/css_account.h"
 
+#include "auth/utils/http.h"
 #include "pod/format/css_account_answers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
 #include <stdexcept>
@@ -45,7 +43,6 @@ public:
         : _index(QUrl((serverUrl.endsWith(QLatin1Char('/')) ? serverUrl : serverUrl + QLatin1Char('/'))
                        + QStringLiteral(".account/")))
     {
-        _nam.setTransferTimeout(kTimeoutMs);
     }
 
     const QUrl& index() const { return _index; }
@@ -91,16 +88,15 @@ private:
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         if (!_token.isEmpty())
             request.setRawHeader("Authorization", kTokenScheme + ' ' + _token.toUtf8());
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-            _nam.sendCustomRequest(request, verb, body.value_or(QByteArray())),
-            [](QNetworkReply* r) { r->deleteLater(); });
-        co_await reply.get();
+        request.setTransferTimeout(kTimeoutMs);
+        // Bounded, with a deadline; a redirect takes neither the token nor a password elsewhere.
+        const auth::HttpResponse response
+            = co_await auth::sendRequest(_nam, verb, request, body.value_or(QByteArray()));
         Reply out;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        out.reached = status.isValid();
-        out.status = status.toInt();
-        out.body = reply->readAll();
-        out.networkError = reply->errorString();
+        out.reached = response.status != 0;
+        out.status = response.status;
+        out.body = response.body;
+        out.networkError = response.networkError;
         co_return out;
     }
 

@@ -4,11 +4,19 @@
 #include "platform/preferences_store.h"
 
 #include <QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace tessary::auth {
 namespace {
+
+// Discovery and profile documents, key sets, token answers: none comes near this.
+constexpr qsizetype kMaxBodyBytes = 8 * 1024 * 1024;
 
 struct LaterDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -43,30 +51,106 @@ std::chrono::milliseconds transferTimeout()
     return std::chrono::seconds(*seconds);
 }
 
+std::chrono::milliseconds requestDeadline()
+{
+    const std::optional<qint64> seconds = platform::preferences()->getInt(QString::fromLatin1(kRequestDeadlineKey));
+    if (!seconds || *seconds <= 0)
+        return kDefaultRequestDeadline;
+    return std::chrono::seconds(*seconds);
+}
+
 QNetworkAccessManager& authNetwork()
 {
     static QNetworkAccessManager* network = new QNetworkAccessManager();
     return *network;
 }
 
-QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
-                                      QByteArray body)
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    if (request.transferTimeout() == 0)
-        request.setTransferTimeout(int(transferTimeout().count()));
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+// Where a GET or HEAD answered with a redirect goes next, with what may follow it there; nothing
+// when the answer stands (any other verb: a redirected token request is a failed one).
+std::optional<QNetworkRequest> followed(
+    const QByteArray& verb, const QNetworkRequest& sent, const HttpResponse& response)
+{
+    if (verb != "GET" && verb != "HEAD")
+        return std::nullopt;
+    if (response.status != 301 && response.status != 302 && response.status != 303 && response.status != 307
+        && response.status != 308)
+        return std::nullopt;
+    const QUrl target
+        = sent.url().resolved(QUrl::fromEncoded(response.header("location"))).adjusted(QUrl::RemoveFragment);
+    const bool safer = target.scheme() == QLatin1String("https")
+        || (target.scheme() == QLatin1String("http") && sent.url().scheme() == QLatin1String("http"));
+    if (response.header("location").isEmpty() || !safer)
+        return std::nullopt;
+    QNetworkRequest next = sent;
+    next.setUrl(target);
+    if (!sameOrigin(target, sent.url()))
+        for (const QByteArray& credential : {QByteArrayLiteral("Authorization"), QByteArrayLiteral("DPoP")})
+            next.setRawHeader(credential, QByteArray());
+    return next;
+}
+
+QCoro::Task<HttpResponse> sendOnce(
+    QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request, QByteArray body, QDeadlineTimer until)
+{
+    // Qt would carry every header to wherever the server points: redirects are followed above.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // HEAD through head(): as a custom verb Qt waits for a body that never comes.
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(verb == "HEAD" ? network.head(request)
-                                                                      : network.sendCustomRequest(request, verb, body));
+    QNetworkReply* sent = verb == "HEAD" ? network.head(request) : network.sendCustomRequest(request, verb, body);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
     QList<QSslError> sslErrors;
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+    QObject::connect(sent, &QNetworkReply::sslErrors, sent,
         [&sslErrors](const QList<QSslError>& errors) { sslErrors += errors; });
+    const auto received = std::make_shared<QByteArray>();
+    const auto cut = std::make_shared<QString>();
+    // Aborted from the event loop: abort() resumes this coroutine inside Qt's reply code.
+    const auto cutShort = [sent, cut](QString why) {
+        if (!cut->isEmpty())
+            return;
+        *cut = std::move(why);
+        QMetaObject::invokeMethod(sent, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto drain = [sent, received, cut, cutShort, bodyless = verb == "HEAD"] {
+        if (!cut->isEmpty())
+            return;
+        bool known = false;
+        const qlonglong announced = sent->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if ((known && announced > kMaxBodyBytes && !bodyless)
+            || received->size() + sent->bytesAvailable() > kMaxBodyBytes)
+            return cutShort(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxBodyBytes));
+        received->append(sent->readAll());
+    };
+    QObject::connect(sent, &QNetworkReply::metaDataChanged, sent, drain);
+    QObject::connect(sent, &QNetworkReply::readyRead, sent, drain);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, sent, [cutShort] {
+        cutShort(QStringLiteral("no complete answer within %1 s")
+                     .arg(std::chrono::duration_cast<std::chrono::seconds>(requestDeadline()).count()));
+    });
+    deadline.start(std::max<qint64>(until.remainingTime(), 0));
     co_await reply.get();
+    deadline.stop();
+    if (reply->isOpen())
+        drain();
     HttpResponse response;
+    if (!cut->isEmpty()) {
+        response.networkError = *cut;
+        co_return response;
+    }
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = reply->rawHeaderPairs();
-    if (reply->isOpen())
-        response.body = reply->readAll();
-    // Nothing here aborts a request: a cancelled one ran out of its transfer time-out.
+    response.body = std::move(*received);
+    // Nothing else here aborts a request: a cancelled one ran out of its transfer time-out.
     if (response.status == 0 && !sslErrors.isEmpty())
         response.networkError = certificateFailure(request.url(), sslErrors);
     else if (response.status == 0)
@@ -74,6 +158,23 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray
             ? QStringLiteral("no answer within %1 s").arg(request.transferTimeout() / 1000)
             : reply->errorString();
     co_return response;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> sendRequest(
+    QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request, QByteArray body)
+{
+    if (request.transferTimeout() == 0)
+        request.setTransferTimeout(int(transferTimeout().count()));
+    const QDeadlineTimer until(requestDeadline());
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse response = co_await sendOnce(network, verb, request, body, until);
+        const std::optional<QNetworkRequest> next = followed(verb, request, response);
+        if (!next || redirects == kMaxRedirects)
+            co_return response;
+        request = *next;
+    }
 }
 
 } // namespace tessary::auth

@@ -32,6 +32,12 @@ inline constexpr const char* kTransferTimeoutKey = "podTransferTimeoutSeconds";
 inline constexpr std::chrono::seconds kDefaultTransferTimeout{30};
 // The preference kTransferTimeoutKey, else kDefaultTransferTimeout.
 std::chrono::milliseconds transferTimeout();
+// Preference: seconds after which a request is given up even while bytes still trickle in (the
+// transfer time-out only catches silence).
+inline constexpr const char* kRequestDeadlineKey = "podRequestDeadlineSeconds";
+inline constexpr std::chrono::seconds kDefaultRequestDeadline{300};
+// The preference kRequestDeadlineKey, else kDefaultRequestDeadline.
+std::chrono::milliseconds requestDeadline();
 
 // The process-wide client for identity-provider traffic (discovery, tokens, profiles).
 QNetworkAccessManager& authNetwork();

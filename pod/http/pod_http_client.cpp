@@ -5,22 +5,24 @@
 #include "pod/core/pod_session.h"
 
 #include <QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tessary::pod {
 namespace {
 
 constexpr int kMaxRedirects = 5;
-constexpr qlonglong kMaxReservedBody = 256 * 1024 * 1024;
 
 bool isResent(const QByteArray& method)
 {
@@ -49,13 +51,28 @@ QString originOf(const QUrl& url)
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() + QLatin1Char('/');
 }
 
-QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> connections, const PodRequest& request)
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+qint64 secondsOf(std::chrono::milliseconds duration)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+}
+
+// Why a reply was ended from here rather than by the server or the transfer time-out.
+enum class Cut { none, tooLarge, deadline };
+
+QCoro::Task<PodResponse> sendOnce(
+    std::shared_ptr<PodHttpClient::Connections> connections, const PodRequest& request, QDeadlineTimer until)
 {
     QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
-    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    outgoing.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Qt would carry the credentials to wherever the server points: send() follows by itself.
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     const std::chrono::milliseconds timeout = PodHttpClient::transferTimeout();
     outgoing.setTransferTimeout(int(timeout.count()));
@@ -66,19 +83,40 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
                                                    : network->sendCustomRequest(outgoing, request.method, request.body);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
     connections->inFlight.append(sent);
+    const auto cut = std::make_shared<Cut>(Cut::none);
+    // Ended from the event loop, not from inside a signal of the reply: abort() resumes this
+    // coroutine at once, and whatever follows would run inside Qt's reply code.
+    const auto cutShort = [sent, cut](Cut why) {
+        if (*cut != Cut::none)
+            return;
+        *cut = why;
+        QMetaObject::invokeMethod(sent, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, sent, [cutShort] { cutShort(Cut::deadline); });
+    deadlineTimer.start(std::max<qint64>(until.remainingTime(), 0));
     // The body is taken as it arrives, while this loop would only wait: copying megabytes out of
     // the reply at the end would hold the caller up.
     const auto body = std::make_shared<QByteArray>();
     if (request.watchBody)
         request.watchBody({}, -1);
-    const auto drain = [sent, body, watch = request.watchBody]() {
-        const qint64 available = sent->bytesAvailable();
-        if (available <= 0)
+    const qsizetype bound = request.maxBodyBytes;
+    // A HEAD answer announces the length of a body it does not carry.
+    const bool bodyless = request.method == "HEAD";
+    const auto drain = [sent, body, cut, cutShort, bound, bodyless, watch = request.watchBody]() {
+        if (*cut != Cut::none)
             return;
         bool known = false;
         const qlonglong announced = sent->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        // Only believed up to a bound: a server may announce anything.
-        const qsizetype expected = known && announced >= 0 ? qsizetype(std::min(announced, kMaxReservedBody)) : -1;
+        if (known && announced > bound && !bodyless)
+            return cutShort(Cut::tooLarge);
+        const qint64 available = sent->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (body->size() + available > bound)
+            return cutShort(Cut::tooLarge);
+        const qsizetype expected = known && announced >= 0 ? qsizetype(announced) : -1;
         if (body->isEmpty() && expected > 0)
             body->reserve(expected);
         const qsizetype had = body->size();
@@ -88,13 +126,27 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
         if (watch && body->size() > had)
             watch(QByteArrayView(*body), expected);
     };
+    QObject::connect(sent, &QNetworkReply::metaDataChanged, sent, drain);
     QObject::connect(sent, &QNetworkReply::readyRead, sent, drain);
     const auto sslErrors = std::make_shared<QList<QSslError>>();
     QObject::connect(
         sent, &QNetworkReply::sslErrors, sent, [sslErrors](const QList<QSslError>& errors) { *sslErrors += errors; });
     co_await reply.get();
+    deadlineTimer.stop();
     drain();
     connections->inFlight.removeAll(sent);
+    const QString what = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.url.toString();
+    if (*cut == Cut::tooLarge)
+        throw PodAnswerTooLargeError(
+            QStringLiteral("The pod server's answer to %1 is larger than the %2 bytes taken for it")
+                .arg(what)
+                .arg(bound)
+                .toStdString());
+    if (*cut == Cut::deadline)
+        throw PodTimeoutError(QStringLiteral("Cannot reach the pod server at %1: %2 took longer than %3 s")
+                                  .arg(originOf(request.url), what)
+                                  .arg(secondsOf(PodHttpClient::requestDeadline()))
+                                  .toStdString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A status with a connection-level error is an answer cut short (the server closed or stalled
     // mid-body): what arrived is not the resource, and is not handed on as if it were.
@@ -104,10 +156,9 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
         if (connections->abortedByClose.contains(sent))
             throw PodConnectionError(reply->errorString().toStdString() + " (the pod client was closed)");
         if (reply->error() == QNetworkReply::OperationCanceledError)
-            throw PodTimeoutError(QStringLiteral("Cannot reach the pod server at %1: no answer to %2 %3 within %4 s")
-                                      .arg(originOf(request.url), QString::fromLatin1(request.method),
-                                           request.url.toString())
-                                      .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count())
+            throw PodTimeoutError(QStringLiteral("Cannot reach the pod server at %1: no answer to %2 within %3 s")
+                                      .arg(originOf(request.url), what)
+                                      .arg(secondsOf(timeout))
                                       .toStdString());
         if (status.isValid())
             throw PodConnectionError(reply->errorString().toStdString()
@@ -122,6 +173,45 @@ QCoro::Task<PodResponse> sendOnce(std::shared_ptr<PodHttpClient::Connections> co
     for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.append({name, value});
     co_return response;
+}
+
+// One request to one address, sent once more after a connection-level failure when its method allows.
+QCoro::Task<PodResponse> sendResending(
+    std::shared_ptr<PodHttpClient::Connections> connections, PodRequest request, QDeadlineTimer until)
+{
+    if (!isResent(request.method))
+        co_return co_await sendOnce(connections, request, until);
+    try {
+        co_return co_await sendOnce(connections, request, until);
+    } catch (const PodTimeoutError&) {
+        throw; // a stalled server would stall the resend too
+    } catch (const PodConnectionError& error) {
+        if (connections->closed)
+            throw;
+        qInfo().noquote() << QStringLiteral("Retrying %1 %2 after connection error: %3")
+                                 .arg(QString::fromLatin1(request.method), request.url.toString(),
+                                     QString::fromUtf8(error.what()));
+    }
+    co_return co_await sendOnce(connections, request, until);
+}
+
+// Where a redirect points, resolved against the address it answered; nothing for other answers.
+std::optional<QUrl> redirectTarget(const PodResponse& response, const QUrl& from)
+{
+    switch (response.status) {
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const QByteArray location = response.header("location");
+    if (location.isEmpty())
+        return std::nullopt;
+    return from.resolved(QUrl::fromEncoded(location)).adjusted(QUrl::RemoveFragment);
 }
 
 } // namespace
@@ -171,33 +261,56 @@ void closePodHttpClient()
         session->drop<PodHttpClient>();
 }
 
+std::chrono::milliseconds PodHttpClient::requestDeadline()
+{
+    return auth::requestDeadline();
+}
+
 QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
 {
     // Nothing of `this` is used after the first suspension: logout may delete the client meanwhile.
     const std::shared_ptr<Connections> connections = _connections;
+    // One deadline for the whole exchange: resends and redirects share it.
+    const QDeadlineTimer until(requestDeadline());
     request.method = request.method.toUpper();
-    // Signed once: a resend carries the same proof.
     const PodRequestSigner signer = PodSession::active().signer();
     if (!signer)
         throw NotLoggedInException(QStringLiteral("User is not logged in"));
-    const QList<std::pair<QByteArray, QByteArray>> authorization = co_await signer(request.url, request.method);
-    request.headers.append(authorization);
-    if (connections->closed)
-        throw PodConnectionError("Operation canceled (the pod client was closed)");
-    if (!isResent(request.method))
-        co_return co_await sendOnce(connections, request);
-    try {
-        co_return co_await sendOnce(connections, request);
-    } catch (const PodTimeoutError&) {
-        throw; // a stalled server would stall the resend too
-    } catch (const PodConnectionError& error) {
+    const QUrl first = request.url;
+    const QList<std::pair<QByteArray, QByteArray>> ownHeaders = request.headers;
+    const bool followed = request.method == "GET" || request.method == "HEAD";
+    // Credentials go only to the origin the caller named; once a redirect leaves it, they stay home.
+    bool onOrigin = true;
+    for (int redirects = 0;; ++redirects) {
+        request.headers = ownHeaders;
+        // Signed once per address: a resend carries the same proof, a redirect gets its own.
+        if (onOrigin) {
+            const QList<std::pair<QByteArray, QByteArray>> authorization = co_await signer(request.url, request.method);
+            request.headers.append(authorization);
+        }
         if (connections->closed)
-            throw;
-        qInfo().noquote() << QStringLiteral("Retrying %1 %2 after connection error: %3")
-                                 .arg(QString::fromLatin1(request.method), request.url.toString(),
-                                      QString::fromUtf8(error.what()));
+            throw PodConnectionError("Operation canceled (the pod client was closed)");
+        PodResponse response = co_await sendResending(connections, request, until);
+        const std::optional<QUrl> target = redirectTarget(response, request.url);
+        if (!target)
+            co_return response;
+        const QString answered = QStringLiteral("%1 %2 was answered with a redirect (HTTP %3) to %4")
+                                     .arg(QString::fromLatin1(request.method), request.url.toString())
+                                     .arg(response.status)
+                                     .arg(target->toString());
+        if (!followed)
+            throw PodRedirectError((
+                answered + QStringLiteral(": a write counts only when the pod itself answers it, so it did not happen"))
+                                       .toStdString());
+        const bool http = target->scheme() == QLatin1String("http") || target->scheme() == QLatin1String("https");
+        if (!http || (first.scheme() == QLatin1String("https") && target->scheme() != QLatin1String("https")))
+            throw PodRedirectError((answered + QStringLiteral(", which is not followed")).toStdString());
+        if (redirects == kMaxRedirects)
+            throw PodRedirectError(
+                (answered + QStringLiteral(" after %1 redirects already").arg(kMaxRedirects)).toStdString());
+        onOrigin = onOrigin && sameOrigin(*target, first);
+        request.url = *target;
     }
-    co_return co_await sendOnce(connections, request);
 }
 
 } // namespace tessary::pod

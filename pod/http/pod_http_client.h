@@ -19,9 +19,12 @@
 namespace tessary::pod {
 
 // Shown the answer's body as it grows: everything received so far, and the size to expect (the
-// length the server announced, believed up to 256 MB; -1 when none was given). An empty body
-// starts over: the request is being sent again.
+// length the server announced, believed up to the request's bound; -1 when none was given). An
+// empty body starts over: the request is being sent again (or to where it was redirected).
 using BodyWatcher = std::function<void(QByteArrayView received, qsizetype expected)>;
+
+// The largest answer body taken when a request names no bound of its own.
+inline constexpr qsizetype kMaxPodBodyBytes = 256 * 1024 * 1024;
 
 struct PodRequest {
     QByteArray method; // upper case: "GET", "PUT", …
@@ -29,6 +32,7 @@ struct PodRequest {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     BodyWatcher watchBody; // optional
+    qsizetype maxBodyBytes = kMaxPodBodyBytes; // a larger answer (announced or received) is refused
 };
 
 struct PodResponse {
@@ -52,18 +56,37 @@ public:
     using PodConnectionError::PodConnectionError;
 };
 
+// The answer's body grew past the request's bound: what arrived is dropped, and the request is not
+// sent again.
+class PodAnswerTooLargeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The pod server answered with a redirect that is not followed: every write (its outcome is only
+// the pod's own answer), a read sent somewhere less safe, or a chain too long.
+class PodRedirectError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Preference: seconds without any byte exchanged after which a pod request is given up (the login
 // provider's requests share it: auth::transferTimeout).
 inline constexpr const char* kPodTransferTimeoutKey = auth::kTransferTimeoutKey;
 inline constexpr std::chrono::seconds kDefaultPodTransferTimeout = auth::kDefaultTransferTimeout;
+// Preference: seconds after which a pod request is given up however steadily its bytes come
+// (auth::requestDeadline).
+inline constexpr const char* kPodRequestDeadlineKey = auth::kRequestDeadlineKey;
 
 // The session's client for pod requests, made on first use and shared by every pod operation so
 // that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more
 // after a connection-level failure (a kept-alive connection the server has just closed); POST and
 // PATCH never are by this layer, and no HTTP status is ever retried. (Below it, Qt reconnects once
 // by itself when a connection closes before any byte of the answer, whatever the method.) A
-// request that stalls for the transfer time-out is given up and not resent, and closing the
-// client aborts every request in flight.
+// request that stalls for the transfer time-out, or outlasts the request deadline, is given up and
+// not resent, and closing the client aborts every request in flight. Redirects are followed here,
+// not by Qt: only for GET and HEAD, signed afresh while they stay on the request's origin and
+// unsigned once they leave it; a redirected write is a PodRedirectError.
 class PodHttpClient {
 public:
     PodHttpClient();
@@ -81,6 +104,8 @@ public:
 
     // The preference kPodTransferTimeoutKey, else kDefaultPodTransferTimeout.
     static std::chrono::milliseconds transferTimeout();
+    // The preference kPodRequestDeadlineKey, else auth::kDefaultRequestDeadline.
+    static std::chrono::milliseconds requestDeadline();
 
     // Whether the session in force holds a client now (none before the first request and after closing).
     static bool isOpen();

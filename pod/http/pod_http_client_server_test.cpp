@@ -18,6 +18,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,11 @@ PodSession signedBy(PodRequestSigner signer)
 class PodHttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { capturedLog().clear(); }
-    void TearDown() override { tessary::platform::preferences()->remove(QString::fromLatin1(kPodTransferTimeoutKey)); }
+    void TearDown() override
+    {
+        tessary::platform::preferences()->remove(QString::fromLatin1(kPodTransferTimeoutKey));
+        tessary::platform::preferences()->remove(QString::fromLatin1(kPodRequestDeadlineKey));
+    }
 
     // Runs the event loop until the relay has read the request of a held connection.
     void waitForHeldRequest()
@@ -58,6 +64,86 @@ protected:
     {
         return int(capturedLog().filter(QStringLiteral("after connection error")).size());
     }
+};
+
+// A server of the test's own on loopback that answers each request as `answer` says.
+class HostileServer {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray header(const QByteArray& name) const
+        {
+            for (const auto& [key, value] : headers)
+                if (key.compare(name, Qt::CaseInsensitive) == 0)
+                    return value;
+            return {};
+        }
+    };
+    using Answer = std::function<void(QTcpSocket*, const Request&)>;
+
+    explicit HostileServer(Answer answer) : _answer(std::move(answer))
+    {
+        EXPECT_TRUE(_listener.listen(QHostAddress::LocalHost));
+        QObject::connect(&_listener, &QTcpServer::newConnection, &_listener, [this] {
+            while (QTcpSocket* socket = _listener.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QUrl url(const QString& path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(_listener.serverPort()).arg(path));
+    }
+    const QList<Request>& requests() const { return _requests; }
+
+    // Writes `piece` again and again, every `every`, until the client goes away.
+    static void keepWriting(QTcpSocket* socket, QByteArray piece, std::chrono::milliseconds every = {})
+    {
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, piece] {
+            if (socket->bytesToWrite() < 4 * piece.size())
+                socket->write(piece);
+        });
+        timer->start(every);
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            for (;;) {
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                Request request;
+                const QList<QByteArray> lines = buffer->left(end).split('\n');
+                const QList<QByteArray> first = lines.first().trimmed().split(' ');
+                request.method = first.value(0);
+                request.path = first.value(1);
+                qsizetype length = 0;
+                for (const QByteArray& line : lines.mid(1)) {
+                    const qsizetype colon = line.indexOf(':');
+                    request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                    if (request.headers.last().first.compare("content-length", Qt::CaseInsensitive) == 0)
+                        length = request.headers.last().second.toLongLong();
+                }
+                if (buffer->size() < end + 4 + length)
+                    return;
+                buffer->remove(0, end + 4 + length);
+                _requests.append(request);
+                _answer(socket, request);
+            }
+        });
+    }
+
+    Answer _answer;
+    QTcpServer _listener;
+    QList<Request> _requests;
 };
 
 } // namespace
@@ -206,35 +292,114 @@ TEST_F(PodHttpClientTest, AStalledRequestEndsAfterTheTransferTimeOutAndIsNotRese
     EXPECT_EQ(retryLines(), 0);
 }
 
-TEST_F(PodHttpClientTest, AnAnswerCutShortIsAConnectionErrorAndTheLengthIsNotBelieved)
+TEST_F(PodHttpClientTest, AnAnswerCutShortIsAConnectionError)
 {
-    // A server that announces 100 GB, sends a few bytes and hangs up: the client must not try to
-    // make room for what it announced (it would abort on the allocation), and the few bytes are
-    // not the resource (a GET is asked once more, then fails).
-    QTcpServer liar;
-    ASSERT_TRUE(liar.listen(QHostAddress::LocalHost));
-    int answered = 0;
-    QObject::connect(&liar, &QTcpServer::newConnection, &liar, [&] {
-        QTcpSocket* socket = liar.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &answered] {
-            socket->readAll();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/turtle\r\nContent-Length: 100000000000\r\n\r\n<#a>");
-            socket->flush();
-            ++answered;
-            socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // A few bytes of an announced body, then the server hangs up: they are not the resource (a GET
+    // is asked once more, then fails).
+    HostileServer cutter([](QTcpSocket* socket, const HostileServer::Request&) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/turtle\r\nContent-Length: 100\r\n\r\n<#a>");
+        socket->disconnectFromHost();
     });
-    qsizetype expected = 0;
-    const BodyWatcher watch = [&](QByteArrayView received, qsizetype size) {
-        if (!received.isEmpty())
-            expected = size;
-    };
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/doc.ttl").arg(liar.serverPort()));
-    const std::string error =
-        tessary::pod::testing::errorOf([&] { wait(PodHttpClient::instance().send({"GET", url, {}, {}, watch})); });
+    const std::string error = tessary::pod::testing::errorOf([&] {
+        wait(PodHttpClient::instance().send({"GET", cutter.url("/doc.ttl"), {}, {}}));
+    });
     EXPECT_NE(error.find("(4 of the answer's bytes arrived)"), std::string::npos) << error;
-    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(cutter.requests().size(), 2);
     EXPECT_EQ(retryLines(), 1);
-    EXPECT_EQ(expected, 256 * 1024 * 1024) << "what a watcher is told to expect is bounded too";
+}
+
+TEST_F(PodHttpClientTest, AnswersLargerThanTheirBoundEndWithAnErrorAndAreNotAskedAgain)
+{
+    // Served endlessly: a body that announces 100 GB, or chunks without an end.
+    HostileServer announcing([](QTcpSocket* socket, const HostileServer::Request&) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/turtle\r\nContent-Length: 100000000000\r\n\r\n");
+        HostileServer::keepWriting(socket, QByteArray(64 * 1024, 'x'));
+    });
+    HostileServer chunking([](QTcpSocket* socket, const HostileServer::Request&) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/turtle\r\nTransfer-Encoding: chunked\r\n\r\n");
+        HostileServer::keepWriting(socket, "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n");
+    });
+    struct Case {
+        const char* label;
+        HostileServer& server;
+        qsizetype bound;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"100 GB announced, the default bound", announcing, kMaxPodBodyBytes, "268435456 bytes"},
+        {"chunked without end, a request's own bound", chunking, 1024 * 1024, "1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QUrl url = c.server.url("/accounts.ttl");
+        PodRequest request{"GET", url, {}, {}, {}, c.bound};
+        const std::string error
+            = tessary::pod::testing::errorOf([&] { wait(PodHttpClient::instance().send(request)); });
+        EXPECT_EQ(error,
+            "The pod server's answer to GET " + url.toString().toStdString() + " is larger than the " + c.message
+                + " taken for it");
+        EXPECT_EQ(c.server.requests().size(), 1);
+    }
+    EXPECT_EQ(retryLines(), 0);
+}
+
+TEST_F(PodHttpClientTest, ABodyTricklingInEndsAtTheRequestDeadline)
+{
+    // A byte every 100 ms never trips the silence time-out (30 s here); the deadline ends it.
+    tessary::platform::preferences()->setInt(QString::fromLatin1(kPodRequestDeadlineKey), 1);
+    HostileServer trickling([](QTcpSocket* socket, const HostileServer::Request&) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/turtle\r\nContent-Length: 100000\r\n\r\n");
+        HostileServer::keepWriting(socket, "x", std::chrono::milliseconds(100));
+    });
+    const QUrl url = trickling.url("/accounts.ttl");
+    const std::string error = tessary::pod::testing::errorOf([&] {
+        wait(PodHttpClient::instance().send({"GET", url, {}, {}}));
+    });
+    EXPECT_EQ(error,
+        "Cannot reach the pod server at " + trickling.url("/").toString().toStdString() + ": GET "
+            + url.toString().toStdString() + " took longer than 1 s");
+    EXPECT_EQ(trickling.requests().size(), 1) << "not resent";
+}
+
+TEST_F(PodHttpClientTest, CredentialsGoOnlyToTheRequestsOrigin)
+{
+    // Each request is signed with a proof naming its address.
+    QList<QUrl> signedFor;
+    PodSession signing = signedBy([&](QUrl url, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        signedFor.append(url);
+        co_return QList<std::pair<QByteArray, QByteArray>>{
+            {"Authorization", "DPoP the-token"}, {"DPoP", "proof-for-" + url.path().toLatin1()}};
+    });
+    HostileServer elsewhere([](QTcpSocket* socket, const HostileServer::Request&) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nelsewhere");
+    });
+    HostileServer pod([&](QTcpSocket* socket, const HostileServer::Request& request) {
+        const QByteArray to = request.path == "/moved" ? elsewhere.url("/taken").toEncoded() : QByteArray("/moved");
+        socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n");
+    });
+
+    // A read follows: to the same origin with a fresh proof, to another with no credentials at all.
+    const PodResponse read = wait(PodHttpClient::instance().send({"GET", pod.url("/doc"), {}, {}}));
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, "elsewhere");
+    EXPECT_EQ(signedFor, (QList<QUrl>{pod.url("/doc"), pod.url("/moved")}));
+    ASSERT_EQ(pod.requests().size(), 2);
+    EXPECT_EQ(pod.requests()[1].header("dpop"), "proof-for-/moved");
+    ASSERT_EQ(elsewhere.requests().size(), 1);
+    EXPECT_EQ(elsewhere.requests()[0].header("authorization"), "");
+    EXPECT_EQ(elsewhere.requests()[0].header("dpop"), "");
+
+    // A write is never followed, whether the redirect stays on the origin or leaves it.
+    for (const char* path : {"/doc", "/moved"}) {
+        SCOPED_TRACE(path);
+        const QUrl url = pod.url(path);
+        const std::string error = tessary::pod::testing::errorOf([&] {
+            wait(PodHttpClient::instance().send({"PUT", url, {{"Content-Type", "text/turtle"}}, "<#a> <#b> <#c>."}));
+        });
+        EXPECT_EQ(
+            error.rfind("PUT " + url.toString().toStdString() + " was answered with a redirect (HTTP 307)", 0), 0u)
+            << error;
+    }
+    EXPECT_EQ(pod.requests().size(), 4);
+    EXPECT_EQ(elsewhere.requests().size(), 1) << "the writes went nowhere else";
 }

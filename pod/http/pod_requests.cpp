@@ -20,10 +20,11 @@ Headers commonHeaders(std::optional<QByteArray> contentType = std::nullopt)
 }
 
 QCoro::Task<PodResponse> send(QByteArray method, const QString& url, Headers headers, QByteArray body = {},
-                              BodyWatcher watchBody = {})
+    BodyWatcher watchBody = {}, qsizetype maxBodyBytes = kMaxPodBodyBytes)
 {
     // Named, not a braced temporary inside co_await: g++ 12 destroys such temporaries twice.
-    PodRequest request{std::move(method), QUrl(url), std::move(headers), std::move(body), std::move(watchBody)};
+    PodRequest request{
+        std::move(method), QUrl(url), std::move(headers), std::move(body), std::move(watchBody), maxBodyBytes};
     co_return co_await PodHttpClient::instance().send(std::move(request));
 }
 
@@ -36,9 +37,9 @@ QCoro::Task<PodResponse> probe(QByteArray method, const QString& url, bool isFil
 
 } // namespace
 
-QCoro::Task<QByteArray> getResource(QString url)
+QCoro::Task<QByteArray> getResource(QString url, qsizetype maxBodyBytes)
 {
-    PodResponse response = co_await fetchResource(url);
+    PodResponse response = co_await send("GET", url, commonHeaders() + kNoCache, {}, {}, maxBodyBytes);
     checkGetResponse(url, response.status);
     co_return std::move(response.body);
 }
@@ -48,12 +49,12 @@ QCoro::Task<PodResponse> fetchResource(QString url, BodyWatcher watchBody)
     co_return co_await send("GET", url, commonHeaders() + kNoCache, {}, std::move(watchBody));
 }
 
-QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag)
+QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag, qsizetype maxBodyBytes)
 {
     Headers headers = commonHeaders() + kNoCache;
     if (etag)
         headers.append({"If-None-Match", etag->toLatin1()});
-    const PodResponse response = co_await send("GET", url, std::move(headers));
+    const PodResponse response = co_await send("GET", url, std::move(headers), {}, {}, maxBodyBytes);
     if (checkTaggedGetResponse(url, response.status))
         co_return TaggedResource{std::nullopt, etag, true};
     co_return TaggedResource{response.body, strongEtag(response.header("etag")), false};
@@ -148,7 +149,7 @@ QCoro::Task<ResourceStatus> checkResourceStatus(QString url, bool isFile, bool u
 QCoro::Task<ContainerListing> getResourcesInContainer(QString url)
 {
     const QString container = containerUrlWithSlash(url);
-    const PodResponse response = co_await send("GET", container, commonHeaders() + kNoCache);
+    const PodResponse response = co_await send("GET", container, commonHeaders() + kNoCache, {}, {}, kMaxListingBytes);
     checkListingResponse(response.status);
     co_return parseContainerListing(QString::fromUtf8(response.body));
 }

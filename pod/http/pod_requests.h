@@ -16,7 +16,12 @@
 // rule in pod_responses.h) and none returns a status code.
 namespace tessary::pod {
 
-QCoro::Task<QByteArray> getResource(QString url);
+// Bounds of answers that hold one kind of document, well above what any real pod holds.
+inline constexpr qsizetype kMaxListingBytes = 16 * 1024 * 1024; // a container's listing
+inline constexpr qsizetype kMaxKeyFileBytes = 16 * 1024 * 1024; // the key files
+
+// Reads of a body larger than `maxBodyBytes` raise PodAnswerTooLargeError.
+QCoro::Task<QByteArray> getResource(QString url, qsizetype maxBodyBytes = kMaxPodBodyBytes);
 // The same GET, its answer unchecked; `watchBody` is shown the body as it arrives.
 QCoro::Task<PodResponse> fetchResource(QString url, BodyWatcher watchBody = {});
 
@@ -26,7 +31,8 @@ struct TaggedResource {
     bool notModified = false;
 };
 // With `etag`, asks for the body only when the resource has changed since.
-QCoro::Task<TaggedResource> getResourceTagged(QString url, std::optional<QString> etag);
+QCoro::Task<TaggedResource> getResourceTagged(
+    QString url, std::optional<QString> etag, qsizetype maxBodyBytes = kMaxPodBodyBytes);
 
 // A PUT of Turtle text, conditional on `ifMatch` when given; a 412 is a conflict, not an error.
 QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString turtle,

@@ -55,7 +55,7 @@ QCoro::Task<bool> readKeyFile(bool check)
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
     const std::optional<QString> tag = check && s.records ? s.etag : std::nullopt;
-    const TaggedResource resource = co_await getResourceTagged(keyFileUrl(), tag);
+    const TaggedResource resource = co_await getResourceTagged(keyFileUrl(), tag, kMaxKeyFileBytes);
     s.lastRead = QDateTime::currentDateTimeUtc();
     if (!resource.notModified) {
         s.records = parseBody(*resource.body);
@@ -73,7 +73,7 @@ QCoro::Task<TaggedRecords> reread()
     bool absent = false;
     TaggedResource resource;
     try {
-        resource = co_await getResourceTagged(keyFileUrl(), std::nullopt);
+        resource = co_await getResourceTagged(keyFileUrl(), std::nullopt, kMaxKeyFileBytes);
     } catch (const ResourceNotExistException&) {
         absent = true;
     }

@@ -71,7 +71,7 @@ QCoro::Task<EncKeysCache> loadEncryptionKey()
                                  "encrypted resources.");
     try {
         const QString url = getFileUrl(getEncKeyPath());
-        const QByteArray body = co_await getResource(url);
+        const QByteArray body = co_await getResource(url, kMaxKeyFileBytes);
         s.encKeys = EncKeysCache{url, parseEncKeysFile(QString::fromUtf8(body), url)};
     } catch (const std::exception& error) {
         qWarning().noquote() << "KeyManager => loadEncryptionKey() error: " + errorTypeName(error);

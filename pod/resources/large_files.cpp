@@ -74,6 +74,10 @@ QCoro::Task<Presence> probe(LargeFileUrls urls)
 // sealed or opened here, and memory stays at a few chunks.
 constexpr int kChunksInFlight = 10;
 
+// A stored chunk holds a little more than kLargeFileChunkBytes (its last piece, the tag); a much
+// larger answer is no chunk of ours.
+constexpr qsizetype kMaxStoredChunkBytes = 4 * kLargeFileChunkBytes;
+
 // One chunk stored, with its own access control.
 QCoro::Task<void> storeChunk(QString chunkUrl, QByteArray body)
 {
@@ -361,7 +365,7 @@ QCoro::Task<qint64> readLargeFile(QString name, LargeFileSink sink)
     qsizetype requested = 0;
     const auto fetchAhead = [&] {
         while (requested < manifest.chunkUrls.size() && ahead.size() < std::size_t(kChunksInFlight))
-            ahead.push_back(getResource(manifest.chunkUrls[requested++]));
+            ahead.push_back(getResource(manifest.chunkUrls[requested++], kMaxStoredChunkBytes));
     };
     qint64 delivered = 0;
     std::exception_ptr failure;
