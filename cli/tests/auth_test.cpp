@@ -91,17 +91,17 @@ TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
     QTemporaryDir config;
     const QProcessEnvironment env = cliEnvironment(config);
     const auto& dave = podServer().account("dave");
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}}));
     loginThroughTheCli(env, dave);
 
     // A new process, no browser: the login comes back from the keyring.
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}}));
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}, {"storage", dave.podUrl}}));
 
     const CliResult logout = runCli({"logout", "--no-browser"}, {}, env);
     EXPECT_EQ(logout.exitCode, 0) << logout.err.constData();
     EXPECT_TRUE(logout.out.startsWith((podServer().baseUrl + ".oidc/session/end?").toUtf8())) << logout.out.constData();
     EXPECT_TRUE(logout.out.endsWith("logged out\n"));
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}}));
 }
 
 TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
@@ -114,7 +114,7 @@ TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
     EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
     EXPECT_TRUE(result.err.trimmed().split('\n').last().startsWith("error: the login server of ")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("Failed to fetch WebID profile: HTTP 401"));
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}}));
 
     QProcessEnvironment noClient = env;
     noClient.insert("TESSARY_OIDC_CLIENT_ID", "");
@@ -149,6 +149,6 @@ TEST(CliAuth, AServerThatNeverAnswersEndsStatusWithAClearErrorAndKeepsTheLogin)
         << hung.err.constData();
 
     // The outage took nothing away: with the server back, the same login is there.
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}}));
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}, {"storage", dave.podUrl}}));
     EXPECT_EQ(runCli({"logout", "--no-browser"}, {}, env).exitCode, 0);
 }
