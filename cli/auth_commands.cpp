@@ -5,10 +5,10 @@
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
 #include "cli/cli_command.h"
-#include "pod/address/storage_root.h"
-#include "pod/session/login_session.h"
 #include "platform/platform_services.h"
 #include "platform/url_launcher.h"
+#include "pod/address/storage_root.h"
+#include "pod/session/login_session.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -79,9 +79,8 @@ QCoro::Task<int> status()
         if (restored)
             storage = pod::rememberedStorageRoot(restored->webId);
     }
-    const auto orNull = [](const std::optional<QString>& text) {
-        return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-    };
+    const auto orNull
+        = [](const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); };
     const QJsonObject out{{"loggedIn", loggedIn}, {"webId", orNull(webId)}, {"storage", orNull(storage)}};
     writeOut(QJsonDocument(out).toJson(QJsonDocument::Compact) + '\n');
     co_return kExitOk;

@@ -35,6 +35,11 @@ QProcessEnvironment cliEnvironment(const QTemporaryDir& config)
     return env;
 }
 
+QJsonObject loggedOut()
+{
+    return QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}});
+}
+
 QJsonObject status(const QProcessEnvironment& env)
 {
     const CliResult result = runCli({"status"}, {}, env);
@@ -91,7 +96,7 @@ TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
     QTemporaryDir config;
     const QProcessEnvironment env = cliEnvironment(config);
     const auto& dave = podServer().account("dave");
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), loggedOut());
     loginThroughTheCli(env, dave);
 
     // A new process, no browser: the login comes back from the keyring.
@@ -101,7 +106,7 @@ TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
     EXPECT_EQ(logout.exitCode, 0) << logout.err.constData();
     EXPECT_TRUE(logout.out.startsWith((podServer().baseUrl + ".oidc/session/end?").toUtf8())) << logout.out.constData();
     EXPECT_TRUE(logout.out.endsWith("logged out\n"));
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), loggedOut());
 }
 
 TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
@@ -114,7 +119,7 @@ TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
     EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
     EXPECT_TRUE(result.err.trimmed().split('\n').last().startsWith("error: the login server of ")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("Failed to fetch WebID profile: HTTP 401"));
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), loggedOut());
 
     QProcessEnvironment noClient = env;
     noClient.insert("TESSARY_OIDC_CLIENT_ID", "");

@@ -74,7 +74,8 @@ std::optional<QString> storageFromProfile(const QString& profileTurtle, const QS
         if (triple.subject != webId || triple.predicate != kPimStorage || triple.objectIsLiteral)
             continue;
         const QUrl storage(triple.object);
-        if (!storage.isValid() || (storage.scheme() != QLatin1String("https") && storage.scheme() != QLatin1String("http")))
+        if (!storage.isValid()
+            || (storage.scheme() != QLatin1String("https") && storage.scheme() != QLatin1String("http")))
             continue;
         if (origin(storage) == origin(id))
             return withSlash(triple.object);

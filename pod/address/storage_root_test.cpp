@@ -24,7 +24,8 @@ QString profile(const char* name)
 
 PodSession sessionOf(const QString& webId)
 {
-    return PodSession(PodSessionSetup{{}, [webId] { return std::optional<QString>(webId); }, QStringLiteral("tessary")});
+    return PodSession(
+        PodSessionSetup{{}, [webId] { return std::optional<QString>(webId); }, QStringLiteral("tessary")});
 }
 
 } // namespace
@@ -41,14 +42,18 @@ TEST(StorageRoot, FromTheProfile)
     const std::vector<Case> cases{
         // As the server wrote it: relative IRIs, a comment after the storage.
         {"nss-6 card", profile("nss-6-card.ttl"), "https://localhost:38589/profile/card#me",
-         QStringLiteral("https://localhost:38589/")},
-        {"own origin first", QStringLiteral("<#me> <http://www.w3.org/ns/pim/space#storage> <https://files.example/a>, </pod/>."),
-         me, QStringLiteral("https://alice.example/pod/")},
-        {"elsewhere only", QStringLiteral("@prefix pim: <http://www.w3.org/ns/pim/space#>.\n<#me> pim:storage <https://files.example/a/>."),
-         me, QStringLiteral("https://files.example/a/")},
-        {"another subject's", QStringLiteral("<#other> <http://www.w3.org/ns/pim/space#storage> </x/>."), me, std::nullopt},
-        {"a literal, a mail address", QStringLiteral("<#me> <http://www.w3.org/ns/pim/space#storage> \"/x/\", <mailto:a@b>."),
-         me, std::nullopt},
+            QStringLiteral("https://localhost:38589/")},
+        {"own origin first",
+            QStringLiteral("<#me> <http://www.w3.org/ns/pim/space#storage> <https://files.example/a>, </pod/>."), me,
+            QStringLiteral("https://alice.example/pod/")},
+        {"elsewhere only",
+            QStringLiteral(
+                "@prefix pim: <http://www.w3.org/ns/pim/space#>.\n<#me> pim:storage <https://files.example/a/>."),
+            me, QStringLiteral("https://files.example/a/")},
+        {"another subject's", QStringLiteral("<#other> <http://www.w3.org/ns/pim/space#storage> </x/>."), me,
+            std::nullopt},
+        {"a literal, a mail address",
+            QStringLiteral("<#me> <http://www.w3.org/ns/pim/space#storage> \"/x/\", <mailto:a@b>."), me, std::nullopt},
         {"none", QStringLiteral("<#me> a <http://xmlns.com/foaf/0.1/Person>."), me, std::nullopt},
     };
     for (const Case& c : cases)
@@ -58,7 +63,8 @@ TEST(StorageRoot, FromTheProfile)
 TEST(StorageRoot, ContainersAboveTheWebId)
 {
     EXPECT_EQ(containersAboveWebId("http://localhost:3000/alice/profile/card#me"),
-              (QStringList{"http://localhost:3000/alice/profile/", "http://localhost:3000/alice/", "http://localhost:3000/"}));
+        (QStringList{
+            "http://localhost:3000/alice/profile/", "http://localhost:3000/alice/", "http://localhost:3000/"}));
     EXPECT_EQ(containersAboveWebId("https://alice.example/#me"), QStringList{"https://alice.example/"});
     EXPECT_EQ(containersAboveWebId("https://alice.example#me"), QStringList{"https://alice.example/"});
 }
@@ -73,14 +79,14 @@ TEST(StorageRoot, RememberedStorageAddressesThePod)
     EXPECT_EQ(getFileUrl("tessary/data/a.ttl"), "http://localhost:3000/tessary/data/a.ttl");
     EXPECT_EQ(getDirUrl("tessary/data"), "http://localhost:3000/tessary/data/");
     for (const QString& url : {QStringLiteral("http://localhost:3000/tessary/data/a%20b.ttl"),
-                               QStringLiteral("http://localhost:3000/tessary/encryption/ind-keys.ttl")})
+             QStringLiteral("http://localhost:3000/tessary/encryption/ind-keys.ttl")})
         EXPECT_EQ(getFileUrl(extractResourcePathFromUrl(url)), url);
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/tessary/data", false), "tessary/data/");
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/tessary/x.ttl?v=2#f"), "tessary/x.ttl");
     EXPECT_EQ(generateWebIdFromResourceUrl("http://localhost:3000/tessary/data/a.ttl"), webId);
     // Someone else's pod on another host is still guessed from its path.
     EXPECT_EQ(generateWebIdFromResourceUrl("https://other.example/bob/tessary/a.ttl"),
-              "https://other.example/bob/profile/card#me");
+        "https://other.example/bob/profile/card#me");
     forgetStorageRoots();
     EXPECT_EQ(getFileUrl("a.ttl"), "http://localhost:3000/profile/a.ttl");
 }
@@ -91,9 +97,8 @@ TEST(LinkHeader, OneLineOrMany)
     const QList<HeaderLink> oneLine = parseLinkHeaders(
         {"<.acl>; rel=\"acl\", <.meta>; rel=\"describedBy\", <http://www.w3.org/ns/ldp#Container>; rel=\"type\", "
          "<http://www.w3.org/ns/pim/space#Storage>; rel=\"type\""});
-    const QList<HeaderLink> lines = parseLinkHeaders(
-        {"<http://www.w3.org/ns/pim/space#Storage>; rel=\"type\"", "<http://h/a/.acr>; rel=acl",
-         "<http://h/x,y>; title=\"a, b\"; rel=\"describedby type\""});
+    const QList<HeaderLink> lines = parseLinkHeaders({"<http://www.w3.org/ns/pim/space#Storage>; rel=\"type\"",
+        "<http://h/a/.acr>; rel=acl", "<http://h/x,y>; title=\"a, b\"; rel=\"describedby type\""});
     const QString storage = QStringLiteral("http://www.w3.org/ns/pim/space#Storage");
     EXPECT_TRUE(hasLinkTo(oneLine, "type", storage));
     EXPECT_TRUE(hasLinkTo(lines, "type", storage));

@@ -42,7 +42,7 @@ ContainerListing parseContainerListing(const QString& turtle, const QString& con
         const QString name = directMemberName(triple.object, container);
         if (name.isEmpty()) {
             qWarning().noquote() << "Ignored listing entry <" + triple.object + "> of " + container
-                                        + ": not a direct member of the container";
+                    + ": not a direct member of the container";
             continue;
         }
         if (seen.contains(triple.object))

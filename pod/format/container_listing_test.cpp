@@ -34,15 +34,16 @@ TEST(ContainerListing, ServersLayouts)
     const std::vector<ListingCase> cases{
         // Each member twice (typed, then sized), one line of several members.
         {"css-7", testdata("css-7.ttl"), "http://localhost:3000/alice/ldp/list/", {"file.txt", "a%20file.ttl"},
-         {"child"}},
+            {"child"}},
         // Prefixed names for members, the type on the next line, root-relative IRIs.
         {"nss-6 root", testdata("nss-6-root.ttl"), nssRoot, {"favicon.ico", "index.html", "robots.txt"},
-         {".well-known", "inbox", "private", "profile", "public", "settings"}},
+            {".well-known", "inbox", "private", "profile", "public", "settings"}},
         {"nss-6 folder", testdata("nss-6-public.ttl"), nssRoot + "public", {"a%20file.ttl", "notes.txt"}, {"child"}},
-        {"prefixes and base", QStringLiteral("@base <http://h/p/>.\n@prefix l: <http://www.w3.org/ns/ldp#>.\n"
-                                             "@prefix d: <http://h/p/d/>.\n"
-                                             "<d/> l:contains d:x, <d/y/>;\n  l:contains\n  <z.ttl> .\n"),
-         "http://h/p/d/", {"x"}, {"y"}},
+        {"prefixes and base",
+            QStringLiteral("@base <http://h/p/>.\n@prefix l: <http://www.w3.org/ns/ldp#>.\n"
+                           "@prefix d: <http://h/p/d/>.\n"
+                           "<d/> l:contains d:x, <d/y/>;\n  l:contains\n  <z.ttl> .\n"),
+            "http://h/p/d/", {"x"}, {"y"}},
         {"not Turtle", QStringLiteral("{\"@id\": \"x\"}"), "http://h/p/", {}, {}},
     };
     for (const ListingCase& c : cases) {

@@ -44,7 +44,8 @@ void parseOne(const QString& value, QList<HeaderLink>& links)
             else if (value[end] == QLatin1Char(',') && !quoted)
                 break;
         }
-        links.append({value.mid(open + 1, close - open - 1), relsOf(QStringView(value).mid(close + 1, end - close - 1))});
+        links.append(
+            {value.mid(open + 1, close - open - 1), relsOf(QStringView(value).mid(close + 1, end - close - 1))});
         at = end;
     }
 }

@@ -54,7 +54,7 @@ TEST(PodResponses, WriteStatuses)
         EXPECT_EQ(errorOf([&] { checkCreateResponse(kUrl, status, {}); }), "(no error)") << status;
     for (int status : {302, 409})
         EXPECT_EQ(errorOf([&] { checkCreateResponse(kUrl, status, "odd"); }),
-                  "Failed to create resource!\nURL: " + kUrl.toStdString() + "\nERROR: odd")
+            "Failed to create resource!\nURL: " + kUrl.toStdString() + "\nERROR: odd")
             << status;
     EXPECT_EQ(errorOf([] { checkCreateResponse(kUrl, 403, "no"); }),
               "AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + kUrl.toStdString()

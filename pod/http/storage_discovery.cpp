@@ -52,7 +52,7 @@ QCoro::Task<QString> discoverStorageRoot(QString webId, QString profileTurtle)
     }
     const QString guess = podRootByFirstSegment(webId) + QLatin1Char('/');
     qInfo().noquote() << "Storage of " + webId + ": " + guess
-                             + " (neither the profile nor the server names one; taken from the WebID's first segment)";
+            + " (neither the profile nor the server names one; taken from the WebID's first segment)";
     co_return guess;
 }
 

@@ -59,9 +59,8 @@ QCoro::Task<AccessControlKind> makeAppFolderPrivate(QString appFolderUrl)
         qInfo().noquote() << "The app folder " + folder + " already has its own access rules (" + rulesUrl + ")";
         co_return kind;
     }
-    const QString document = kind == AccessControlKind::accessControlPolicies
-                                 ? ownerOnlyAcpTurtle(currentWebId())
-                                 : genAclTurtle(folder, ownerOnlyFolder());
+    const QString document = kind == AccessControlKind::accessControlPolicies ? ownerOnlyAcpTurtle(currentWebId())
+                                                                              : genAclTurtle(folder, ownerOnlyFolder());
     co_await createResource(rulesUrl, document);
     qInfo().noquote() << "The app folder " + folder + " is now readable by its owner only (" + rulesUrl + ")";
     co_return kind;

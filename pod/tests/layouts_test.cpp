@@ -61,7 +61,8 @@ protected:
 
     void initFreshPod()
     {
-        const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        const StructureTestResult missing
+            = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
         ASSERT_FALSE(missing.complete);
         runSync(initPod(kSecurityKey, missing.folders, missing.files));
     }
@@ -78,8 +79,8 @@ TEST_F(PodLayouts, TheAppFolderSitsInTheStorageAndNobodyElseReadsIt)
 
     const QString rules = rulesOf(app);
     EXPECT_EQ(runSync(checkResourceStatus(rules)), ResourceStatus::exist) << rules.toStdString();
-    for (const QString& url : {app, getDirUrl(getEncDirPath()), getFileUrl(getEncKeyPath()), getFileUrl(getIndKeyPath()),
-                               getDirUrl(getDataDirPath()), rules}) {
+    for (const QString& url : {app, getDirUrl(getEncDirPath()), getFileUrl(getEncKeyPath()),
+             getFileUrl(getIndKeyPath()), getDirUrl(getDataDirPath()), rules}) {
         const int status = anonymousStatus(url);
         EXPECT_TRUE(status == 401 || status == 403) << url.toStdString() << " answered " << status;
     }
@@ -119,21 +120,20 @@ TEST_F(PodLayouts, NoKeyIsWrittenIntoAFolderAnyoneCanRead)
     AclOptions open;
     open.isFile = false;
     open.publicAccess = {AccessMode::read};
-    const QString document =
-        rules.endsWith(QLatin1String(".acr"))
-            ? ownerOnlyAcpTurtle(_webId).replace(QStringLiteral("acp:agent <") + _webId + QStringLiteral(">"),
-                                                 QStringLiteral("acp:agent acp:PublicAgent, <") + _webId
-                                                     + QStringLiteral(">"))
-            : genAclTurtle(app, open);
+    const QString document = rules.endsWith(QLatin1String(".acr"))
+        ? ownerOnlyAcpTurtle(_webId).replace(QStringLiteral("acp:agent <") + _webId + QStringLiteral(">"),
+            QStringLiteral("acp:agent acp:PublicAgent, <") + _webId + QStringLiteral(">"))
+        : genAclTurtle(app, open);
     runSync(createResource(rules, document));
     ASSERT_EQ(anonymousStatus(app), 200);
 
     const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
     const std::string error = testing::errorOf([&] { runSync(initPod(kSecurityKey, missing.folders, missing.files)); });
-    EXPECT_EQ(error, (getDirUrl(getEncDirPath())
-                      + " can be read by anyone (HTTP 200 without logging in): no key material was written. Make the "
-                        "folder private on the pod server, then set up again.")
-                         .toStdString());
+    EXPECT_EQ(error,
+        (getDirUrl(getEncDirPath())
+            + " can be read by anyone (HTTP 200 without logging in): no key material was written. Make the "
+              "folder private on the pod server, then set up again.")
+            .toStdString());
     EXPECT_EQ(runSync(checkResourceStatus(getFileUrl(getEncKeyPath()))), ResourceStatus::notExist);
     EXPECT_EQ(runSync(checkResourceStatus(getFileUrl(getIndKeyPath()))), ResourceStatus::notExist);
 }
