@@ -5,9 +5,10 @@
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
 #include "cli/cli_command.h"
-#include "pod/session/login_session.h"
 #include "platform/platform_services.h"
 #include "platform/url_launcher.h"
+#include "pod/address/storage_root.h"
+#include "pod/session/login_session.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -72,9 +73,17 @@ QCoro::Task<int> status()
 {
     const bool loggedIn = co_await isUserLoggedIn();
     std::optional<QString> webId;
-    if (loggedIn)
+    std::optional<QString> storage;
+    if (loggedIn) {
         webId = co_await getWebId();
-    const QJsonObject out{{"loggedIn", loggedIn}, {"webId", webId ? QJsonValue(*webId) : QJsonValue(QJsonValue::Null)}};
+        // The restore reads the profile and finds the storage the pod commands work in.
+        const std::optional<pod::LoginResult> restored = co_await pod::tryRestoreSession();
+        if (restored)
+            storage = pod::rememberedStorageRoot(restored->webId);
+    }
+    const auto orNull
+        = [](const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); };
+    const QJsonObject out{{"loggedIn", loggedIn}, {"webId", orNull(webId)}, {"storage", orNull(storage)}};
     writeOut(QJsonDocument(out).toJson(QJsonDocument::Compact) + '\n');
     co_return kExitOk;
 }

@@ -10,6 +10,11 @@ set(TESSARY_KEYRING_WRAPPER ${PROJECT_SOURCE_DIR}/testing/keyring/with-keyring.s
 # Both, for tests that sign in and keep the login in the keyring (pod, UI kit and app tests).
 set(pod_net_test_wrapper ${TESSARY_PORT4400_LOCK} ${TESSARY_KEYRING_WRAPPER})
 
+# The shared pod servers in other layouts (pods at the server's root; access control policies),
+# each started once per run by its fixture (pod_server_rootpod, pod_server_acp).
+set(TESSARY_POD_SERVER_rootpod_INFO ${PROJECT_BINARY_DIR}/testing/pod-server/rootpod/pod-server.json)
+set(TESSARY_POD_SERVER_acp_INFO ${PROJECT_BINARY_DIR}/testing/pod-server/acp/pod-server.json)
+
 # tessary_test(NAME SOURCES... LIBS ... [LABELS ...] [ENV ...] [FIXTURES ...] [WRAPPER cmd...]
 #              [RESOURCE_LOCK ...] [ZONES tz...] [TIMEOUT s])
 # WRAPPER runs the test binary through a command (for example the keyring session script).

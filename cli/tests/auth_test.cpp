@@ -35,6 +35,11 @@ QProcessEnvironment cliEnvironment(const QTemporaryDir& config)
     return env;
 }
 
+QJsonObject loggedOut()
+{
+    return QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}, {"storage", QJsonValue::Null}});
+}
+
 QJsonObject status(const QProcessEnvironment& env)
 {
     const CliResult result = runCli({"status"}, {}, env);
@@ -91,17 +96,17 @@ TEST(CliAuth, LoginThenStatusAndLogoutInFreshProcesses)
     QTemporaryDir config;
     const QProcessEnvironment env = cliEnvironment(config);
     const auto& dave = podServer().account("dave");
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), loggedOut());
     loginThroughTheCli(env, dave);
 
     // A new process, no browser: the login comes back from the keyring.
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}}));
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}, {"storage", dave.podUrl}}));
 
     const CliResult logout = runCli({"logout", "--no-browser"}, {}, env);
     EXPECT_EQ(logout.exitCode, 0) << logout.err.constData();
     EXPECT_TRUE(logout.out.startsWith((podServer().baseUrl + ".oidc/session/end?").toUtf8())) << logout.out.constData();
     EXPECT_TRUE(logout.out.endsWith("logged out\n"));
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), loggedOut());
 }
 
 TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
@@ -114,7 +119,7 @@ TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
     EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
     EXPECT_TRUE(result.err.trimmed().split('\n').last().startsWith("error: the login server of ")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("Failed to fetch WebID profile: HTTP 401"));
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", false}, {"webId", QJsonValue::Null}}));
+    EXPECT_EQ(status(env), loggedOut());
 
     // Nothing configured: the project's client document, and no server to log in to.
     QProcessEnvironment unconfiguredEnv = env;
@@ -151,6 +156,6 @@ TEST(CliAuth, AServerThatNeverAnswersEndsStatusWithAClearErrorAndKeepsTheLogin)
         << hung.err.constData();
 
     // The outage took nothing away: with the server back, the same login is there.
-    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}}));
+    EXPECT_EQ(status(env), QJsonObject({{"loggedIn", true}, {"webId", dave.webId}, {"storage", dave.podUrl}}));
     EXPECT_EQ(runCli({"logout", "--no-browser"}, {}, env).exitCode, 0);
 }

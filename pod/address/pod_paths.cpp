@@ -1,6 +1,7 @@
 #include "pod/address/pod_paths.h"
 
 #include "crypto/sha.h"
+#include "pod/address/storage_root.h"
 #include "pod/core/pod_exceptions.h"
 #include "pod/core/pod_session.h"
 
@@ -96,6 +97,13 @@ AppNameVersion getAppNameVersion()
 
 QString podRootFromWebId(const QString& webId)
 {
+    if (const std::optional<QString> root = rememberedStorageRoot(webId))
+        return root->chopped(1);
+    return podRootByFirstSegment(webId);
+}
+
+QString podRootByFirstSegment(const QString& webId)
+{
     const QUrl url(webId, QUrl::StrictMode);
     if (webId.isEmpty() || !url.isValid() || url.scheme().isEmpty())
         throw std::runtime_error("WebID is null");
@@ -145,10 +153,18 @@ QString filenameToResourceUrl(const QString& name, bool isFile, bool isUrl)
 
 QString extractResourcePathFromUrl(const QString& url, bool isFile)
 {
-    QStringList segments = pathSegments(url);
-    if (!segments.isEmpty())
-        segments.removeFirst();
-    QString path = segments.join(QLatin1Char('/'));
+    QString path;
+    if (const std::optional<QString> owner = ownerOfRememberedStorage(url)) {
+        path = url.mid(rememberedStorageRoot(*owner)->size());
+        for (QChar end : {QLatin1Char('?'), QLatin1Char('#')})
+            if (const qsizetype at = path.indexOf(end); at >= 0)
+                path.truncate(at);
+    } else {
+        QStringList segments = pathSegments(url);
+        if (!segments.isEmpty())
+            segments.removeFirst();
+        path = segments.join(QLatin1Char('/'));
+    }
     if (!isFile)
         path = ensureTrailingSlash(path);
     return path;
@@ -156,6 +172,8 @@ QString extractResourcePathFromUrl(const QString& url, bool isFile)
 
 QString generateWebIdFromResourceUrl(const QString& url)
 {
+    if (const std::optional<QString> owner = ownerOfRememberedStorage(url))
+        return *owner;
     const QStringList segments = pathSegments(url);
     return origin(QUrl(url)) + QLatin1Char('/') + (segments.isEmpty() ? QString() : segments.first())
            + QStringLiteral("/profile/card#me");

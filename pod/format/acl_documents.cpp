@@ -108,4 +108,16 @@ QString defaultAclTurtle(const QString& aclUrl, const std::optional<QString>& ow
     return genAclTurtle(resource, options);
 }
 
+QString ownerOnlyAcpTurtle(const QString& ownerWebId)
+{
+    return QStringLiteral("@prefix acl: <http://www.w3.org/ns/auth/acl#>.\n"
+                          "@prefix acp: <http://www.w3.org/ns/solid/acp#>.\n"
+                          "<#owner> a acp:AccessControlResource; acp:resource <./>;\n"
+                          "  acp:accessControl <#ownerAccess>; acp:memberAccessControl <#ownerAccess>.\n"
+                          "<#ownerAccess> a acp:AccessControl; acp:apply [ a acp:Policy;\n"
+                          "  acp:allow acl:Read, acl:Write, acl:Control;\n"
+                          "  acp:anyOf [ a acp:Matcher; acp:agent <%1> ] ].\n")
+        .arg(ownerWebId);
+}
+
 } // namespace tessary::pod

@@ -31,4 +31,8 @@ QString genAclTurtle(const QString& resourceUrl, const AclOptions& options = {})
 // and the notifications folder, public Read and Append for the shared folder, owner only otherwise.
 QString defaultAclTurtle(const QString& aclUrl, const std::optional<QString>& ownerWebId = std::nullopt);
 
+// An access control resource (Access Control Policies) that gives `ownerWebId` Read, Write and
+// Control of the folder it belongs to and of everything below it, and nobody else anything.
+QString ownerOnlyAcpTurtle(const QString& ownerWebId);
+
 } // namespace tessary::pod

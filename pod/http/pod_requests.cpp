@@ -149,9 +149,11 @@ QCoro::Task<ResourceStatus> checkResourceStatus(QString url, bool isFile, bool u
 QCoro::Task<ContainerListing> getResourcesInContainer(QString url)
 {
     const QString container = containerUrlWithSlash(url);
-    const PodResponse response = co_await send("GET", container, commonHeaders() + kNoCache, {}, {}, kMaxListingBytes);
+    // Some servers answer "*/*" with JSON-LD.
+    Headers headers{{"Accept", "text/turtle"}, {"Connection", "keep-alive"}};
+    const PodResponse response = co_await send("GET", container, headers + kNoCache, {}, {}, kMaxListingBytes);
     checkListingResponse(response.status);
-    co_return parseContainerListing(QString::fromUtf8(response.body));
+    co_return parseContainerListing(QString::fromUtf8(response.body), container);
 }
 
 QCoro::Task<void> updateFileByQuery(QString url, QString sparqlUpdate)

@@ -13,6 +13,11 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
 QString bodyText(const QByteArray& body)
 {
     return QString::fromUtf8(body);
@@ -48,11 +53,9 @@ std::optional<QString> strongEtag(const QByteArray& header)
 
 bool checkPutIfMatchResponse(const QString& url, int status, const QByteArray& body)
 {
+    if (isSuccess(status))
+        return false;
     switch (status) {
-    case 200:
-    case 201:
-    case 204:
-    case 205: return false;
     case 412: return true;
     case 403:
         throw AccessForbiddenException(QStringLiteral("Permission denied (HTTP 403) writing \"") + url
@@ -64,7 +67,7 @@ bool checkPutIfMatchResponse(const QString& url, int status, const QByteArray& b
 
 void checkCreateResponse(const QString& url, int status, const QByteArray& body)
 {
-    if (status == 200 || status == 201 || status == 205)
+    if (isSuccess(status))
         return;
     if (status == 403)
         throw AccessForbiddenException(QStringLiteral("Permission denied (HTTP 403) creating resource \"") + url
@@ -76,7 +79,7 @@ void checkCreateResponse(const QString& url, int status, const QByteArray& body)
 
 void checkDeleteResponse(const QString& url, int status, const QByteArray& body)
 {
-    if (status == 200 || status == 205)
+    if (isSuccess(status))
         return;
     if (status == 403)
         throw AccessForbiddenException(QStringLiteral("Permission denied (HTTP 403) deleting resource \"") + url
@@ -108,28 +111,8 @@ void checkListingResponse(int status)
 
 void checkUpdateResponse(int status)
 {
-    if (status != 200 && status != 205)
+    if (!isSuccess(status))
         fail(QStringLiteral("Failed to write profile data! Try again in a while."));
-}
-
-ContainerListing parseContainerListing(const QString& turtle)
-{
-    ContainerListing listing;
-    for (QStringView line : QStringView(turtle).split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1Char('<')) || line.startsWith(QLatin1String("<>"))
-            || !line.contains(QLatin1String("ldp:Resource")))
-            continue;
-        const qsizetype close = line.indexOf(QLatin1Char('>'));
-        if (close < 0)
-            continue;
-        const QStringView iri = line.mid(1, close - 1);
-        const bool isContainer = line.contains(QLatin1String("ldp:Container"));
-        const QStringView name = isContainer && iri.endsWith(QLatin1Char('/')) ? iri.chopped(1) : iri;
-        if (name.isEmpty()) // "</>": no entry of this container; a caller walking sub-folders would loop
-            continue;
-        (isContainer ? listing.subDirs : listing.files).append(name.toString());
-    }
-    return listing;
 }
 
 PostTarget postTargetFor(const QString& url, bool isFile)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pod/format/container_listing.h"
 #include "pod/format/resource_types.h"
 
 #include <QByteArray>
@@ -18,25 +19,18 @@ void checkGetResponse(const QString& url, int status);
 bool checkTaggedGetResponse(const QString& url, int status);
 // The strong form of an entity tag: nothing for a missing, empty or weak ("W/…") tag.
 std::optional<QString> strongEtag(const QByteArray& header);
-// putResourceIfMatch: 200, 201, 204, 205 pass (false); 412 is a conflict (true); 403 and the rest raise.
+// putResourceIfMatch: any 2xx passes (false); 412 is a conflict (true); 403 and the rest raise.
 bool checkPutIfMatchResponse(const QString& url, int status, const QByteArray& body);
-// createResource: 200, 201, 205 pass; 204 and every other status raise.
+// createResource: any 2xx passes (servers answer a replacing PUT with 200, 204 or 205).
 void checkCreateResponse(const QString& url, int status, const QByteArray& body);
-// deleteResource: 200, 205 pass; 204 and 404 raise like every other status.
+// deleteResource: any 2xx passes; 404 raises like every other status.
 void checkDeleteResponse(const QString& url, int status, const QByteArray& body);
 // checkResourceStatus: 200/204 exist, 403 forbidden, 404 notExist; nothing for any other status.
 std::optional<ResourceStatus> probeStatus(int status);
 // getResourcesInContainer: 200 passes; 403 AccessForbiddenException, others AccessFailedException.
 void checkListingResponse(int status);
-// updateFileByQuery: 200, 205 pass.
+// updateFileByQuery: any 2xx passes.
 void checkUpdateResponse(int status);
-
-struct ContainerListing {
-    QStringList files;
-    QStringList subDirs;
-};
-// The server's Turtle listing read line by line (one subject per line, relative IRIs, "ldp:" prefix).
-ContainerListing parseContainerListing(const QString& turtle);
 
 // Where a POST that creates `url` goes: the parent container and the slug.
 struct PostTarget {

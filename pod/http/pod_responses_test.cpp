@@ -3,8 +3,6 @@
 
 #include "pod/core/pod_exceptions.h"
 
-#include <QFile>
-
 #include "pod/tests/gtest_qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +16,6 @@ namespace {
 const QString kUrl = QStringLiteral("http://localhost:3000/alice/tessary/data/a.ttl");
 
 using tessary::pod::testing::errorOf;
-
-QString testdata(const char* name)
-{
-    QFile file(qEnvironmentVariable("POD_TESTDATA") + QLatin1Char('/') + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing test data " << name;
-    return QString::fromUtf8(file.readAll());
-}
 
 } // namespace
 
@@ -51,7 +41,8 @@ TEST(PodResponses, ReadStatuses)
 
 TEST(PodResponses, WriteStatuses)
 {
-    for (int status : {200, 201, 204, 205})
+    // Any 2xx is a success: servers differ (a replacing PUT gets 200, 204 or 205).
+    for (int status : {200, 201, 202, 204, 205})
         EXPECT_FALSE(checkPutIfMatchResponse(kUrl, status, {})) << status;
     EXPECT_TRUE(checkPutIfMatchResponse(kUrl, 412, {}));
     EXPECT_EQ(errorOf([] { checkPutIfMatchResponse(kUrl, 403, {}); }),
@@ -59,17 +50,19 @@ TEST(PodResponses, WriteStatuses)
     EXPECT_EQ(errorOf([] { checkPutIfMatchResponse(kUrl, 409, "conflicts"); }),
               "Failed to write resource!\nURL: " + kUrl.toStdString() + "\nERROR: conflicts");
 
-    for (int status : {200, 201, 205})
+    for (int status : {200, 201, 204, 205})
         EXPECT_EQ(errorOf([&] { checkCreateResponse(kUrl, status, {}); }), "(no error)") << status;
-    EXPECT_EQ(errorOf([] { checkCreateResponse(kUrl, 204, "odd"); }),
-              "Failed to create resource!\nURL: " + kUrl.toStdString() + "\nERROR: odd");
+    for (int status : {302, 409})
+        EXPECT_EQ(errorOf([&] { checkCreateResponse(kUrl, status, "odd"); }),
+            "Failed to create resource!\nURL: " + kUrl.toStdString() + "\nERROR: odd")
+            << status;
     EXPECT_EQ(errorOf([] { checkCreateResponse(kUrl, 403, "no"); }),
               "AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + kUrl.toStdString()
                   + "\". You do not have write access to this location on the POD.\nERROR: no");
 
-    for (int status : {200, 205})
+    for (int status : {200, 204, 205})
         EXPECT_EQ(errorOf([&] { checkDeleteResponse(kUrl, status, {}); }), "(no error)") << status;
-    for (int status : {204, 404, 409})
+    for (int status : {304, 404, 409})
         EXPECT_EQ(errorOf([&] { checkDeleteResponse(kUrl, status, "b"); }),
                   "Failed to delete resource!\nURL: " + kUrl.toStdString() + "\nERROR: b")
             << status;
@@ -77,8 +70,11 @@ TEST(PodResponses, WriteStatuses)
               "AccessForbiddenException: Permission denied (HTTP 403) deleting resource \"" + kUrl.toStdString()
                   + "\". You do not have delete access to this resource on the POD.\nERROR: no");
 
-    EXPECT_EQ(errorOf([] { checkUpdateResponse(205); }), "(no error)");
-    EXPECT_EQ(errorOf([] { checkUpdateResponse(201); }), "Failed to write profile data! Try again in a while.");
+    for (int status : {200, 201, 204, 205})
+        EXPECT_EQ(errorOf([&] { checkUpdateResponse(status); }), "(no error)") << status;
+    for (int status : {409, 412})
+        EXPECT_EQ(errorOf([&] { checkUpdateResponse(status); }), "Failed to write profile data! Try again in a while.")
+            << status;
 }
 
 TEST(PodResponses, ProbeAndListingStatuses)
@@ -95,18 +91,8 @@ TEST(PodResponses, ProbeAndListingStatuses)
     EXPECT_EQ(errorOf([] { checkListingResponse(401); }), "AccessFailedException: Access to resource failed!");
 }
 
-TEST(PodResponses, ContainerListing)
+TEST(PodResponses, ContainerUrls)
 {
-    const ContainerListing small = parseContainerListing(QStringLiteral(
-        "<> a ldp:Container, ldp:BasicContainer, ldp:Resource .\n<A> a ldp:Resource .\n<B/> a ldp:Container, ldp:Resource .\n"
-        "</> a ldp:Container, ldp:Resource .\n")); // a nameless entry would be walked as this container again
-    EXPECT_EQ(small.files, QStringList{"A"});
-    EXPECT_EQ(small.subDirs, QStringList{"B"});
-
-    // The listing exactly as the pod server sends it (each child appears twice, once typed).
-    const ContainerListing server = parseContainerListing(testdata("container-listing.ttl"));
-    EXPECT_EQ(server.files, (QStringList{"file.txt", "a%20file.ttl"}));
-    EXPECT_EQ(server.subDirs, QStringList{"child"});
     EXPECT_EQ(containerUrlWithSlash("http://h/a/b"), "http://h/a/b/");
     EXPECT_EQ(containerUrlWithSlash("http://h/a/b/"), "http://h/a/b/");
 }

@@ -18,6 +18,7 @@
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_files.h"
 #include "pod/keys/key_manager.h"
+#include "pod/resources/app_folder_privacy.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/sharing/permissions.h"
 #include "platform/large_text.h"
@@ -388,8 +389,13 @@ QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOpti
     }
     if (refused)
         std::rethrow_exception(refused);
-    if (aclStatus == ResourceStatus::notExist)
-        co_await putAcl(aclUrl, url, ownerOnly(true));
+    if (aclStatus == ResourceStatus::notExist) {
+        // Where access control policies rule, such a document would be a plain resource nobody
+        // enforces: the app folder's own rule covers the file.
+        const AccessControlKind kind = co_await accessControlKindOf(url);
+        if (kind == AccessControlKind::webAccessControl)
+            co_await putAcl(aclUrl, url, ownerOnly(true));
+    }
     if (aclStatus == ResourceStatus::exist || aclStatus == ResourceStatus::notExist)
         PodHttpClient::instance().noteWrittenWithRules(url);
 }
@@ -476,6 +482,9 @@ QCoro::Task<void> initPod(QString securityKey, QStringList folderUrls, QStringLi
 
     for (const QString& folderUrl : folderUrls)
         co_await createDir(folderUrl);
+    // Before any key material: a folder readable by anyone would hand out the encrypted private key.
+    co_await makeAppFolderPrivate(getDirUrl(appDirName()));
+    co_await requireUnreadableAnonymously(encDirUrl);
 
     if (fileUrls.isEmpty())
         for (const auto& [folder, names] : generateDefaultFiles())

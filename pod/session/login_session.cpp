@@ -6,8 +6,10 @@
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
 #include "auth/utils/http.h"
+#include "pod/address/storage_root.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
+#include "pod/http/storage_discovery.h"
 #include "pod/keys/key_manager.h"
 #include "pod/resources/app_resources.h"
 
@@ -57,6 +59,9 @@ QString messageOf(const std::exception_ptr& error)
 QCoro::Task<LoginResult> withProfile(auth::SolidAuthData data)
 {
     const QString profile = co_await fetchProfile(data.webId);
+    // Every pod address below depends on it: found once per login or restore.
+    const QString storage = co_await discoverStorageRoot(data.webId, profile);
+    rememberStorageRoot(data.webId, storage);
     co_return LoginResult{data, data.webId, profile};
 }
 
@@ -184,6 +189,7 @@ QCoro::Task<bool> logoutPod()
             qWarning().noquote() << "logoutPod() OAuth2 logout warning (non-critical): " + messageOf(logoutFailure);
         const bool removed = co_await auth::AuthDataManager::removeAuthData();
         closePodHttpClient();
+        forgetStorageRoots();
         co_return removed;
     } catch (...) {
         failure = std::current_exception();
@@ -220,6 +226,7 @@ QCoro::Task<bool> silentLogout(bool keepSecurityKey)
                 qWarning().noquote() << "silentLogout() headless logout failed (non-critical): " + response.networkError;
         }
         closePodHttpClient();
+        forgetStorageRoots();
         co_return removed;
     } catch (...) {
         failure = std::current_exception();

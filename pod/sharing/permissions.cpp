@@ -4,6 +4,7 @@
 #include "pod/core/pod_exceptions.h"
 #include "pod/format/sparql.h"
 #include "pod/format/vocabularies.h"
+#include "pod/http/access_control_kind.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encrypt_in_place.h"
 #include "pod/keys/key_manager.h"
@@ -38,6 +39,9 @@ QString errorText(const std::exception& error)
 
 QCoro::Task<QList<RdfTriple>> aclTriples(QString resourceUrl, bool isFile)
 {
+    // Every sharing operation reads the rules first: on other servers they would be a document
+    // nobody enforces.
+    co_await requireWebAccessControl(resourceUrl);
     const QString aclUrl = getResAclFile(resourceUrl, isFile);
     const QByteArray body = co_await getResource(aclUrl);
     co_return parseTurtleTriples(QString::fromUtf8(body), aclUrl);

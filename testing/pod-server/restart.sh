@@ -14,6 +14,7 @@ work="$(cat "$state_dir/pod-server.workdir")"
 base="$(cat "$state_dir/pod-server.base")"
 port="${base#http://localhost:}"
 port="${port%/}"
+layout="$(cat "$state_dir/pod-server.layout" 2>/dev/null || echo file)"
 
 ours() { # only a node process started for our data folder: a reused PID belongs to someone else
   [ -f "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null &&
@@ -31,7 +32,7 @@ fi
 [ "$what" = kill ] && exit 0
 
 setsid node --require "$here/loopback-only.js" "$here/node_modules/@solid/community-server/bin/server.js" \
-  -p "$port" -b "$base" -c @css:config/file.json -f "$work/data" -l warn </dev/null >>"$work/server.log" 2>&1 &
+  -p "$port" -b "$base" -c "@css:config/$layout.json" -f "$work/data" -l warn </dev/null >>"$work/server.log" 2>&1 &
 echo $! >"$pid_file"
 pid="$(cat "$pid_file")"
 for _ in $(seq 1 900); do

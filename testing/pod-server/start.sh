@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Starts the test pod server on a free loopback port and writes INFO_FILE (base URL, seeded
 # accounts, client identifier) once it answers. State (PID, data folder, log) sits beside INFO_FILE.
-#   start.sh INFO_FILE
+# LAYOUT is the server's configuration: file (pods below the root, access rules in .acl documents,
+# the default), file-root-pod (one pod at the server's root) or file-acp (access control policies).
+#   start.sh INFO_FILE [LAYOUT]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-info="${1:?usage: start.sh INFO_FILE}"
+info="${1:?usage: start.sh INFO_FILE [file|file-root-pod|file-acp]}"
+layout="${2:-file}"
+case "$layout" in
+  file | file-acp) seed=(--seedConfig) ;;
+  file-root-pod) seed=() ;; # its one account and pod come with the configuration
+  *) echo "unknown layout $layout" >&2; exit 2 ;;
+esac
+mkdir -p "$(dirname "$info")"
 state_dir="$(cd "$(dirname "$info")" && pwd)"
 pid_file="$state_dir/pod-server.pid"
 work_file="$state_dir/pod-server.workdir"
@@ -22,7 +31,9 @@ rm -f "$info"
 work="$(mktemp -d "${TMPDIR:-/tmp}/tessary-pod.XXXXXX")"
 echo "$work" >"$work_file"
 mkdir -p "$work/data"
+echo "$layout" >"$state_dir/pod-server.layout"
 node "$here/fixture.mjs" seed "$work/seed.json"
+((${#seed[@]})) && seed+=("$work/seed.json")
 
 port="$(node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")"
 base="http://localhost:$port/"
@@ -30,8 +41,8 @@ echo "$base" >"$state_dir/pod-server.base" # restart.sh starts it again on the s
 
 # Detached, with its output in a file: ctest must not wait on the server's pipes.
 setsid node --require "$here/loopback-only.js" "$server_js" \
-  -p "$port" -b "$base" -c @css:config/file.json -f "$work/data" \
-  --seedConfig "$work/seed.json" -l warn </dev/null >"$work/server.log" 2>&1 &
+  -p "$port" -b "$base" -c "@css:config/$layout.json" -f "$work/data" \
+  "${seed[@]}" -l warn </dev/null >"$work/server.log" 2>&1 &
 echo $! >"$pid_file"
 pid="$(cat "$pid_file")"
 
@@ -51,5 +62,5 @@ if [ "${code:-}" != "200" ]; then
   exit 1
 fi
 
-node "$here/fixture.mjs" publish "$base" "$info"
+node "$here/fixture.mjs" publish "$base" "$info" "$layout"
 echo "pod server ready at $base (pid $pid, data in $work/data)"

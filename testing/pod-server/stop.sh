@@ -29,5 +29,5 @@ if [ -f "$work_file" ]; then
   esac
   rm -f "$work_file"
 fi
-rm -f "$info" "$state_dir/pod-server.base"
+rm -f "$info" "$state_dir/pod-server.base" "$state_dir/pod-server.layout"
 exit 0
