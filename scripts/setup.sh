@@ -45,7 +45,9 @@ for dir in testing/pod-server testing/nss-server testing/browser; do
       cd "$here/$dir"
       stamp=node_modules/.lock-stamp
       if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
-        npm ci --no-audit --no-fund --loglevel=error
+        # No install scripts: one of Node Solid Server's dependencies would put a commit hook into
+        # this repository, and none of the packages needs a script to run.
+        npm ci --no-audit --no-fund --loglevel=error --ignore-scripts
         cp package-lock.json "$stamp"
       fi
     )
