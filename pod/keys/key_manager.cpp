@@ -86,8 +86,10 @@ QCoro::Task<EncKeysFile> settleKeyChange(QString url, QByteArray body)
     try {
         stagedBody = co_await getResource(stagedUrl);
     } catch (const ResourceNotExistException&) {
-        co_return parseEncKeysFile(QString::fromUtf8(body), url);
+        // The usual case: no change under way.
     }
+    if (!stagedBody)
+        co_return parseEncKeysFile(QString::fromUtf8(body), url);
     std::optional<KeyChangeFile> staged;
     try {
         staged = parseKeyChangeFile(QString::fromUtf8(*stagedBody), stagedUrl);
@@ -166,8 +168,9 @@ QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKe
     const QString pem = *s.privateKeyPem;
     const auto rekey = [pem, newSecurityKey]() { return rekeyPrivateKey(pem, newSecurityKey); };
     const RekeyedFile rekeyed = co_await offLoop(rekey);
-    const KeyChangeFile change{rekeyed.file,
-                               co_await IndividualKeyManager::reEncryptedRecords(oldMasterKey, rekeyed.masterKey)};
+    KeyChangeFile change;
+    change.next = rekeyed.file;
+    change.records = co_await IndividualKeyManager::reEncryptedRecords(oldMasterKey, rekeyed.masterKey);
 
     const QString stagedUrl = keyChangeUrl();
     co_await createResource(stagedUrl, keyChangeFileTurtle(stagedUrl, change));
@@ -196,8 +199,8 @@ QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKe
     // The new key is in force from here on; what is left is finished now or by the next load.
     s.encKeys = EncKeysCache{cache.url, rekeyed.file};
     try {
-        co_await IndividualKeyManager::adoptReKeyedRecords(change.records,
-                                                           std::pair{oldMasterKey, rekeyed.masterKey});
+        const std::optional<std::pair<QByteArray, QByteArray>> masterKeys{{oldMasterKey, rekeyed.masterKey}};
+        co_await IndividualKeyManager::adoptReKeyedRecords(change.records, masterKeys);
         co_await deleteResource(stagedUrl, ResourceContentType::turtleText);
     } catch (const std::exception& error) {
         qWarning().noquote() << "KeyManager => the security key was changed; the rest of the change is finished "

@@ -1,0 +1,211 @@
+// A security-key change interrupted at each of its writes (the CLI killed, or the pod server
+// killed) leaves a pod that exactly one of the two keys opens whole once the next run has settled
+// the change; and two first setups at once leave one key, the other setup told so. A pod server of
+// this test's own.
+#include "cli/tests/cli_runner.h"
+#include "pod/tests/pod_test_support.h"
+#include "testing/pod-server/own_pod_server.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace tessary::cli::testing;
+
+namespace tessary {
+namespace {
+
+const QStringList kNames{QStringLiteral("a.ttl"), QStringLiteral("b.ttl"), QStringLiteral("c.ttl")};
+
+QByteArray contentOf(const QString& name)
+{
+    return "<#it> <#name> \"" + name.toUtf8() + "\".";
+}
+
+class KeyChange : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<testing::OwnPodServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    // The file the server keeps for a resource of the app's encryption folder (empty when none).
+    static QString storedKeyFile(const QString& name)
+    {
+        QDirIterator it(server->dataFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QStringLiteral("/tessary/encryption/")))
+                return path;
+        }
+        return {};
+    }
+
+    // Whether `key` verifies and every resource reads back as written.
+    static bool opensEverything(const QString& key)
+    {
+        if (runCli({"key", "check"}, key.toUtf8() + "\n").exitCode != 0)
+            return false;
+        for (const QString& name : kNames) {
+            const CliResult read = runCli({"pod", "read", name});
+            EXPECT_EQ(read.exitCode, 0) << name.toStdString() << ": " << read.err.toStdString();
+            EXPECT_EQ(read.out, contentOf(name)) << name.toStdString();
+        }
+        return true;
+    }
+
+    static inline std::unique_ptr<testing::OwnPodServer> server;
+};
+
+// A signature of a stored file that changes with every write.
+QString stamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toString(Qt::ISODateWithMs) + QString::number(info.size()) : QString();
+}
+
+TEST_F(KeyChange, AnInterruptionAtAnyWriteLeavesOneKeyThatOpensEverything)
+{
+    pod::testing::login(QStringLiteral("alice"));
+    QString current = QStringLiteral("alice's first key");
+    pod::testing::registerSecret(current);
+    ASSERT_EQ(runCli({"pod", "init"}, current.toUtf8() + "\n").exitCode, 0);
+    for (const QString& name : kNames)
+        ASSERT_EQ(runCli({"pod", "write", name}, contentOf(name)).exitCode, 0);
+
+    // The change writes the staged copy, the encryption keys, then the individual keys; the fault
+    // comes as soon as the server has stored the chosen one.
+    const struct {
+        const char* what;
+        const char* watched;
+        bool killServer;
+    } cases[] = {
+        {"client killed after staging", "key-change.ttl", false},
+        {"client killed after the encryption keys", "enc-keys.ttl", false},
+        {"client killed after the individual keys", "ind-keys.ttl", false},
+        {"server killed after staging", "key-change.ttl", true},
+        {"server killed after the encryption keys", "enc-keys.ttl", true},
+        {"server killed after the individual keys", "ind-keys.ttl", true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString next = QStringLiteral("alice's key %1").arg(++round);
+        pod::testing::registerSecret(next);
+        const QString watched = QString::fromLatin1(c.watched);
+        const QString before = stamp(storedKeyFile(watched));
+
+        QProcess change;
+        change.start(QStringLiteral(TESSARY_CLI_PATH), {"key", "change"});
+        ASSERT_TRUE(change.waitForStarted());
+        change.write((current + QLatin1Char('\n') + next + QLatin1Char('\n')).toUtf8());
+        change.closeWriteChannel();
+        bool hit = false;
+        while (change.state() != QProcess::NotRunning) {
+            if (stamp(storedKeyFile(watched)) != before) {
+                hit = true;
+                break;
+            }
+            QThread::msleep(1);
+        }
+        if (c.killServer)
+            server->kill();
+        else
+            change.kill();
+        ASSERT_TRUE(change.waitForFinished(120000));
+        EXPECT_TRUE(hit) << "the change ended before the watched write";
+        const bool reportedChanged = change.exitStatus() == QProcess::NormalExit && change.exitCode() == 0;
+        if (c.killServer)
+            server->start();
+
+        // The next run settles the change: one key opens everything, the other nothing.
+        const bool underNew = opensEverything(next);
+        const bool underOld = opensEverything(current);
+        EXPECT_NE(underNew, underOld);
+        if (reportedChanged) {
+            EXPECT_TRUE(underNew) << "the CLI said the key was changed";
+        }
+        EXPECT_TRUE(storedKeyFile(QStringLiteral("key-change.ttl")).isEmpty()) << "the staged change is left";
+        if (underNew)
+            current = next;
+    }
+
+    // And a change that nothing interrupts.
+    const CliResult done = runCli({"key", "change"}, (current + "\nalice's last key\n").toUtf8());
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    EXPECT_EQ(done.out, "Security key changed.\n");
+    EXPECT_TRUE(opensEverything(QStringLiteral("alice's last key")));
+    EXPECT_FALSE(opensEverything(current));
+}
+
+TEST_F(KeyChange, TheCommandSaysWhyItChangesNothing)
+{
+    pod::testing::login(QStringLiteral("carol"));
+    const QString key = QStringLiteral("carol's key");
+    pod::testing::registerSecret(key);
+    ASSERT_EQ(runCli({"pod", "init"}, key.toUtf8() + "\n").exitCode, 0);
+    const QString before = stamp(storedKeyFile(QStringLiteral("enc-keys.ttl")));
+    const struct {
+        QByteArray input;
+        QByteArray message;
+    } cases[] = {
+        {"carol's wrong key\nanother\n", "error: Incorrect current security key!\n"},
+        {"carol's key\ncarol's key\n", "error: New security key is identical to current security key.\n"},
+        {"carol's key\n", "error: Please enter the new security key.\n"},
+        {"", "error: Please enter the current security key.\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = runCli({"key", "change"}, c.input);
+        EXPECT_EQ(result.exitCode, 1) << c.message.toStdString();
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    EXPECT_EQ(stamp(storedKeyFile(QStringLiteral("enc-keys.ttl"))), before);
+    EXPECT_EQ(runCli({"key", "check"}, key.toUtf8() + "\n").exitCode, 0);
+}
+
+TEST_F(KeyChange, OfTwoFirstSetupsAtOnceOneWinsAndTheOtherIsAskedForItsKey)
+{
+    pod::testing::login(QStringLiteral("bob"));
+    const QStringList keys{QStringLiteral("bob's key one"), QStringLiteral("bob's key two")};
+    QList<QProcess*> setups;
+    for (const QString& key : keys) {
+        pod::testing::registerSecret(key);
+        auto* setup = new QProcess();
+        setup->start(QStringLiteral(TESSARY_CLI_PATH), {"pod", "init"});
+        setup->write(key.toUtf8() + "\n");
+        setup->closeWriteChannel();
+        setups.append(setup);
+    }
+    QList<int> exits;
+    QList<QByteArray> errors;
+    for (QProcess* setup : setups) {
+        EXPECT_TRUE(setup->waitForFinished(120000));
+        exits.append(setup->exitStatus() == QProcess::NormalExit ? setup->exitCode() : -1);
+        errors.append(setup->readAllStandardError());
+        delete setup;
+    }
+    ASSERT_EQ(exits.count(0), 1) << errors[0].toStdString() << errors[1].toStdString();
+    const int winner = exits.indexOf(0);
+    const int loser = 1 - winner;
+    EXPECT_EQ(exits[loser], 1);
+    // Told while it set up, or, when it looked after the other had finished, its key refused.
+    EXPECT_TRUE(errors[loser].contains("The pod was set up from elsewhere meanwhile")
+                || errors[loser].contains("Unable to verify the security key!"))
+        << errors[loser].toStdString();
+
+    EXPECT_NE(runCli({"key", "check"}, keys[loser].toUtf8() + "\n").exitCode, 0);
+    EXPECT_EQ(runCli({"key", "check"}, keys[winner].toUtf8() + "\n").exitCode, 0);
+    const CliResult again = runCli({"pod", "init"}, keys[winner].toUtf8() + "\n");
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    ASSERT_EQ(runCli({"pod", "write", "x.ttl"}, contentOf("x.ttl")).exitCode, 0);
+    EXPECT_EQ(runCli({"pod", "read", "x.ttl"}).out, contentOf("x.ttl"));
+}
+
+} // namespace
+} // namespace tessary
