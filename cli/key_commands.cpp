@@ -54,9 +54,9 @@ int keyCommand(const QStringList& args)
 }
 
 const CommandRegistration registration{{"key",
-                                        "key check                                  (security key on stdin)\n"
-                                        "key change                                 (current key, then the new one, on stdin)",
-                                        &keyCommand}};
+    "key check                                  (security key on stdin)\n"
+    "key change                                 (current key, then the new one, on stdin)",
+    &keyCommand}};
 
 } // namespace
 } // namespace tessary::cli

@@ -254,8 +254,8 @@ QCoro::Task<void> OidcClient::exchangeCode(QUrlQuery redirect, QString verifier)
     // (providers leave the issuer out of their error answers).
     if (redirect.hasQueryItem("error")) {
         if (param("error") == QLatin1String("access_denied"))
-            throw OidcProtocolException(QStringLiteral("The login was cancelled in the browser."), param("error"),
-                                        param("error_description"));
+            throw OidcProtocolException(
+                QStringLiteral("The login was cancelled in the browser."), param("error"), param("error_description"));
         throw OidcProtocolException(QStringLiteral("The provider refused the login: %1%2")
                                         .arg(param("error"),
                                              param("error_description").isEmpty() ? QString()

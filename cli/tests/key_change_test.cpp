@@ -196,7 +196,7 @@ TEST_F(KeyChange, OfTwoFirstSetupsAtOnceOneWinsAndTheOtherIsAskedForItsKey)
     EXPECT_EQ(exits[loser], 1);
     // Told while it set up, or, when it looked after the other had finished, its key refused.
     EXPECT_TRUE(errors[loser].contains("The pod was set up from elsewhere meanwhile")
-                || errors[loser].contains("Unable to verify the security key!"))
+        || errors[loser].contains("Unable to verify the security key!"))
         << errors[loser].toStdString();
 
     EXPECT_NE(runCli({"key", "check"}, keys[loser].toUtf8() + "\n").exitCode, 0);

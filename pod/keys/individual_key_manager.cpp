@@ -88,7 +88,7 @@ QCoro::Task<TaggedRecords> reread(bool unreadableAsEmpty)
         co_return TaggedRecords{resource.etag, parseBody(*resource.body)};
     } catch (const std::exception& error) {
         qWarning().noquote() << "IndividualKeyManager: the key file does not read (" + errorTypeName(error)
-                                    + "); it is written anew";
+                + "); it is written anew";
     }
     co_return TaggedRecords{resource.etag, IndKeyRecords{}};
 }
@@ -256,8 +256,8 @@ QCoro::Task<IndKeyRecords> IndividualKeyManager::reEncryptedRecords(QByteArray o
     co_return records;
 }
 
-QCoro::Task<void> IndividualKeyManager::adoptReKeyedRecords(IndKeyRecords reKeyed,
-                                                            std::optional<std::pair<QByteArray, QByteArray>> masterKeys)
+QCoro::Task<void> IndividualKeyManager::adoptReKeyedRecords(
+    IndKeyRecords reKeyed, std::optional<std::pair<QByteArray, QByteArray>> masterKeys)
 {
     const std::function<bool(IndKeyRecords&)> change = [reKeyed, masterKeys](IndKeyRecords& records) {
         IndKeyRecords next = reKeyed;

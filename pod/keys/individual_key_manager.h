@@ -34,8 +34,8 @@ public:
     // Writes the records of a security-key change in place of the stored ones, read afresh (an
     // unreadable file is replaced). A record added since they were made is kept: moved from the old
     // master key to the new one when both are given, as it is otherwise.
-    static QCoro::Task<void> adoptReKeyedRecords(IndKeyRecords reKeyed,
-                                                 std::optional<std::pair<QByteArray, QByteArray>> masterKeys);
+    static QCoro::Task<void> adoptReKeyedRecords(
+        IndKeyRecords reKeyed, std::optional<std::pair<QByteArray, QByteArray>> masterKeys);
     // Unconditional write of the held records (a file with only its title when none are held).
     static QCoro::Task<void> saveIndividualKeys();
     static void clearDecryptedKeys();

@@ -185,7 +185,7 @@ QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKe
         const std::optional<bool> took = co_await podHoldsKeysOf(cache.url, rekeyed.file);
         if (!took)
             throw std::runtime_error(("The pod did not confirm the new security key (" + *unconfirmed
-                                      + "); the next start settles it: try the new key, then the current one.")
+                + "); the next start settles it: try the new key, then the current one.")
                                          .toStdString());
         if (!*took) {
             try {
@@ -204,7 +204,8 @@ QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKe
         co_await deleteResource(stagedUrl, ResourceContentType::turtleText);
     } catch (const std::exception& error) {
         qWarning().noquote() << "KeyManager => the security key was changed; the rest of the change is finished "
-                                "on the next load: " + errorTypeName(error);
+                                "on the next load: "
+                + errorTypeName(error);
         s.encKeys.reset();
         IndividualKeyManager::clear();
     }
@@ -377,8 +378,8 @@ QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
         const EncKeysFile file{derived.verificationKey, encryptPrivateKey(privatePem, derived.masterKey, iv),
                                QString::fromLatin1(iv.toBase64()), QString::fromLatin1(salt.toBase64()), 2};
         const QString encKeysUrl = getFileUrl(getEncKeyPath());
-        const ConditionalWriteOutcome created =
-            co_await putResourceIfAbsent(encKeysUrl, encKeysFileTurtle(encKeysUrl, file));
+        const ConditionalWriteOutcome created
+            = co_await putResourceIfAbsent(encKeysUrl, encKeysFileTurtle(encKeysUrl, file));
         if (created.conflict) {
             co_await joinKeysMadeMeanwhile(securityKey);
             co_return;

@@ -12,16 +12,14 @@
 
 namespace tessary::pod {
 
-inline const QString kSetUpElsewhereMessage =
-    QStringLiteral("The pod was set up from elsewhere meanwhile, with another security key. Enter that security key.");
+inline const QString kSetUpElsewhereMessage = QStringLiteral(
+    "The pod was set up from elsewhere meanwhile, with another security key. Enter that security key.");
 
 // A first setup found that another one gave the pod its keys meanwhile, under another security key.
 class PodSetUpElsewhereException : public PodException {
 public:
     explicit PodSetUpElsewhereException(const QString& message)
-        : PodException("PodSetUpElsewhereException", message)
-    {
-    }
+            : PodException("PodSetUpElsewhereException", message) { }
 };
 
 // The security key and the keys under it, process-wide. The security key and the master key live

@@ -221,8 +221,8 @@ TEST_F(KeyHierarchy, AnInterruptedChangeIsSettledByTheNextLoad)
     const QString newInd = text(indUrl);
     EXPECT_EQ(runSync(checkResourceStatus(stagedUrl)), ResourceStatus::notExist);
     // The staged copy the change wrote: the new encryption keys and the new individual keys.
-    const QString staged =
-        keyChangeFileTurtle(stagedUrl, KeyChangeFile{parseEncKeysFile(newEnc, encUrl), parseIndKeysFile(newInd)});
+    const QString staged
+        = keyChangeFileTurtle(stagedUrl, KeyChangeFile{parseEncKeysFile(newEnc, encUrl), parseIndKeysFile(newInd)});
     const auto torn = [](const QString& turtle) { return turtle.left(turtle.size() / 2); };
 
     const struct {

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kFailureMs = 6000;
 
-
 QStringList stringList(const QVariant& value)
 {
     QStringList list;
