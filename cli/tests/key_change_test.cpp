@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -141,6 +142,59 @@ TEST_F(KeyChange, AnInterruptionAtAnyWriteLeavesOneKeyThatOpensEverything)
     EXPECT_EQ(done.out, "Security key changed.\n");
     EXPECT_TRUE(opensEverything(QStringLiteral("alice's last key")));
     EXPECT_FALSE(opensEverything(current));
+}
+
+// For as long as it lives the server refuses writes of one file of the encryption folder: an access
+// document of the file's own, put straight into the server's store, lets its owner only read it.
+class WriteRefused {
+public:
+    WriteRefused(const QString& folder, const QString& name, const QString& webId)
+        : _file(folder + QLatin1Char('/') + name + QStringLiteral(".acl"))
+    {
+        QFile acl(_file);
+        EXPECT_TRUE(acl.open(QIODevice::WriteOnly));
+        acl.write(QStringLiteral("@prefix acl: <http://www.w3.org/ns/auth/acl#>.\n"
+                                 "<#owner> a acl:Authorization; acl:agent <%1>; acl:accessTo <./%2>; acl:mode acl:Read.\n")
+                      .arg(webId, name)
+                      .toUtf8());
+    }
+    ~WriteRefused() { QFile::remove(_file); }
+
+private:
+    QString _file;
+};
+
+TEST_F(KeyChange, ARefusedWriteLeavesOneKeyThatOpensEverything)
+{
+    const QString webId = pod::testing::login(QStringLiteral("dave"));
+    QString current = QStringLiteral("dave's first key");
+    pod::testing::registerSecret(current);
+    ASSERT_EQ(runCli({"pod", "init"}, current.toUtf8() + "\n").exitCode, 0);
+    for (const QString& name : kNames)
+        ASSERT_EQ(runCli({"pod", "write", name}, contentOf(name)).exitCode, 0);
+    const QString folder = QFileInfo(storedKeyFile(QStringLiteral("enc-keys.ttl"))).path();
+
+    const struct {
+        const char* refused;
+        bool changes; // whether the key is in force once the refusal ends
+    } cases[] = {{"key-change.ttl", false}, {"enc-keys.ttl", false}, {"ind-keys.ttl", true}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        const QString next = QStringLiteral("dave's key %1").arg(++round);
+        pod::testing::registerSecret(next);
+        CliResult change;
+        {
+            const WriteRefused refusal(folder, QString::fromLatin1(c.refused), webId);
+            change = runCli({"key", "change"}, (current + QLatin1Char('\n') + next + QLatin1Char('\n')).toUtf8());
+        }
+        EXPECT_EQ(change.exitCode, c.changes ? 0 : 1) << change.err.toStdString();
+        EXPECT_EQ(opensEverything(next), c.changes);
+        EXPECT_EQ(opensEverything(current), !c.changes);
+        EXPECT_TRUE(storedKeyFile(QStringLiteral("key-change.ttl")).isEmpty()) << "the staged change is left";
+        if (c.changes)
+            current = next;
+    }
 }
 
 TEST_F(KeyChange, TheCommandSaysWhyItChangesNothing)
