@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -105,14 +104,14 @@ TEST_F(KeyChange, AnInterruptionAtAnyWriteLeavesOneKeyThatOpensEverything)
         change.start(QStringLiteral(TESSARY_CLI_PATH), {"key", "change"});
         ASSERT_TRUE(change.waitForStarted());
         change.write((current + QLatin1Char('\n') + next + QLatin1Char('\n')).toUtf8());
+        ASSERT_TRUE(change.waitForBytesWritten());
         change.closeWriteChannel();
         bool hit = false;
-        while (change.state() != QProcess::NotRunning) {
+        while (!change.waitForFinished(1)) {
             if (stamp(storedKeyFile(watched)) != before) {
                 hit = true;
                 break;
             }
-            QThread::msleep(1);
         }
         if (c.killServer)
             server->kill();
@@ -233,6 +232,7 @@ TEST_F(KeyChange, OfTwoFirstSetupsAtOnceOneWinsAndTheOtherIsAskedForItsKey)
         auto* setup = new QProcess();
         setup->start(QStringLiteral(TESSARY_CLI_PATH), {"pod", "init"});
         setup->write(key.toUtf8() + "\n");
+        EXPECT_TRUE(setup->waitForBytesWritten());
         setup->closeWriteChannel();
         setups.append(setup);
     }
