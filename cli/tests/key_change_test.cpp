@@ -31,7 +31,11 @@ QByteArray contentOf(const QString& name)
 
 class KeyChange : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<testing::OwnPodServer>(); }
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<testing::OwnPodServer>();
+        webId = pod::testing::loginOnce(QStringLiteral("alice"));
+    }
     static void TearDownTestSuite() { server.reset(); }
 
     // The file the server keeps for a resource of the app's encryption folder (empty when none).
@@ -59,7 +63,22 @@ protected:
         return true;
     }
 
+    // The pod set up (unless a test did) with the resources that must survive every change.
+    static void ensureSetUp()
+    {
+        if (currentKey.isEmpty()) {
+            currentKey = QStringLiteral("alice's first key");
+            pod::testing::registerSecret(currentKey);
+            ASSERT_EQ(runCli({"pod", "init"}, currentKey.toUtf8() + "\n").exitCode, 0);
+        }
+        for (const QString& name : kNames)
+            ASSERT_EQ(runCli({"pod", "write", name, "--overwrite"}, contentOf(name)).exitCode, 0);
+    }
+
     static inline std::unique_ptr<testing::OwnPodServer> server;
+    static inline QString webId;
+    // The security key in force, carried from test to test.
+    static inline QString currentKey;
 };
 
 // A signature of a stored file that changes with every write.
@@ -69,14 +88,50 @@ QString stamp(const QString& path)
     return info.exists() ? info.lastModified().toString(Qt::ISODateWithMs) + QString::number(info.size()) : QString();
 }
 
+TEST_F(KeyChange, OfTwoFirstSetupsAtOnceOneWinsAndTheOtherIsAskedForItsKey)
+{
+    ASSERT_TRUE(currentKey.isEmpty()) << "runs on a pod not set up yet";
+    const QStringList keys{QStringLiteral("alice's setup key one"), QStringLiteral("alice's setup key two")};
+    QList<QProcess*> setups;
+    for (const QString& key : keys) {
+        pod::testing::registerSecret(key);
+        auto* setup = new QProcess();
+        setup->start(QStringLiteral(TESSARY_CLI_PATH), {"pod", "init"});
+        setup->write(key.toUtf8() + "\n");
+        EXPECT_TRUE(setup->waitForBytesWritten());
+        setup->closeWriteChannel();
+        setups.append(setup);
+    }
+    QList<int> exits;
+    QList<QByteArray> errors;
+    for (QProcess* setup : setups) {
+        EXPECT_TRUE(setup->waitForFinished(120000));
+        exits.append(setup->exitStatus() == QProcess::NormalExit ? setup->exitCode() : -1);
+        errors.append(setup->readAllStandardError());
+        delete setup;
+    }
+    ASSERT_EQ(exits.count(0), 1) << errors[0].toStdString() << errors[1].toStdString();
+    const int winner = exits.indexOf(0);
+    const int loser = 1 - winner;
+    EXPECT_EQ(exits[loser], 1);
+    // Told while it set up, or, when it looked after the other had finished, its key refused.
+    EXPECT_TRUE(errors[loser].contains("The pod was set up from elsewhere meanwhile")
+        || errors[loser].contains("Unable to verify the security key!"))
+        << errors[loser].toStdString();
+
+    EXPECT_NE(runCli({"key", "check"}, keys[loser].toUtf8() + "\n").exitCode, 0);
+    EXPECT_EQ(runCli({"key", "check"}, keys[winner].toUtf8() + "\n").exitCode, 0);
+    const CliResult again = runCli({"pod", "init"}, keys[winner].toUtf8() + "\n");
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    currentKey = keys[winner];
+    ensureSetUp();
+    EXPECT_TRUE(opensEverything(currentKey));
+}
+
 TEST_F(KeyChange, AnInterruptionAtAnyWriteLeavesOneKeyThatOpensEverything)
 {
-    pod::testing::login(QStringLiteral("alice"));
-    QString current = QStringLiteral("alice's first key");
-    pod::testing::registerSecret(current);
-    ASSERT_EQ(runCli({"pod", "init"}, current.toUtf8() + "\n").exitCode, 0);
-    for (const QString& name : kNames)
-        ASSERT_EQ(runCli({"pod", "write", name}, contentOf(name)).exitCode, 0);
+    ensureSetUp();
+    QString& current = currentKey;
 
     // The change writes the staged copy, the encryption keys, then the individual keys; the fault
     // comes as soon as the server has stored the chosen one.
@@ -136,11 +191,15 @@ TEST_F(KeyChange, AnInterruptionAtAnyWriteLeavesOneKeyThatOpensEverything)
     }
 
     // And a change that nothing interrupts.
-    const CliResult done = runCli({"key", "change"}, (current + "\nalice's last key\n").toUtf8());
+    const QString last = QStringLiteral("alice's last key");
+    pod::testing::registerSecret(last);
+    const CliResult done = runCli({"key", "change"}, (current + QLatin1Char('\n') + last + QLatin1Char('\n')).toUtf8());
     EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     EXPECT_EQ(done.out, "Security key changed.\n");
-    EXPECT_TRUE(opensEverything(QStringLiteral("alice's last key")));
     EXPECT_FALSE(opensEverything(current));
+    EXPECT_TRUE(opensEverything(last));
+    if (done.exitCode == 0)
+        current = last;
 }
 
 // For as long as it lives the server refuses writes of one file of the encryption folder: an access
@@ -165,12 +224,8 @@ private:
 
 TEST_F(KeyChange, ARefusedWriteLeavesOneKeyThatOpensEverything)
 {
-    const QString webId = pod::testing::login(QStringLiteral("dave"));
-    QString current = QStringLiteral("dave's first key");
-    pod::testing::registerSecret(current);
-    ASSERT_EQ(runCli({"pod", "init"}, current.toUtf8() + "\n").exitCode, 0);
-    for (const QString& name : kNames)
-        ASSERT_EQ(runCli({"pod", "write", name}, contentOf(name)).exitCode, 0);
+    ensureSetUp();
+    QString& current = currentKey;
     const QString folder = QFileInfo(storedKeyFile(QStringLiteral("enc-keys.ttl"))).path();
 
     const struct {
@@ -180,7 +235,7 @@ TEST_F(KeyChange, ARefusedWriteLeavesOneKeyThatOpensEverything)
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refused);
-        const QString next = QStringLiteral("dave's key %1").arg(++round);
+        const QString next = QStringLiteral("alice's refused key %1").arg(++round);
         pod::testing::registerSecret(next);
         CliResult change;
         {
@@ -198,18 +253,16 @@ TEST_F(KeyChange, ARefusedWriteLeavesOneKeyThatOpensEverything)
 
 TEST_F(KeyChange, TheCommandSaysWhyItChangesNothing)
 {
-    pod::testing::login(QStringLiteral("carol"));
-    const QString key = QStringLiteral("carol's key");
-    pod::testing::registerSecret(key);
-    ASSERT_EQ(runCli({"pod", "init"}, key.toUtf8() + "\n").exitCode, 0);
+    ensureSetUp();
+    const QByteArray key = currentKey.toUtf8();
     const QString before = stamp(storedKeyFile(QStringLiteral("enc-keys.ttl")));
     const struct {
         QByteArray input;
         QByteArray message;
     } cases[] = {
-        {"carol's wrong key\nanother\n", "error: Incorrect current security key!\n"},
-        {"carol's key\ncarol's key\n", "error: New security key is identical to current security key.\n"},
-        {"carol's key\n", "error: Please enter the new security key.\n"},
+        {"alice's wrong key\nanother\n", "error: Incorrect current security key!\n"},
+        {key + "\n" + key + "\n", "error: New security key is identical to current security key.\n"},
+        {key + "\n", "error: Please enter the new security key.\n"},
         {"", "error: Please enter the current security key.\n"},
     };
     for (const auto& c : cases) {
@@ -219,46 +272,7 @@ TEST_F(KeyChange, TheCommandSaysWhyItChangesNothing)
         EXPECT_TRUE(result.out.isEmpty());
     }
     EXPECT_EQ(stamp(storedKeyFile(QStringLiteral("enc-keys.ttl"))), before);
-    EXPECT_EQ(runCli({"key", "check"}, key.toUtf8() + "\n").exitCode, 0);
-}
-
-TEST_F(KeyChange, OfTwoFirstSetupsAtOnceOneWinsAndTheOtherIsAskedForItsKey)
-{
-    pod::testing::login(QStringLiteral("bob"));
-    const QStringList keys{QStringLiteral("bob's key one"), QStringLiteral("bob's key two")};
-    QList<QProcess*> setups;
-    for (const QString& key : keys) {
-        pod::testing::registerSecret(key);
-        auto* setup = new QProcess();
-        setup->start(QStringLiteral(TESSARY_CLI_PATH), {"pod", "init"});
-        setup->write(key.toUtf8() + "\n");
-        EXPECT_TRUE(setup->waitForBytesWritten());
-        setup->closeWriteChannel();
-        setups.append(setup);
-    }
-    QList<int> exits;
-    QList<QByteArray> errors;
-    for (QProcess* setup : setups) {
-        EXPECT_TRUE(setup->waitForFinished(120000));
-        exits.append(setup->exitStatus() == QProcess::NormalExit ? setup->exitCode() : -1);
-        errors.append(setup->readAllStandardError());
-        delete setup;
-    }
-    ASSERT_EQ(exits.count(0), 1) << errors[0].toStdString() << errors[1].toStdString();
-    const int winner = exits.indexOf(0);
-    const int loser = 1 - winner;
-    EXPECT_EQ(exits[loser], 1);
-    // Told while it set up, or, when it looked after the other had finished, its key refused.
-    EXPECT_TRUE(errors[loser].contains("The pod was set up from elsewhere meanwhile")
-        || errors[loser].contains("Unable to verify the security key!"))
-        << errors[loser].toStdString();
-
-    EXPECT_NE(runCli({"key", "check"}, keys[loser].toUtf8() + "\n").exitCode, 0);
-    EXPECT_EQ(runCli({"key", "check"}, keys[winner].toUtf8() + "\n").exitCode, 0);
-    const CliResult again = runCli({"pod", "init"}, keys[winner].toUtf8() + "\n");
-    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-    ASSERT_EQ(runCli({"pod", "write", "x.ttl"}, contentOf("x.ttl")).exitCode, 0);
-    EXPECT_EQ(runCli({"pod", "read", "x.ttl"}).out, contentOf("x.ttl"));
+    EXPECT_TRUE(opensEverything(currentKey));
 }
 
 } // namespace
