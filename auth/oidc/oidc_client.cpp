@@ -46,9 +46,8 @@ QString failureInWords(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const OidcProtocolException& e) {
-        reason = e.errorDescription.isEmpty() ? QString::fromUtf8(e.what()) : e.errorDescription;
-        if (e.error == QLatin1String("access_denied") && e.errorDescription.isEmpty())
-            reason = QStringLiteral("The sign-in was refused.");
+        const bool cancelled = e.error == QLatin1String("access_denied");
+        reason = cancelled || e.errorDescription.isEmpty() ? QString::fromUtf8(e.what()) : e.errorDescription;
     } catch (const std::exception& e) {
         reason = QString::fromUtf8(e.what());
     } catch (...) {
@@ -116,6 +115,21 @@ OidcUser userFromJson(const QJsonObject& json)
     if (json.contains("expires_at"))
         user.expiresAt = QDateTime::fromSecsSinceEpoch(qint64(json.value("expires_at").toDouble()), Qt::UTC);
     return user;
+}
+
+// The parameters of a redirect as the user may read them: names and values, the state left out
+// (it only matches the request), long values cut short.
+QString redirectInWords(const QUrlQuery& redirect)
+{
+    QStringList parts;
+    for (const auto& [name, value] : redirect.queryItems(QUrl::FullyDecoded)) {
+        if (name == QLatin1String("state"))
+            continue;
+        parts.append(value.size() > 80 ? name + QStringLiteral("=") + value.left(80) + QStringLiteral("…")
+                                       : name + QStringLiteral("=") + value);
+    }
+    return parts.isEmpty() ? QStringLiteral("no parameters besides the state")
+                           : QStringLiteral("\"") + parts.join(QStringLiteral("&")) + QStringLiteral("\"");
 }
 
 } // namespace
@@ -252,20 +266,27 @@ QCoro::Task<void> OidcClient::removeStoredTokens(std::shared_ptr<platform::Secur
 QCoro::Task<void> OidcClient::exchangeCode(QUrlQuery redirect, QString verifier)
 {
     const auto param = [&](const char* name) { return formValue(redirect, QLatin1String(name)); };
-    // RFC 9207: the response names its issuer; a mix-up would hand our code to another provider.
-    const bool issRequired = _discovery.value("authorization_response_iss_parameter_supported").toBool();
-    if ((issRequired || redirect.hasQueryItem("iss")) && param("iss") != issuer())
-        throw OidcException(QStringLiteral("The login response comes from the issuer \"%1\", not from %2.")
-                                .arg(param("iss"), issuer()));
-    if (redirect.hasQueryItem("error"))
+    // An answer without a code hands nothing over, so it is told in words before the issuer check
+    // (providers leave the issuer out of their error answers).
+    if (redirect.hasQueryItem("error")) {
+        if (param("error") == QLatin1String("access_denied"))
+            throw OidcProtocolException(
+                QStringLiteral("The login was cancelled in the browser."), param("error"), param("error_description"));
         throw OidcProtocolException(QStringLiteral("The provider refused the login: %1%2")
                                         .arg(param("error"),
                                              param("error_description").isEmpty() ? QString()
                                                                                   : ": " + param("error_description")),
                                     param("error"), param("error_description"));
+    }
     const QString code = param("code");
     if (code.isEmpty())
-        throw OidcException(QStringLiteral("The login response carries no authorization code."));
+        throw OidcException(QStringLiteral("The login response carries no authorization code; it came back with %1.")
+                                .arg(redirectInWords(redirect)));
+    // RFC 9207: the response names its issuer; a mix-up would hand our code to another provider.
+    const bool issRequired = _discovery.value("authorization_response_iss_parameter_supported").toBool();
+    if ((issRequired || redirect.hasQueryItem("iss")) && param("iss") != issuer())
+        throw OidcException(QStringLiteral("The login response comes from the issuer \"%1\", not from %2.")
+                                .arg(param("iss"), issuer()));
 
     TokenRequest request;
     request.endpoint = QUrl(_discovery.value("token_endpoint").toString());

@@ -284,6 +284,18 @@ TEST_F(LoginTest, FailedLoginsSayWhyAndStoreNothing)
             return url;
         };
     };
+    // The provider's own redirect with the code and issuer taken out and `extra` put in.
+    const auto withoutCode = [](QList<std::pair<QString, QString>> extra) {
+        return [=](QUrl url) {
+            QUrlQuery query(url);
+            query.removeAllQueryItems("code");
+            query.removeAllQueryItems("iss");
+            for (const auto& [name, value] : extra)
+                query.addQueryItem(name, value);
+            url.setQuery(query);
+            return url;
+        };
+    };
     const struct {
         const char* what;
         QString input;
@@ -301,6 +313,10 @@ TEST_F(LoginTest, FailedLoginsSayWhyAndStoreNothing)
         {"wrong issuer", bob.webId, {{}, {}, replaceParam("iss", "http://localhost:1/"), true}, std::chrono::seconds(300),
          "comes from the issuer \"http://localhost:1/\""},
         {"user never returns", bob.webId, {{}, {}, {}, false}, std::chrono::milliseconds(1500), "Login cancelled or failed."},
+        {"consent denied", bob.webId, {{}, {}, withoutCode({{"error", "access_denied"}}), true},
+         std::chrono::seconds(300), "The login was cancelled in the browser."},
+        {"no code", bob.webId, {{}, {}, withoutCode({{"session", "x"}}), true}, std::chrono::seconds(300),
+         "The login response carries no authorization code; it came back with \"session=x\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

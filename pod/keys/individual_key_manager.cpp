@@ -7,6 +7,7 @@
 #include "pod/core/pod_session.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/key_files.h"
+#include "pod/keys/key_storage.h"
 #include "pod/resources/change_if_unchanged.h"
 
 #include <QDateTime>
@@ -68,7 +69,8 @@ QCoro::Task<bool> readKeyFile(bool check)
 // process created the file first.
 const QString kAbsentTag = QStringLiteral("(absent)");
 
-QCoro::Task<TaggedRecords> reread()
+// With `unreadableAsEmpty`, a file that does not parse (torn by a crash) counts as holding no records.
+QCoro::Task<TaggedRecords> reread(bool unreadableAsEmpty)
 {
     bool absent = false;
     TaggedResource resource;
@@ -80,7 +82,15 @@ QCoro::Task<TaggedRecords> reread()
     state().lastRead = QDateTime::currentDateTimeUtc();
     if (absent)
         co_return TaggedRecords{kAbsentTag, IndKeyRecords{}};
-    co_return TaggedRecords{resource.etag, parseBody(*resource.body)};
+    if (!unreadableAsEmpty)
+        co_return TaggedRecords{resource.etag, parseBody(*resource.body)};
+    try {
+        co_return TaggedRecords{resource.etag, parseBody(*resource.body)};
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "IndividualKeyManager: the key file does not read (" + errorTypeName(error)
+                + "); it is written anew";
+    }
+    co_return TaggedRecords{resource.etag, IndKeyRecords{}};
 }
 
 QCoro::Task<ConditionalWriteOutcome> writeRecords(IndKeyRecords records, std::optional<QString> tag, bool& wrote)
@@ -93,18 +103,20 @@ QCoro::Task<ConditionalWriteOutcome> writeRecords(IndKeyRecords records, std::op
     co_return co_await putResourceIfMatch(url, turtle, tag);
 }
 
-// Runs one change of the record map on the latest copy of the file, inside the lock.
-QCoro::Task<void> changeRecords(std::function<bool(IndKeyRecords&)> change)
+// Runs one change of the record map on the latest copy of the file, inside the lock. With
+// `fromServer` the held copy is not trusted: the change starts from a fresh read, in which an
+// unreadable file counts as empty.
+QCoro::Task<void> changeRecords(std::function<bool(IndKeyRecords&)> change, bool fromServer = false)
 {
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
     AsyncFifoLock::Guard guard = co_await s.lock.acquire();
     std::optional<TaggedRecords> known;
-    if (s.records)
+    if (s.records && !fromServer)
         known = TaggedRecords{s.etag, *s.records};
     bool wrote = false;
     // Named, not temporaries: g++ 12 destroys lambda temporaries of a co_await expression twice.
-    const std::function<QCoro::Task<TaggedRecords>()> rereadFn = &reread;
+    const std::function<QCoro::Task<TaggedRecords>()> rereadFn = [fromServer]() { return reread(fromServer); };
     const std::function<QCoro::Task<ConditionalWriteOutcome>(const IndKeyRecords&, std::optional<QString>)> write =
         [&wrote](const IndKeyRecords& records, std::optional<QString> tag) { return writeRecords(records, tag, wrote); };
     const std::function<void(int)> notice = [](int attempt) {
@@ -229,13 +241,45 @@ QCoro::Task<void> IndividualKeyManager::removeIndividualKey(QString path)
         qInfo().noquote() << "Individual key for \"" + path + "\" does not exist, do nothing.";
 }
 
-QCoro::Task<void> IndividualKeyManager::reEncryptIndividualKeys(QByteArray oldMasterKey, QByteArray newMasterKey)
+QCoro::Task<IndKeyRecords> IndividualKeyManager::reEncryptedRecords(QByteArray oldMasterKey, QByteArray newMasterKey)
 {
-    const std::function<bool(IndKeyRecords&)> change = [oldMasterKey, newMasterKey](IndKeyRecords& records) {
-        reEncryptRecords(records, oldMasterKey, newMasterKey);
+    const std::shared_ptr<State> held = sharedState();
+    State& s = *held;
+    IndKeyRecords records;
+    try {
+        co_await loadIndividualKeys(true);
+        records = *s.records;
+    } catch (const ResourceNotExistException&) {
+        // No key file yet: nothing to move.
+    }
+    reEncryptRecords(records, oldMasterKey, newMasterKey);
+    co_return records;
+}
+
+QCoro::Task<void> IndividualKeyManager::adoptReKeyedRecords(
+    IndKeyRecords reKeyed, std::optional<std::pair<QByteArray, QByteArray>> masterKeys)
+{
+    const std::function<bool(IndKeyRecords&)> change = [reKeyed, masterKeys](IndKeyRecords& records) {
+        IndKeyRecords next = reKeyed;
+        for (auto it = records.begin(); it != records.end(); ++it) {
+            if (next.contains(it.key()))
+                continue;
+            IndKeyRecord added = it.value();
+            if (masterKeys) {
+                try {
+                    IndKeyRecords one{{it.key(), added}};
+                    reEncryptRecords(one, masterKeys->first, masterKeys->second);
+                    added = one.first();
+                } catch (const std::exception&) {
+                    // Not under the old master key: added under the new one already.
+                }
+            }
+            next.insert(it.key(), added);
+        }
+        records = next;
         return true;
     };
-    co_await changeRecords(change);
+    co_await changeRecords(change, true);
 }
 
 QCoro::Task<void> IndividualKeyManager::saveIndividualKeys()

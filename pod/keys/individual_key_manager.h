@@ -29,7 +29,13 @@ public:
     // The key in force for the path afterwards: `key`, or the one stored before it.
     static QCoro::Task<QByteArray> addIndividualKey(QString path, QByteArray key, bool isFile, QByteArray masterKey);
     static QCoro::Task<void> removeIndividualKey(QString path);
-    static QCoro::Task<void> reEncryptIndividualKeys(QByteArray oldMasterKey, QByteArray newMasterKey);
+    // The file's records as now stored (none without a file), every key under the new master key.
+    static QCoro::Task<IndKeyRecords> reEncryptedRecords(QByteArray oldMasterKey, QByteArray newMasterKey);
+    // Writes the records of a security-key change in place of the stored ones, read afresh (an
+    // unreadable file is replaced). A record added since they were made is kept: moved from the old
+    // master key to the new one when both are given, as it is otherwise.
+    static QCoro::Task<void> adoptReKeyedRecords(
+        IndKeyRecords reKeyed, std::optional<std::pair<QByteArray, QByteArray>> masterKeys);
     // Unconditional write of the held records (a file with only its title when none are held).
     static QCoro::Task<void> saveIndividualKeys();
     static void clearDecryptedKeys();

@@ -33,6 +33,31 @@ const TurtlePrefixes& keyFilePrefixes()
     return prefixes;
 }
 
+TurtleSubject encKeysSubject(const QString& fileUrl, const EncKeysFile& file, const QString& title)
+{
+    if (!file.salt)
+        fail(QStringLiteral("An encryption-keys file needs its key-derivation salt"));
+    TurtleSubject subject{fileUrl, {}};
+    subject.add(vocab::kTermsTitle, TurtleTerm::literal(title))
+        .add(vocab::kEncKey, TurtleTerm::literal(file.verificationKey))
+        .add(vocab::kIv, TurtleTerm::literal(file.prvKeyIv))
+        .add(vocab::kPrvKey, TurtleTerm::literal(file.prvKey))
+        .add(vocab::kSalt, TurtleTerm::literal(*file.salt))
+        .add(vocab::kKeyVersion, TurtleTerm::literal(QStringLiteral("2")));
+    return subject;
+}
+
+void appendRecordSubjects(std::vector<TurtleSubject>& subjects, const QMap<QString, IndKeyRecord>& records)
+{
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        subjects.push_back(TurtleSubject{it.key(), {}});
+        subjects.back()
+            .add(vocab::kPath, TurtleTerm::literal(it->resourcePath))
+            .add(vocab::kIv, TurtleTerm::literal(it->iv))
+            .add(vocab::kSessionKey, TurtleTerm::literal(it->encIndKey));
+    }
+}
+
 } // namespace
 
 EncKeysFile parseEncKeysFile(const QString& turtle, const QString& fileUrl)
@@ -63,16 +88,7 @@ EncKeysFile parseEncKeysFile(const QString& turtle, const QString& fileUrl)
 
 QString encKeysFileTurtle(const QString& fileUrl, const EncKeysFile& file)
 {
-    if (!file.salt)
-        fail(QStringLiteral("An encryption-keys file needs its key-derivation salt"));
-    TurtleSubject subject{fileUrl, {}};
-    subject.add(vocab::kTermsTitle, TurtleTerm::literal(QStringLiteral("Encryption keys")))
-        .add(vocab::kEncKey, TurtleTerm::literal(file.verificationKey))
-        .add(vocab::kIv, TurtleTerm::literal(file.prvKeyIv))
-        .add(vocab::kPrvKey, TurtleTerm::literal(file.prvKey))
-        .add(vocab::kSalt, TurtleTerm::literal(*file.salt))
-        .add(vocab::kKeyVersion, TurtleTerm::literal(QStringLiteral("2")));
-    return tripleMapToTurtle({subject}, keyFilePrefixes());
+    return tripleMapToTurtle({encKeysSubject(fileUrl, file, QStringLiteral("Encryption keys"))}, keyFilePrefixes());
 }
 
 QString IndKeyRecord::toString() const
@@ -115,14 +131,20 @@ QString indKeysFileTurtle(const QString& fileUrl, const QMap<QString, IndKeyReco
     std::vector<TurtleSubject> subjects;
     subjects.push_back(TurtleSubject{fileUrl, {}});
     subjects.back().add(vocab::kTermsTitle, TurtleTerm::literal(QStringLiteral("Individual Encryption Keys")));
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        subjects.push_back(TurtleSubject{it.key(), {}});
-        subjects.back()
-            .add(vocab::kPath, TurtleTerm::literal(it->resourcePath))
-            .add(vocab::kIv, TurtleTerm::literal(it->iv))
-            .add(vocab::kSessionKey, TurtleTerm::literal(it->encIndKey));
-    }
+    appendRecordSubjects(subjects, records);
     return tripleMapToTurtle(subjects, keyFilePrefixes());
+}
+
+QString keyChangeFileTurtle(const QString& fileUrl, const KeyChangeFile& change)
+{
+    std::vector<TurtleSubject> subjects{encKeysSubject(fileUrl, change.next, QStringLiteral("Security key change"))};
+    appendRecordSubjects(subjects, change.records);
+    return tripleMapToTurtle(subjects, keyFilePrefixes());
+}
+
+KeyChangeFile parseKeyChangeFile(const QString& turtle, const QString& fileUrl)
+{
+    return KeyChangeFile{parseEncKeysFile(turtle, fileUrl), parseIndKeysFile(turtle)};
 }
 
 QString publicKeyBody(const QString& pem)

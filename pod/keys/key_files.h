@@ -38,6 +38,16 @@ struct IndKeyRecord {
 QMap<QString, IndKeyRecord> parseIndKeysFile(const QString& turtle, const std::optional<QString>& webId = std::nullopt);
 QString indKeysFileTurtle(const QString& fileUrl, const QMap<QString, IndKeyRecord>& records);
 
+// A security-key change staged beside the key files (APP/encryption/key-change.ttl): the
+// encryption-keys file to come, under the file's own subject, and every individual key already
+// under the new master key, as in the individual-keys file.
+struct KeyChangeFile {
+    EncKeysFile next;
+    QMap<QString, IndKeyRecord> records;
+};
+QString keyChangeFileTurtle(const QString& fileUrl, const KeyChangeFile& change);
+KeyChangeFile parseKeyChangeFile(const QString& turtle, const QString& fileUrl);
+
 // The Base64 body of a public-key PEM: marker lines dropped, the other lines joined.
 QString publicKeyBody(const QString& pem);
 QString publicKeyFileTurtle(const QString& fileUrl, const QString& publicKeyPem);

@@ -59,6 +59,63 @@ void dropKeysFromMemory()
     state().masterKey.reset();
 }
 
+QString keyChangeUrl()
+{
+    return getFileUrl(getEncDirPath() + QStringLiteral("/key-change.ttl"));
+}
+
+bool holdsKeysOf(const EncKeysFile& file, const EncKeysFile& next)
+{
+    return file.verificationKey == next.verificationKey && file.salt == next.salt;
+}
+
+QCoro::Task<void> writeEncKeysFile(const QString& url, const EncKeysFile& file)
+{
+    co_await createResource(url, encKeysFileTurtle(url, file));
+}
+
+// A security-key change stages its outcome beside the key files, then replaces the
+// encryption-keys file (from then on the new key is the one in force), then the individual keys,
+// and last removes the staged copy. Left behind by an interruption, the staged copy tells what is
+// consistent: when the encryption-keys file already holds its keys (or was torn while being
+// replaced) the change is finished from it; otherwise it never took effect and is dropped.
+QCoro::Task<EncKeysFile> settleKeyChange(QString url, QByteArray body)
+{
+    const QString stagedUrl = keyChangeUrl();
+    std::optional<QByteArray> stagedBody;
+    try {
+        stagedBody = co_await getResource(stagedUrl, kMaxKeyFileBytes);
+    } catch (const ResourceNotExistException&) {
+        // The usual case: no change under way.
+    }
+    if (!stagedBody)
+        co_return parseEncKeysFile(QString::fromUtf8(body), url);
+    std::optional<KeyChangeFile> staged;
+    try {
+        staged = parseKeyChangeFile(QString::fromUtf8(*stagedBody), stagedUrl);
+    } catch (const std::exception&) {
+        // Torn while it was written: the change had not begun to take effect.
+    }
+    std::optional<EncKeysFile> current;
+    try {
+        current = parseEncKeysFile(QString::fromUtf8(body), url);
+    } catch (const std::exception&) {
+        if (!staged)
+            throw;
+    }
+    if (staged && (!current || holdsKeysOf(*current, staged->next))) {
+        qInfo().noquote() << "KeyManager => finishing an interrupted security key change";
+        if (!current)
+            co_await writeEncKeysFile(url, staged->next);
+        co_await IndividualKeyManager::adoptReKeyedRecords(staged->records, std::nullopt);
+        current = staged->next;
+    } else {
+        qInfo().noquote() << "KeyManager => dropping a security key change that did not take effect";
+    }
+    co_await deleteResource(stagedUrl, ResourceContentType::turtleText);
+    co_return *current;
+}
+
 QCoro::Task<EncKeysCache> loadEncryptionKey()
 {
     const std::shared_ptr<State> held = sharedState();
@@ -72,7 +129,8 @@ QCoro::Task<EncKeysCache> loadEncryptionKey()
     try {
         const QString url = getFileUrl(getEncKeyPath());
         const QByteArray body = co_await getResource(url, kMaxKeyFileBytes);
-        s.encKeys = EncKeysCache{url, parseEncKeysFile(QString::fromUtf8(body), url)};
+        const EncKeysFile file = co_await settleKeyChange(url, body);
+        s.encKeys = EncKeysCache{url, file};
     } catch (const std::exception& error) {
         qWarning().noquote() << "KeyManager => loadEncryptionKey() error: " + errorTypeName(error);
         throw;
@@ -86,27 +144,71 @@ QCoro::Task<VerifiedMasterKey> verifyOffLoop(QString securityKey, EncKeysFile fi
     co_return co_await offLoop(verify);
 }
 
-QCoro::Task<void> writeEncKeysFile(const QString& url, const EncKeysFile& file)
+// Whether the pod's encryption-keys file holds the keys of `next`, read afresh; nothing when the pod
+// does not answer.
+QCoro::Task<std::optional<bool>> podHoldsKeysOf(QString url, EncKeysFile next)
 {
-    co_await createResource(url, encKeysFileTurtle(url, file));
+    try {
+        const QByteArray body = co_await getResource(url, kMaxKeyFileBytes);
+        co_return holdsKeysOf(parseEncKeysFile(QString::fromUtf8(body), url), next);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
 }
 
 // Re-keys the pod under a new security key: a fresh salt and version 2 for the encryption-keys
-// file, then every individual key under the new master key.
+// file, and every individual key under the new master key, in the order settleKeyChange relies on.
 QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKey)
 {
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
     const EncKeysCache cache = co_await loadEncryptionKey();
-    co_await IndividualKeyManager::loadIndividualKeys();
     if (!s.privateKeyPem)
         s.privateKeyPem = decryptPrivateKey(cache.file, oldMasterKey);
     const QString pem = *s.privateKeyPem;
     const auto rekey = [pem, newSecurityKey]() { return rekeyPrivateKey(pem, newSecurityKey); };
     const RekeyedFile rekeyed = co_await offLoop(rekey);
-    co_await writeEncKeysFile(cache.url, rekeyed.file);
+    KeyChangeFile change;
+    change.next = rekeyed.file;
+    change.records = co_await IndividualKeyManager::reEncryptedRecords(oldMasterKey, rekeyed.masterKey);
+
+    const QString stagedUrl = keyChangeUrl();
+    co_await createResource(stagedUrl, keyChangeFileTurtle(stagedUrl, change));
+    std::optional<QString> unconfirmed;
+    try {
+        co_await writeEncKeysFile(cache.url, rekeyed.file);
+    } catch (const std::exception& error) {
+        unconfirmed = QString::fromUtf8(error.what());
+    }
+    if (unconfirmed) {
+        // The write may have been stored although its answer was lost: the pod tells.
+        const std::optional<bool> took = co_await podHoldsKeysOf(cache.url, rekeyed.file);
+        if (!took)
+            throw std::runtime_error(("The pod did not confirm the new security key (" + *unconfirmed
+                + "); the next start settles it: try the new key, then the current one.")
+                                         .toStdString());
+        if (!*took) {
+            try {
+                co_await deleteResource(stagedUrl, ResourceContentType::turtleText);
+            } catch (const std::exception&) {
+                // Dropped by the next start instead.
+            }
+            throw std::runtime_error(("The security key was not changed: " + *unconfirmed).toStdString());
+        }
+    }
+    // The new key is in force from here on; what is left is finished now or by the next load.
     s.encKeys = EncKeysCache{cache.url, rekeyed.file};
-    co_await IndividualKeyManager::reEncryptIndividualKeys(oldMasterKey, rekeyed.masterKey);
+    try {
+        const std::optional<std::pair<QByteArray, QByteArray>> masterKeys{{oldMasterKey, rekeyed.masterKey}};
+        co_await IndividualKeyManager::adoptReKeyedRecords(change.records, masterKeys);
+        co_await deleteResource(stagedUrl, ResourceContentType::turtleText);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "KeyManager => the security key was changed; the rest of the change is finished "
+                                "on the next load: "
+                + errorTypeName(error);
+        s.encKeys.reset();
+        IndividualKeyManager::clear();
+    }
     co_return rekeyed.masterKey;
 }
 
@@ -145,6 +247,21 @@ QCoro::Task<std::optional<QString>> knownSecurityKey()
     if (state().securityKey)
         co_return std::optional<QString>(state().securityKey);
     co_return co_await KeyStorage::readSecurityKey();
+}
+
+// Another setup created the pod's keys first: the pod is theirs, and so is its security key.
+QCoro::Task<void> joinKeysMadeMeanwhile(QString securityKey)
+{
+    dropKeysFromMemory();
+    qInfo().noquote() << "KeyManager => the pod was set up elsewhere meanwhile; checking the key against its keys";
+    bool verified = true;
+    try {
+        co_await KeyManager::setSecurityKey(securityKey);
+    } catch (const SecurityKeyVerificationException&) {
+        verified = false;
+    }
+    if (!verified)
+        throw PodSetUpElsewhereException(kSetUpElsewhereMessage);
 }
 
 } // namespace
@@ -261,7 +378,12 @@ QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
         const EncKeysFile file{derived.verificationKey, encryptPrivateKey(privatePem, derived.masterKey, iv),
                                QString::fromLatin1(iv.toBase64()), QString::fromLatin1(salt.toBase64()), 2};
         const QString encKeysUrl = getFileUrl(getEncKeyPath());
-        co_await writeEncKeysFile(encKeysUrl, file);
+        const ConditionalWriteOutcome created
+            = co_await putResourceIfAbsent(encKeysUrl, encKeysFileTurtle(encKeysUrl, file));
+        if (created.conflict) {
+            co_await joinKeysMadeMeanwhile(securityKey);
+            co_return;
+        }
         co_await IndividualKeyManager::saveIndividualKeys();
         const QString pubKeyUrl = getFileUrl(getPubKeyPath());
         co_await createResource(pubKeyUrl, publicKeyFileTurtle(pubKeyUrl, QString::fromLatin1(pair.publicPem)));
@@ -342,7 +464,7 @@ QCoro::Task<PodAppKey> KeyManager::verifyAppSecurityKey(QString appFolderUrl, QS
     const QString fileUrl = root + QStringLiteral("encryption/enc-keys.ttl");
     QByteArray body;
     try {
-        body = co_await getResource(fileUrl);
+        body = co_await getResource(fileUrl, kMaxKeyFileBytes);
     } catch (const ResourceNotExistException&) {
         throw AppEncryptionNotSetupException(QStringLiteral("No encryption keys found for the app at ") + root);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pod/core/pod_exceptions.h"
 #include "pod/keys/key_derivation.h"
 
 #include <QByteArray>
@@ -11,6 +12,16 @@
 
 namespace tessary::pod {
 
+inline const QString kSetUpElsewhereMessage = QStringLiteral(
+    "The pod was set up from elsewhere meanwhile, with another security key. Enter that security key.");
+
+// A first setup found that another one gave the pod its keys meanwhile, under another security key.
+class PodSetUpElsewhereException : public PodException {
+public:
+    explicit PodSetUpElsewhereException(const QString& message)
+            : PodException("PodSetUpElsewhereException", message) { }
+};
+
 // The security key and the keys under it, process-wide. The security key and the master key live
 // in memory once set or read from the secure store; the key files are read once and cached.
 class KeyManager {
@@ -20,6 +31,8 @@ public:
     static QCoro::Task<void> changeSecurityKey(QString currentKey, QString newKey);
     static QCoro::Task<void> forgetSecurityKey();
     static QCoro::Task<void> clear(bool keepStoredSecurityKey = false);
+    // Creates the key files of a new pod; when another setup created them first, verifies the key
+    // against those instead (PodSetUpElsewhereException when it is not theirs).
     static QCoro::Task<void> initPodKeys(QString securityKey);
 
     static QCoro::Task<QByteArray> getMasterKey();

@@ -204,6 +204,71 @@ TEST_F(KeyHierarchy, ChangingTheKeyKeepsDataReadableUnderTheNewKeyOnly)
                  AppEncryptionNotSetupException);
 }
 
+// What an interrupted change leaves (the staged copy beside old or new key files, any of them torn)
+// is settled by the next load: the key the encryption-keys file holds, or the staged one when that
+// file is torn, opens everything, and the staged copy is gone.
+TEST_F(KeyHierarchy, AnInterruptedChangeIsSettledByTheNextLoad)
+{
+    initFreshPod(kKey);
+    runSync(writePod(QStringLiteral("a.ttl"), QStringLiteral("<#a> <#b> \"c\".")));
+    const QString encUrl = getFileUrl(getEncKeyPath());
+    const QString indUrl = getFileUrl(getIndKeyPath());
+    const QString stagedUrl = getFileUrl(getEncDirPath() + QStringLiteral("/key-change.ttl"));
+    const QString oldEnc = text(encUrl);
+    const QString oldInd = text(indUrl);
+    runSync(KeyManager::changeSecurityKey(kKey, kNewKey));
+    const QString newEnc = text(encUrl);
+    const QString newInd = text(indUrl);
+    EXPECT_EQ(runSync(checkResourceStatus(stagedUrl)), ResourceStatus::notExist);
+    // The staged copy the change wrote: the new encryption keys and the new individual keys.
+    const QString staged
+        = keyChangeFileTurtle(stagedUrl, KeyChangeFile{parseEncKeysFile(newEnc, encUrl), parseIndKeysFile(newInd)});
+    const auto torn = [](const QString& turtle) { return turtle.left(turtle.size() / 2); };
+
+    const struct {
+        const char* what;
+        QString enc, ind, staged;
+        QString opens, refused;
+    } cases[] = {
+        {"staged only", oldEnc, oldInd, staged, kKey, kNewKey},
+        {"staged copy torn", oldEnc, oldInd, torn(staged), kKey, kNewKey},
+        {"encryption keys replaced", newEnc, oldInd, staged, kNewKey, kKey},
+        {"encryption keys torn", torn(newEnc), oldInd, staged, kNewKey, kKey},
+        {"individual keys torn", newEnc, torn(newInd), staged, kNewKey, kKey},
+        {"all replaced, staged copy left", newEnc, newInd, staged, kNewKey, kKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        runSync(createResource(encUrl, c.enc));
+        runSync(createResource(indUrl, c.ind));
+        runSync(createResource(stagedUrl, c.staged));
+        runSync(KeyManager::clear());
+        EXPECT_THROW(runSync(KeyManager::setSecurityKey(c.refused)), SecurityKeyVerificationException);
+        EXPECT_EQ(runSync(checkResourceStatus(stagedUrl)), ResourceStatus::notExist);
+        runSync(KeyManager::setSecurityKey(c.opens));
+        EXPECT_EQ(runSync(readPod(QStringLiteral("a.ttl"))), QStringLiteral("<#a> <#b> \"c\"."));
+        // And the pod's files alone are whole for the next reader.
+        EXPECT_NO_THROW(parseEncKeysFile(text(encUrl), encUrl));
+        EXPECT_NO_THROW(parseIndKeysFile(text(indUrl)));
+    }
+}
+
+// A first setup that finds the encryption keys made meanwhile by another keeps them: under its own
+// key it joins them, under another it is told to ask for theirs.
+TEST_F(KeyHierarchy, ASetupThatFindsKeysMadeMeanwhileKeepsThem)
+{
+    initFreshPod(kKey);
+    const QString encUrl = getFileUrl(getEncKeyPath());
+    const QString encKeys = text(encUrl);
+    runSync(KeyManager::clear());
+    EXPECT_THROW(runSync(KeyManager::initPodKeys(kNewKey)), PodSetUpElsewhereException);
+    EXPECT_EQ(text(encUrl), encKeys);
+    EXPECT_FALSE(runSync(KeyStorage::readSecurityKey()));
+    runSync(KeyManager::initPodKeys(kKey));
+    EXPECT_EQ(text(encUrl), encKeys);
+    EXPECT_EQ(runSync(KeyStorage::readSecurityKey()), std::optional<QString>(kKey));
+}
+
 // Starts one key adder per path, lets them all add at once; gives the digest each reports and
 // everything they printed.
 std::pair<QStringList, QString> addKeysAtOnce(const QString& app, const QStringList& paths)

@@ -204,7 +204,9 @@ QCoro::Task<bool> InitialSetupScreenBody::resCreateFormSubmission()
     QPointer<InitialSetupScreenBody> self(this);
     const QString key = _form->key();
     setBusy(true);
+    const bool firstSetup = !_updateMode;
     std::optional<QString> failure;
+    bool setUpElsewhere = false;
     try {
         // Asked again rather than taken from the login's findings: an earlier attempt that failed
         // part way may have made some of it already.
@@ -216,12 +218,28 @@ QCoro::Task<bool> InitialSetupScreenBody::resCreateFormSubmission()
         } else {
             co_await pod::initPod(key, missing.folders, missing.files);
         }
+    } catch (const pod::PodSetUpElsewhereException&) {
+        setUpElsewhere = true;
+    } catch (const pod::SecurityKeyVerificationException& error) {
+        failure = QString::fromUtf8(error.what());
+        // On a first setup the pod had no keys when the screen opened: somebody set it up since.
+        setUpElsewhere = firstSetup;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
-        qWarning().noquote() << QStringLiteral("Error initialising Pod: ") + *failure;
     }
-    if (self)
-        self->setBusy(false);
+    if (setUpElsewhere)
+        failure = pod::kSetUpElsewhereMessage;
+    if (failure)
+        qWarning().noquote() << QStringLiteral("Error initialising Pod: ") + *failure;
+    if (!self)
+        co_return false;
+    setBusy(false);
+    if (setUpElsewhere) {
+        // From now on the screen asks, once, for the key the pod was set up with.
+        QVariantMap info = _setupInfo;
+        info.insert(QStringLiteral("updateMode"), true);
+        setSetupInfo(info);
+    }
     if (failure) {
         SolidMessages::instance().show(QStringLiteral("Setup failed: ") + *failure, kFailureMs,
                                        SolidMessages::Tone::error);

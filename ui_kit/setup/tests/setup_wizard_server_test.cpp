@@ -200,4 +200,31 @@ TEST_F(SetupWizard, FirstSetupKeepsAnEarlierSetupsIndividualKeys)
     EXPECT_EQ(status(pod::getEncKeyPath()), pod::ResourceStatus::notExist);
 }
 
+// The pod set up from elsewhere while the first-setup screen was open, under another key: the
+// screen says so, asks once for that key, and then opens the app with it.
+TEST_F(SetupWizard, APodSetUpMeanwhileIsOpenedWithItsOwnKey)
+{
+    InitialSetupScreenBody body;
+    body.setSetupInfo(openSetup(false));
+    body.start();
+    initialisePod();
+    const QString encKeysFile = text(pod::getEncKeyPath());
+
+    body.form()->setKey("kim's replacement key 9");
+    body.form()->setRetype("kim's replacement key 9");
+    QSignalSpy messages(&SolidMessages::instance(), &SolidMessages::shown);
+    EXPECT_FALSE(runSync(body.resCreateFormSubmission()));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Setup failed: " + pod::kSetUpElsewhereMessage);
+    EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::setup);
+    EXPECT_TRUE(body.updateMode());
+    EXPECT_FALSE(body.form()->showRetype());
+    EXPECT_EQ(text(pod::getEncKeyPath()), encKeysFile);
+
+    body.form()->setKey(kKey);
+    EXPECT_TRUE(runSync(body.resCreateFormSubmission())) << SolidMessages::instance().lastText().toStdString();
+    EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::app);
+    EXPECT_EQ(text(pod::getEncKeyPath()), encKeysFile);
+}
+
 } // namespace
