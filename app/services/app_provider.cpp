@@ -135,8 +135,28 @@ void AppProvider::replaceAccounts(QList<Account> next)
     emit changed();
 }
 
+bool AppProvider::holdsAccount(const QString& accountId) const
+{
+    return std::any_of(_accounts.cbegin(), _accounts.cend(), [&](const Account& a) { return a.id() == accountId; });
+}
+
+bool AppProvider::holdsEntry(const QString& accountId, const QString& entryId) const
+{
+    for (const Account& a : _accounts)
+        if (a.id() == accountId)
+            for (const AccountEvent& e : a.events())
+                if (e.id() == entryId)
+                    return true;
+    return false;
+}
+
 void AppProvider::addAccount(const Account& account)
 {
+    // Made again on a copy that already holds it (its earlier save did reach the pod): nothing to add.
+    if (holdsAccount(account.id())) {
+        emit changed();
+        return;
+    }
     QList<Account> next{account};
     next.append(_accounts);
     replaceAccounts(std::move(next));
@@ -158,6 +178,10 @@ void AppProvider::deleteAccount(const QString& accountId)
 
 void AppProvider::recordEvent(const QString& accountId, const AccountEvent& entry)
 {
+    if (!holdsAccount(accountId) || holdsEntry(accountId, entry.id())) {
+        emit changed();
+        return;
+    }
     changeAccounts(accountId, [&](const Account& a) { return a.applyEvent(entry); });
 }
 

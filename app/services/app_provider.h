@@ -34,6 +34,9 @@ struct HistoryRef {
 // Every change operation works on memory only and ends with `changed` (the screens redraw);
 // saving is the caller's next step. Operations by account id act on every account with that id
 // (an import may bring two) and change nothing, apart from notifying, when there is none.
+// Adding an account or recording an entry whose id is already there changes nothing either, so
+// that a change made again on a copy that already holds it (a save whose answer was lost) is
+// never doubled; edits and deletes name the account or entry they change.
 //
 // A user's change goes in as a command (`apply`): it changes memory at once and is kept until
 // saved, so that a save that finds the pod changed by someone else makes it again on their copy.
@@ -118,6 +121,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    bool holdsAccount(const QString& accountId) const;
+    bool holdsEntry(const QString& accountId, const QString& entryId) const;
     template <class Change>
     void changeAccounts(const QString& accountId, Change change);
     void replaceAccounts(QList<Account> next);

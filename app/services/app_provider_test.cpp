@@ -129,12 +129,15 @@ TEST_F(AppProviderTest, EveryChangeNotifiesOnceAlsoForAnUnknownId)
     };
     const Case cases[] = {
         {"addAccount", [&](AppProvider& p) { p.addAccount(savings(QStringLiteral("C"))); }, {"C", "A", "B"}, 150},
+        {"addAccount already there", [&](AppProvider& p) { p.addAccount(a.copyWith(AccountChanges{.name = QStringLiteral("A2")})); },
+         {"A", "B"}, 150},
         {"updateAccount", [&](AppProvider& p) { p.updateAccount(a.copyWith(AccountChanges{.name = QStringLiteral("A2")})); },
          {"A2", "B"}, 150},
         {"updateAccount unknown", [&](AppProvider& p) { p.updateAccount(savings(QStringLiteral("X"))); }, {"A", "B"}, 150},
         {"deleteAccount", [&](AppProvider& p) { p.deleteAccount(a.id()); }, {"B"}, -1},
         {"deleteAccount unknown", [&](AppProvider& p) { p.deleteAccount(QStringLiteral("nope")); }, {"A", "B"}, 150},
         {"recordEvent", [&](AppProvider& p) { p.recordEvent(a.id(), entry(K::deposit, at(2025, 6, 1), 1)); }, {"A", "B"}, 151},
+        {"recordEvent already there", [&](AppProvider& p) { p.recordEvent(a.id(), a.events().last()); }, {"A", "B"}, 150},
         {"recordEvent unknown", [&](AppProvider& p) { p.recordEvent(QStringLiteral("nope"), entry(K::deposit, at(2025, 6, 1), 1)); },
          {"A", "B"}, 150},
         {"updateEvent",
