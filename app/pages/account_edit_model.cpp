@@ -1,8 +1,8 @@
 #include "app/pages/account_edit_model.h"
 
+#include "app/elements/pod_feedback.h"
 #include "app/models/money_format.h"
 #include "app/pages/tip.h"
-#include "ui_kit/services/solid_write_failures.h"
 
 #include <QLocale>
 
@@ -271,8 +271,7 @@ QCoro::Task<bool> AccountEditModel::save()
     try {
         co_await _saveAction(*account);
     } catch (const std::exception& e) {
-        ui::SolidWriteFailures::instance().report(QStringLiteral("Could not save the account to your Pod.\n\n") +
-                                                  QString::fromUtf8(e.what()));
+        reportSaveFailure(QStringLiteral("Could not save the account to your Pod."), e);
         co_return false;
     }
     co_return true;

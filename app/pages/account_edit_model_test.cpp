@@ -1,5 +1,6 @@
 #include "app/pages/account_edit_model.h"
 
+#include "app/services/pod_save_error.h"
 #include "ui_kit/services/solid_write_failures.h"
 #include "ui_kit/tests/gtest_qt.h"
 
@@ -242,9 +243,14 @@ TEST(AccountEditModel, SaveReportsAFailedSave)
 {
     AccountEditModel edit(existing(), [](Account) -> QCoro::Task<void> {
         co_await QCoro::sleepFor(1ms);
-        throw std::runtime_error("Exception: HTTP 401");
+        throw PodSaveError(
+            SaveFailure{SaveFailure::Kind::unreachable, "PodConnectionError: Connection refused", "localhost:3000"});
     });
     edit.setName("Renamed");
     EXPECT_FALSE(QCoro::waitFor(edit.save()));
-    EXPECT_EQ(ui::SolidWriteFailures::instance().take(), "Could not save the account to your Pod.\n\nException: HTTP 401");
+    const auto report = ui::SolidWriteFailures::instance().takeReport();
+    EXPECT_EQ(report.text,
+        "Could not save the account to your Pod.\n\nCan't reach your pod at localhost:3000. Your change "
+        "is kept and will be saved when it is back.");
+    EXPECT_EQ(report.details, "PodConnectionError: Connection refused");
 }

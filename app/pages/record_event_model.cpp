@@ -1,8 +1,8 @@
 #include "app/pages/record_event_model.h"
 
+#include "app/elements/pod_feedback.h"
 #include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
-#include "ui_kit/services/solid_write_failures.h"
 
 #include <QPointer>
 
@@ -187,19 +187,16 @@ QCoro::Task<bool> RecordEventModel::save()
     if (!_handedOver || _handedOver->form != form())
         _handedOver = HandedOver{form(), entries()};
     const QList<AccountEvent> built = _handedOver->entries;
-    std::optional<QString> failure;
+    bool saved = true;
     try {
         co_await _saveAction(built);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        reportSaveFailure(QStringLiteral("Could not record the entry in your Pod."), e);
+        saved = false;
     }
     if (self)
         self->endSaving();
-    if (failure) {
-        ui::SolidWriteFailures::instance().report(QStringLiteral("Could not record the entry in your Pod.\n\n") + *failure);
-        co_return false;
-    }
-    co_return true;
+    co_return saved;
 }
 
 } // namespace tessary

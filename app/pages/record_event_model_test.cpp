@@ -358,12 +358,14 @@ TEST(RecordEventModel, SaveHandsOverTheEntriesOrReportsTheFailure)
 
     RecordEventModel failing(account(AccountType::savings, 1000), [](QList<AccountEvent>) -> QCoro::Task<void> {
         co_await QCoro::sleepFor(1ms);
-        throw std::runtime_error("Exception: Not logged in");
+        throw std::runtime_error("no accounts store");
     });
     failing.setValueText("10");
     EXPECT_FALSE(QCoro::waitFor(failing.save()));
-    EXPECT_EQ(ui::SolidWriteFailures::instance().take(),
-              "Could not record the entry in your Pod.\n\nException: Not logged in");
+    // Not a save's failure: no words to add, the text only behind "Details".
+    const auto report = ui::SolidWriteFailures::instance().takeReport();
+    EXPECT_EQ(report.text, "Could not record the entry in your Pod.");
+    EXPECT_EQ(report.details, "no accounts store");
 
     RecordEventModel invalid(account(AccountType::savings, 1000), ignoring());
     EXPECT_FALSE(QCoro::waitFor(invalid.save()));
@@ -405,8 +407,7 @@ TEST(RecordEventModel, SavePressedAgainNeverRecordsTheEntryTwice)
     EXPECT_FALSE(QCoro::waitFor(std::move(second)));
     EXPECT_FALSE(page.saving());
     EXPECT_EQ(entriesHeld(), 1);
-    while (!ui::SolidWriteFailures::instance().take().isEmpty()) {
-    }
+    while (!ui::SolidWriteFailures::instance().take().isEmpty()) { }
 
     // Pressed again after the failure with the same figures: the same entry, recorded once.
     fail = false;

@@ -1,8 +1,8 @@
 // Every user change from its page model through one command to the real pod server, and the
 // state's rules after a load that failed, signed in as mallory, each test in app folders of its own.
 #include "app/screens/page_models.h"
-#include "app/services/pod_save_error.h"
 #include "app/services/last_good_copy.h"
+#include "app/services/pod_save_error.h"
 #include "app/services/pod_service.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
@@ -51,9 +51,10 @@ bool waitUntil(const std::function<bool()>& done)
 
 Account savings(const QString& name, double openingBalance = 40)
 {
-    return Account::open(OpenAccountArgs{.name = name, .type = AccountType::savings,
-                                         .date = DateTime::fromLocal(QDate(2025, 7, 1), QTime(9, 0)),
-                                         .openingBalance = openingBalance});
+    return Account::open(OpenAccountArgs{.name = name,
+        .type = AccountType::savings,
+        .date = DateTime::fromLocal(QDate(2025, 7, 1), QTime(9, 0)),
+        .openingBalance = openingBalance});
 }
 
 // Writes to the pod, then reports the first write as failed: an answer lost after the pod took it.
@@ -66,7 +67,8 @@ public:
         AccountsSave saved = co_await PodService::changeAccounts(std::move(change));
         if (!saved.error && toLose > 0) {
             --toLose;
-            co_return AccountsSave{{}, QStringLiteral("the connection broke before the answer came")};
+            co_return AccountsSave{
+                {}, SaveFailure{SaveFailure::Kind::unreachable, QStringLiteral("the answer was lost"), {}}};
         }
         co_return saved;
     }
@@ -184,7 +186,7 @@ TEST_F(SavePath, AnEntryWhoseSaveAnswerWasLostIsStoredOnce)
         const char* fault;
         bool throughRelay;
     } cases[] = {{"the store reports a failure after the write", false},
-                 {"the connection of the applied write is cut before its answer", true}};
+        {"the connection of the applied write is cut before its answer", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         CuttingRelay relay{quint16(QUrl(podServer).port())};
@@ -199,8 +201,8 @@ TEST_F(SavePath, AnEntryWhoseSaveAnswerWasLostIsStoredOnce)
         runSync(actions.addAccount(opened));
 
         const AccountEvent deposit(AccountEventFields{.date = DateTime::fromLocal(QDate(2025, 7, 2), QTime(9, 0)),
-                                                      .type = AccountEventType::deposit,
-                                                      .amount = 5});
+            .type = AccountEventType::deposit,
+            .amount = 5});
         if (c.throughRelay)
             relay.delayRequests("PUT ", {}, std::chrono::milliseconds(20000));
         else
@@ -227,8 +229,8 @@ TEST_F(SavePath, AnEntryWhoseSaveAnswerWasLostIsStoredOnce)
         }
         ASSERT_TRUE(waitUntil([&] { return finished; }));
 
-        const std::optional<QString> next = runSync(app.saveToPod());
-        ASSERT_EQ(next, std::nullopt) << next->toStdString();
+        const SaveResult next = runSync(app.saveToPod());
+        ASSERT_EQ(next, std::nullopt) << next->detail.toStdString();
         const QList<Account> inPod = stored();
         const Account* account = byId(inPod, opened.id());
         ASSERT_TRUE(account);
@@ -290,7 +292,7 @@ TEST_F(SavePath, AChangeAppliesToWhatThePodHoldsNotToTheCopyKnown)
 
     const AccountsChange addThird = [&](const QList<Account>& stored) { return stored + QList<Account>{third}; };
     const AccountsSave added = runSync(mine.changeAccounts(addThird));
-    ASSERT_FALSE(added.error) << added.error->toStdString();
+    ASSERT_FALSE(added.error) << added.error->detail.toStdString();
     EXPECT_EQ(stored(), (QList<Account>{first, second, third}));
 
     // Then on the copy it wrote itself, and once more after the other writer saved again.
@@ -346,11 +348,12 @@ TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
             runSync(actions.addAccount(savings(QStringLiteral("New"))));
             ADD_FAILURE() << "the save was not refused";
         } catch (const PodSaveError& e) {
-            EXPECT_EQ(e.reason(), fresh.loadError());
+            EXPECT_EQ(e.failure(), (SaveFailure{SaveFailure::Kind::unread, fresh.loadError(), {}}));
         }
         EXPECT_TRUE(fresh.accounts().isEmpty());
         fresh.importAccounts({savings(QStringLiteral("Memory only"))});
-        EXPECT_EQ(runSync(fresh.saveToPod()), std::optional<QString>(fresh.loadError()));
+        EXPECT_EQ(
+            runSync(fresh.saveToPod()), SaveResult(SaveFailure{SaveFailure::Kind::unread, fresh.loadError(), {}}));
         EXPECT_THROW(runSync(fresh.refreshFromPod()), std::runtime_error);
         EXPECT_EQ(storedBytes(), damaged);
 

@@ -41,6 +41,15 @@ bool shouldRecordPrice(const Account& account, const DateTime& now)
 AppProvider::AppProvider(std::shared_ptr<AccountsStore> store, QObject* parent)
     : QObject(parent), _store(std::move(store))
 {
+    _retry.setSingleShot(true);
+    _retry.setInterval(std::chrono::seconds(30));
+    connect(&_retry, &QTimer::timeout, this, [this] { retrySave(); });
+}
+
+QCoro::Task<void> AppProvider::retrySave()
+{
+    if (hasUnsavedChanges() && _loadError.isEmpty())
+        (void)co_await saveToPod(); // a failure again schedules the next try
 }
 
 void AppProvider::setClock(Clock clock)
@@ -290,12 +299,12 @@ QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
     std::optional<QString> failure;
     // With the stored accounts unread nothing may be written, so a change held then is let go.
     if (hasUnsavedChanges() && _loadError.isEmpty()) {
-        const std::optional<QString> error = co_await saveToPod();
+        const SaveResult error = co_await saveToPod();
         if (!self)
             co_return std::nullopt;
         if (error)
-            failure = QStringLiteral("Your latest changes are not in your Pod yet and could not be saved now: ") +
-                      *error + QStringLiteral(" They are kept here, and nothing was loaded over them.");
+            failure = QStringLiteral("Your latest changes are not in your Pod yet and could not be saved now: ")
+                + error->detail + QStringLiteral(" They are kept here, and nothing was loaded over them.");
     }
     if (!failure) {
         const quint64 before = _revision;
@@ -326,24 +335,24 @@ QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
+QCoro::Task<SaveResult> AppProvider::saveToPod()
 {
     if (!_loadError.isEmpty()) {
         emit changed();
-        co_return std::optional<QString>(_loadError);
+        co_return SaveFailure{SaveFailure::Kind::unread, _loadError, {}};
     }
     QPointer<AppProvider> self(this);
     pod::AsyncFifoLock::Guard turn = co_await _saving.acquire();
     if (!self)
-        co_return QStringLiteral("the application is closing");
+        co_return SaveFailure{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}};
     if (!_loadError.isEmpty()) {
         emit changed();
-        co_return std::optional<QString>(_loadError);
+        co_return SaveFailure{SaveFailure::Kind::unread, _loadError, {}};
     }
     const quint64 revision = _revision;
     const qsizetype commands = _unsaved.size();
     const bool replay = commands > 0 && _commandRevision == _revision;
-    AccountsSave saved{_accounts, QStringLiteral("no accounts store")};
+    AccountsSave saved{_accounts, SaveFailure{SaveFailure::Kind::refused, QStringLiteral("no accounts store"), {}}};
     if (_store && replay) {
         const QList<Command> unsaved = _unsaved;
         const Clock clock = _clock;
@@ -357,9 +366,12 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
     if (!self)
         co_return saved.error;
     if (saved.error) {
+        if (saved.error->kind == SaveFailure::Kind::unreachable)
+            _retry.start();
         emit changed();
         co_return saved.error;
     }
+    _retry.stop();
     _unsaved.remove(0, commands);
     bool others = false;
     if (replay && _revision == revision) {
