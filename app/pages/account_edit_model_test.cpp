@@ -254,3 +254,36 @@ TEST(AccountEditModel, SaveReportsAFailedSave)
         "is kept and will be saved when it is back.");
     EXPECT_EQ(report.details, "PodConnectionError: Connection refused");
 }
+
+// A new account's Save while its save runs does nothing; pressed again after a failure with the
+// same fields it hands over the very same account, which the state then holds once.
+TEST(AccountEditModel, SavePressedAgainNeverAddsTheAccountTwice)
+{
+    bool open = false;
+    QList<Account> handed;
+    AccountEditModel add(std::nullopt, [&](Account account) -> QCoro::Task<void> {
+        handed.append(account);
+        while (!open)
+            co_await QCoro::sleepFor(1ms);
+        throw std::runtime_error("the pod did not answer");
+    });
+    add.setName("Everyday");
+    add.setBalance("100");
+    QCoro::Task<bool> first = add.save();
+    QCoro::Task<bool> second = add.save();
+    EXPECT_TRUE(add.saving());
+    open = true;
+    EXPECT_FALSE(QCoro::waitFor(std::move(first)));
+    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
+    EXPECT_FALSE(add.saving());
+    ASSERT_EQ(handed.size(), 1);
+
+    EXPECT_FALSE(QCoro::waitFor(add.save()));
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_EQ(handed[1], handed[0]);
+    add.setName("Everyday Saver");
+    EXPECT_FALSE(QCoro::waitFor(add.save()));
+    ASSERT_EQ(handed.size(), 3);
+    EXPECT_NE(handed[2].id(), handed[0].id());
+    while (!ui::SolidWriteFailures::instance().take().isEmpty()) { }
+}
