@@ -44,7 +44,7 @@ endif()
 file(GLOB app_server_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*_server_test.cpp)
 if(app_server_tests)
   tessary_test(app_save_path_test SOURCES ${app_server_tests} ${PROJECT_SOURCE_DIR}/pod/tests/test_main.cpp
-    LIBS App pod_net_test_support FIXTURES pod_server RESOURCE_LOCK port4400 WRAPPER ${pod_net_test_wrapper})
+    LIBS App pod_net_test_support pod_test_support FIXTURES pod_server RESOURCE_LOCK port4400 WRAPPER ${pod_net_test_wrapper})
   add_dependencies(app_save_path_test pod_net_test_login)
 endif()
 

@@ -3,6 +3,7 @@
 #include "app/services/pod_save_error.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/services/solid_pending_writes.h"
+#include "ui_kit/services/solid_write_failures.h"
 
 #include <exception>
 
@@ -21,21 +22,57 @@ QCoro::Task<void> showRefreshDialog(QPointer<QQuickItem> context, QString icon, 
 QCoro::Task<void> savePodOrThrow(AppProvider& state)
 {
     co_await ui::SolidPendingWrites::instance().writesAllowed(); // a restore of the pod runs meanwhile
-    const auto error = co_await state.saveToPod();
+    const SaveResult error = co_await state.saveToPod();
     if (error)
         throw PodSaveError(*error);
 }
 
+QString saveFailureText(const SaveFailure& failure)
+{
+    switch (failure.kind) {
+    case SaveFailure::Kind::unreachable:
+        return (failure.pod.isEmpty() ? QStringLiteral("Can't reach your pod.")
+                                      : QStringLiteral("Can't reach your pod at %1.").arg(failure.pod))
+            + QStringLiteral(" Your change is kept and will be saved when it is back.");
+    case SaveFailure::Kind::refused:
+        return QStringLiteral(
+            "Your pod did not take the change. It is kept here and will be saved with your next one.");
+    case SaveFailure::Kind::unread:
+        return failure.detail; // the load banner's own words
+    case SaveFailure::Kind::closing:
+        return QStringLiteral("Tessary is closing; the change was not saved.");
+    }
+    return failure.detail;
+}
+
+void reportSaveFailure(const QString& headline, const std::exception& error)
+{
+    if (const auto* failed = dynamic_cast<const PodSaveError*>(&error)) {
+        ui::SolidWriteFailures::instance().report(
+            headline + QStringLiteral("\n\n") + saveFailureText(failed->failure()), failed->failure().detail);
+        return;
+    }
+    ui::SolidWriteFailures::instance().report(headline, QString::fromUtf8(error.what()));
+}
+
 QCoro::Task<void> reportFailedSave(QPointer<QQuickItem> context, QCoro::Task<void> command)
 {
-    std::optional<QString> reason;
+    std::optional<SaveFailure> failure;
     try {
         co_await std::move(command);
     } catch (const PodSaveError& e) {
-        reason = e.reason();
+        failure = e.failure();
     }
-    if (reason && context)
-        co_await ui::showErrorDialog(context, QStringLiteral("Could not save to your Pod.\n\n") + *reason);
+    if (failure && context)
+        co_await showSaveFailure(context, *failure);
+}
+
+QCoro::Task<void> showSaveFailure(QPointer<QQuickItem> context, SaveFailure failure)
+{
+    ui::MessageDialogContent content{QStringLiteral("Save failed"),
+        QStringLiteral("Could not save to your Pod.\n\n") + saveFailureText(failure), {}, {}};
+    content.details = failure.detail;
+    co_await ui::showMessageDialog(context, content);
 }
 
 QCoro::Task<void> savePodOrError(QPointer<QQuickItem> context, AppProvider& state)

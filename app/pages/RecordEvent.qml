@@ -124,8 +124,8 @@ M3Dialog {
         M3Button {
             objectName: "saveButton"
             kind: "filled"
-            text: "Save"
-            enabled: page.model.valid
+            text: page.model.saving ? "Saving…" : "Save"
+            enabled: page.model.valid && !page.model.saving
             Accessible.description: page.model.saveBlockedReason
             onClicked: mixin.requestSave()
         }

@@ -1,10 +1,11 @@
 #include "app/pages/account_edit_model.h"
 
+#include "app/elements/pod_feedback.h"
 #include "app/models/money_format.h"
 #include "app/pages/tip.h"
-#include "ui_kit/services/solid_write_failures.h"
 
 #include <QLocale>
+#include <QPointer>
 
 #include <exception>
 
@@ -260,22 +261,40 @@ std::optional<Account> AccountEditModel::builtAccount() const
     return _account->copyWith(changes);
 }
 
+QStringList AccountEditModel::form() const
+{
+    return {_name, _institution, _number, _symbol, _price, _balance, _rate, _note, label(_type), _currency,
+        _isClosed ? QStringLiteral("closed") : QStringLiteral("open"), QString::number(_opened.usecsSinceEpoch())};
+}
+
 QCoro::Task<bool> AccountEditModel::save()
 {
+    if (_saving)
+        co_return false;
     const auto account = valid() ? builtAccount() : std::nullopt;
     if (!account) {
         _showErrors = true;
         Q_EMIT changed();
         co_return false;
     }
+    if (!_handedOver || _handedOver->first != form())
+        _handedOver.emplace(form(), *account);
+    const Account handed = _handedOver->second;
+    QPointer<AccountEditModel> self(this);
+    _saving = true;
+    Q_EMIT changed();
+    bool saved = true;
     try {
-        co_await _saveAction(*account);
+        co_await _saveAction(handed);
     } catch (const std::exception& e) {
-        ui::SolidWriteFailures::instance().report(QStringLiteral("Could not save the account to your Pod.\n\n") +
-                                                  QString::fromUtf8(e.what()));
-        co_return false;
+        reportSaveFailure(QStringLiteral("Could not save the account to your Pod."), e);
+        saved = false;
     }
-    co_return true;
+    if (self) {
+        self->_saving = false;
+        Q_EMIT self->changed();
+    }
+    co_return saved;
 }
 
 } // namespace tessary

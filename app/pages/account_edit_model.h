@@ -59,6 +59,7 @@ class AccountEditModel : public QObject, public ui::UnsavedChangesPage {
     Q_PROPERTY(QString rateMessage READ rateMessage NOTIFY changed)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(QString saveBlockedReason READ saveBlockedReason NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
 public:
     // Puts the account in the state and saves the pod; raises on failure.
@@ -139,6 +140,8 @@ public:
     bool hasUnsavedChanges() const override { return isEdited(); }
     bool isValid() const override { return valid(); }
     QCoro::Task<bool> saveChanges() override { return save(); }
+    // True while a save this page started runs; Save cannot be pressed again meanwhile.
+    bool saving() const { return _saving; }
 
 Q_SIGNALS:
     void changed();
@@ -146,6 +149,8 @@ Q_SIGNALS:
 private:
     void setText(QString& field, const QString& text);
     std::optional<QString> symbolOrNull() const;
+    // The fields as typed: two equal forms build the same account but for its ids.
+    QStringList form() const;
 
     std::optional<Account> _account;
     SaveAction _saveAction;
@@ -158,6 +163,10 @@ private:
     AccountType _initType = AccountType::savings;
     QString _initCurrency;
     bool _initIsClosed = false;
+    bool _saving = false;
+    // The account the last Save handed over and the form it came from: pressed again unchanged,
+    // the very same account (the state adds an account once).
+    std::optional<std::pair<QStringList, Account>> _handedOver;
     DateTime _initOpened;
     bool _showErrors = false;
 };

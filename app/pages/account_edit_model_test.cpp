@@ -1,5 +1,6 @@
 #include "app/pages/account_edit_model.h"
 
+#include "app/services/pod_save_error.h"
 #include "ui_kit/services/solid_write_failures.h"
 #include "ui_kit/tests/gtest_qt.h"
 
@@ -242,9 +243,47 @@ TEST(AccountEditModel, SaveReportsAFailedSave)
 {
     AccountEditModel edit(existing(), [](Account) -> QCoro::Task<void> {
         co_await QCoro::sleepFor(1ms);
-        throw std::runtime_error("Exception: HTTP 401");
+        throw PodSaveError(
+            SaveFailure{SaveFailure::Kind::unreachable, "PodConnectionError: Connection refused", "localhost:3000"});
     });
     edit.setName("Renamed");
     EXPECT_FALSE(QCoro::waitFor(edit.save()));
-    EXPECT_EQ(ui::SolidWriteFailures::instance().take(), "Could not save the account to your Pod.\n\nException: HTTP 401");
+    const auto report = ui::SolidWriteFailures::instance().takeReport();
+    EXPECT_EQ(report.text,
+        "Could not save the account to your Pod.\n\nCan't reach your pod at localhost:3000. Your change "
+        "is kept and will be saved when it is back.");
+    EXPECT_EQ(report.details, "PodConnectionError: Connection refused");
+}
+
+// A new account's Save while its save runs does nothing; pressed again after a failure with the
+// same fields it hands over the very same account, which the state then holds once.
+TEST(AccountEditModel, SavePressedAgainNeverAddsTheAccountTwice)
+{
+    bool open = false;
+    QList<Account> handed;
+    AccountEditModel add(std::nullopt, [&](Account account) -> QCoro::Task<void> {
+        handed.append(account);
+        while (!open)
+            co_await QCoro::sleepFor(1ms);
+        throw std::runtime_error("the pod did not answer");
+    });
+    add.setName("Everyday");
+    add.setBalance("100");
+    QCoro::Task<bool> first = add.save();
+    QCoro::Task<bool> second = add.save();
+    EXPECT_TRUE(add.saving());
+    open = true;
+    EXPECT_FALSE(QCoro::waitFor(std::move(first)));
+    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
+    EXPECT_FALSE(add.saving());
+    ASSERT_EQ(handed.size(), 1);
+
+    EXPECT_FALSE(QCoro::waitFor(add.save()));
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_EQ(handed[1], handed[0]);
+    add.setName("Everyday Saver");
+    EXPECT_FALSE(QCoro::waitFor(add.save()));
+    ASSERT_EQ(handed.size(), 3);
+    EXPECT_NE(handed[2].id(), handed[0].id());
+    while (!ui::SolidWriteFailures::instance().take().isEmpty()) { }
 }

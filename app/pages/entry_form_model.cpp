@@ -116,6 +116,21 @@ bool EntryFormModel::checkBeforeSave()
     return false;
 }
 
+bool EntryFormModel::beginSaving()
+{
+    if (_saving)
+        return false;
+    _saving = true;
+    Q_EMIT changed();
+    return true;
+}
+
+void EntryFormModel::endSaving()
+{
+    _saving = false;
+    Q_EMIT changed();
+}
+
 EntryValues EntryFormModel::values(double v) const
 {
     using K = AccountEventType;

@@ -56,8 +56,12 @@ class EntryFormModel : public QObject, public ui::UnsavedChangesPage {
     Q_PROPERTY(QString bonusMessage READ bonusMessage NOTIFY changed)
     Q_PROPERTY(QString priceMessage READ priceMessage NOTIFY changed)
     Q_PROPERTY(QString saveBlockedReason READ saveBlockedReason NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
 public:
+    // True while a save this page started runs; Save cannot be pressed again meanwhile.
+    bool saving() const { return _saving; }
+
     QStringList kindLabels() const;
     int kindIndex() const { return static_cast<int>(_types.indexOf(_type)); }
     void setKindIndex(int index);
@@ -133,6 +137,10 @@ protected:
     // Whether typing in the note redraws the page (it does where it enables Save).
     virtual bool noteRedraws() const { return false; }
 
+    // False while a save already runs; otherwise the page is saving until endSaving().
+    bool beginSaving();
+    void endSaving();
+
     Account _account;
     QList<AccountEventType> _types;
     AccountEventType _type;
@@ -144,6 +152,8 @@ protected:
 
 private:
     void setText(QString& field, const QString& text);
+
+    bool _saving = false;
 };
 
 } // namespace tessary

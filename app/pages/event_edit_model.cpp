@@ -1,7 +1,7 @@
 #include "app/pages/event_edit_model.h"
 
+#include "app/elements/pod_feedback.h"
 #include "app/models/money_format.h"
-#include "ui_kit/services/solid_write_failures.h"
 
 #include <exception>
 
@@ -159,8 +159,7 @@ QCoro::Task<bool> EventEditModel::save()
     try {
         co_await _saveAction(changedOne);
     } catch (const std::exception& e) {
-        ui::SolidWriteFailures::instance().report(QStringLiteral("Could not save the entry to your Pod.\n\n") +
-                                                  QString::fromUtf8(e.what()));
+        reportSaveFailure(QStringLiteral("Could not save the entry to your Pod."), e);
         co_return false;
     }
     co_return true;

@@ -1,5 +1,6 @@
 #include "app/pages/event_edit_model.h"
 
+#include "app/services/pod_save_error.h"
 #include "ui_kit/services/solid_write_failures.h"
 #include "ui_kit/tests/gtest_qt.h"
 
@@ -188,13 +189,17 @@ TEST(EventEditModel, DeleteQuestionNamesTheEntry)
 
 TEST(EventEditModel, SaveReportsAFailedSave)
 {
-    EventEditModel p(entry(T::deposit, 50), account(AccountType::savings),
-                     [](AccountEvent) -> QCoro::Task<void> {
-                         co_await QCoro::sleepFor(1ms);
-                         throw std::runtime_error("Exception: HTTP 412");
-                     },
-                     []() -> QCoro::Task<void> { co_return; });
+    EventEditModel p(
+        entry(T::deposit, 50), account(AccountType::savings),
+        [](AccountEvent) -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(1ms);
+            throw PodSaveError(SaveFailure{SaveFailure::Kind::refused, "HTTP 403", {}});
+        },
+        []() -> QCoro::Task<void> { co_return; });
     p.setValueText("60");
     EXPECT_FALSE(QCoro::waitFor(p.save()));
-    EXPECT_EQ(ui::SolidWriteFailures::instance().take(), "Could not save the entry to your Pod.\n\nException: HTTP 412");
+    const auto report = ui::SolidWriteFailures::instance().takeReport();
+    EXPECT_EQ(report.text,
+        "Could not save the entry to your Pod.\n\nYour pod did not take the change. It is kept here and will be saved with your next one.");
+    EXPECT_EQ(report.details, "HTTP 403");
 }

@@ -1,8 +1,10 @@
 #include "app/pages/record_event_model.h"
 
+#include "app/elements/pod_feedback.h"
 #include "app/models/money_format.h"
 #include "app/services/portfolio_service.h"
-#include "ui_kit/services/solid_write_failures.h"
+
+#include <QPointer>
 
 #include <cmath>
 #include <exception>
@@ -170,19 +172,31 @@ QList<AccountEvent> RecordEventModel::entries() const
     return result;
 }
 
+RecordEventModel::Form RecordEventModel::form() const
+{
+    return Form{_type, _value, _bonus, _price, _note, _balance, _date};
+}
+
 QCoro::Task<bool> RecordEventModel::save()
 {
-    if (!checkBeforeSave())
+    if (!checkBeforeSave() || !beginSaving())
         co_return false;
-    const auto built = entries();
+    QPointer<RecordEventModel> self(this);
+    // Pressed again with the same figures (its save failed, the entry is already in memory): the
+    // same entries again, which the state records once.
+    if (!_handedOver || _handedOver->form != form())
+        _handedOver = HandedOver{form(), entries()};
+    const QList<AccountEvent> built = _handedOver->entries;
+    bool saved = true;
     try {
         co_await _saveAction(built);
     } catch (const std::exception& e) {
-        ui::SolidWriteFailures::instance().report(QStringLiteral("Could not record the entry in your Pod.\n\n") +
-                                                  QString::fromUtf8(e.what()));
-        co_return false;
+        reportSaveFailure(QStringLiteral("Could not record the entry in your Pod."), e);
+        saved = false;
     }
-    co_return true;
+    if (self)
+        self->endSaving();
+    co_return saved;
 }
 
 } // namespace tessary

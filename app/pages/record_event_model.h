@@ -60,6 +60,8 @@ public:
 
     // The one or two entries Save would record (fresh ids each time).
     QList<AccountEvent> entries() const;
+    // Hands over the entries unless a save runs; a second press with the same figures hands over
+    // the very entries of the first.
     QCoro::Task<bool> save();
 
     QCoro::Task<bool> saveChanges() override { return save(); }
@@ -68,6 +70,18 @@ Q_SIGNALS:
     void balanceTextChanged();
 
 private:
+    // What the page holds as typed; two equal forms build the same entries but for their ids.
+    struct Form {
+        AccountEventType type;
+        QString value, bonus, price, note, balance;
+        DateTime date;
+        friend bool operator==(const Form&, const Form&) = default;
+    };
+    struct HandedOver {
+        Form form;
+        QList<AccountEvent> entries;
+    };
+    Form form() const;
     void figuresChanged() override;
     QString formatFigure(double value) const;
 
@@ -75,6 +89,7 @@ private:
     QString _balance;
     bool _balanceEdited = false;
     bool _syncing = false;
+    std::optional<HandedOver> _handedOver; // the entries of the last save pressed
 };
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "app/pages/record_event_model.h"
 
+#include "app/services/app_provider.h"
 #include "ui_kit/services/solid_write_failures.h"
 #include "ui_kit/tests/gtest_qt.h"
 
@@ -357,15 +358,65 @@ TEST(RecordEventModel, SaveHandsOverTheEntriesOrReportsTheFailure)
 
     RecordEventModel failing(account(AccountType::savings, 1000), [](QList<AccountEvent>) -> QCoro::Task<void> {
         co_await QCoro::sleepFor(1ms);
-        throw std::runtime_error("Exception: Not logged in");
+        throw std::runtime_error("no accounts store");
     });
     failing.setValueText("10");
     EXPECT_FALSE(QCoro::waitFor(failing.save()));
-    EXPECT_EQ(ui::SolidWriteFailures::instance().take(),
-              "Could not record the entry in your Pod.\n\nException: Not logged in");
+    // Not a save's failure: no words to add, the text only behind "Details".
+    const auto report = ui::SolidWriteFailures::instance().takeReport();
+    EXPECT_EQ(report.text, "Could not record the entry in your Pod.");
+    EXPECT_EQ(report.details, "no accounts store");
 
     RecordEventModel invalid(account(AccountType::savings, 1000), ignoring());
     EXPECT_FALSE(QCoro::waitFor(invalid.save()));
     EXPECT_TRUE(invalid.showErrors());
     EXPECT_TRUE(invalid.valueInvalid());
+}
+
+// Into a real state, as the page's command does: it records the entries, then its save waits
+// until let go and fails or succeeds.
+TEST(RecordEventModel, SavePressedAgainNeverRecordsTheEntryTwice)
+{
+    AppProvider state;
+    const Account held = account(AccountType::savings, 1000);
+    state.importAccounts({held});
+    bool open = false;
+    bool fail = true;
+    int calls = 0;
+    RecordEventModel page(held, [&](QList<AccountEvent> entries) -> QCoro::Task<void> {
+        ++calls;
+        state.apply([&held, entries](AppProvider& s) {
+            for (const AccountEvent& e : entries)
+                s.recordEvent(held.id(), e);
+        });
+        while (!open)
+            co_await QCoro::sleepFor(1ms);
+        if (fail)
+            throw std::runtime_error("the pod did not answer");
+    });
+    const auto entriesHeld = [&] { return state.accounts().first().events().size() - held.events().size(); };
+    page.setValueText("10");
+
+    // A press while the save runs does nothing; the page says it is saving.
+    QCoro::Task<bool> first = page.save();
+    QCoro::Task<bool> second = page.save();
+    EXPECT_TRUE(page.saving());
+    EXPECT_EQ(calls, 1);
+    open = true;
+    EXPECT_FALSE(QCoro::waitFor(std::move(first)));
+    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
+    EXPECT_FALSE(page.saving());
+    EXPECT_EQ(entriesHeld(), 1);
+    while (!ui::SolidWriteFailures::instance().take().isEmpty()) { }
+
+    // Pressed again after the failure with the same figures: the same entry, recorded once.
+    fail = false;
+    EXPECT_TRUE(QCoro::waitFor(page.save()));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(entriesHeld(), 1);
+
+    // Other figures are another entry.
+    page.setValueText("11");
+    EXPECT_TRUE(QCoro::waitFor(page.save()));
+    EXPECT_EQ(entriesHeld(), 2);
 }

@@ -16,9 +16,9 @@ AccountActions::AccountActions(AppProvider* state)
 AppProvider& AccountActions::savable() const
 {
     if (!_state)
-        throw PodSaveError(QStringLiteral("the application is closing"));
+        throw PodSaveError(SaveFailure{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}});
     if (!_state->loadError().isEmpty())
-        throw PodSaveError(_state->loadError());
+        throw PodSaveError(SaveFailure{SaveFailure::Kind::unread, _state->loadError(), {}});
     return *_state;
 }
 
@@ -26,7 +26,7 @@ AppProvider& AccountActions::savable() const
 QCoro::Task<void> AccountActions::save(QPointer<AppProvider> state)
 {
     if (!state)
-        throw PodSaveError(QStringLiteral("the application is closing"));
+        throw PodSaveError(SaveFailure{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}});
     QCoro::Task<void> saving = savePodOrThrow(*state);
     co_await ui::SolidPendingWrites::instance().track(std::move(saving));
 }

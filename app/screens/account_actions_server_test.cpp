@@ -1,8 +1,8 @@
 // Every user change from its page model through one command to the real pod server, and the
 // state's rules after a load that failed, signed in as mallory, each test in app folders of its own.
 #include "app/screens/page_models.h"
-#include "app/services/pod_save_error.h"
 #include "app/services/last_good_copy.h"
+#include "app/services/pod_save_error.h"
 #include "app/services/pod_service.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
@@ -13,6 +13,7 @@
 #include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/session/login_session.h"
+#include "pod/tests/cutting_relay.h"
 #include "pod/tests/pod_test_support.h"
 #include "ui_kit/services/solid_pending_writes.h"
 
@@ -48,12 +49,30 @@ bool waitUntil(const std::function<bool()>& done)
     return done();
 }
 
-Account savings(const QString& name)
+Account savings(const QString& name, double openingBalance = 40)
 {
-    return Account::open(OpenAccountArgs{.name = name, .type = AccountType::savings,
-                                         .date = DateTime::fromLocal(QDate(2025, 7, 1), QTime(9, 0)),
-                                         .openingBalance = 40});
+    return Account::open(OpenAccountArgs{.name = name,
+        .type = AccountType::savings,
+        .date = DateTime::fromLocal(QDate(2025, 7, 1), QTime(9, 0)),
+        .openingBalance = openingBalance});
 }
+
+// Writes to the pod, then reports the first write as failed: an answer lost after the pod took it.
+class AnswerLostStore : public PodService {
+public:
+    int toLose = 0;
+
+    QCoro::Task<AccountsSave> changeAccounts(AccountsChange change) override
+    {
+        AccountsSave saved = co_await PodService::changeAccounts(std::move(change));
+        if (!saved.error && toLose > 0) {
+            --toLose;
+            co_return AccountsSave{
+                {}, SaveFailure{SaveFailure::Kind::unreachable, QStringLiteral("the answer was lost"), {}}};
+        }
+        co_return saved;
+    }
+};
 
 class SavePath : public ::testing::Test {
 protected:
@@ -159,6 +178,69 @@ TEST_F(SavePath, EveryCommandReachesThePodAsOneCountedWrite)
 
 // After a load or save the store knows the document exists and replaces it without a probe; a
 // document removed meanwhile is created again, with its access rules, as on first use.
+// The pod took the write but its answer never came: the save after it must not record the entry again.
+TEST_F(SavePath, AnEntryWhoseSaveAnswerWasLostIsStoredOnce)
+{
+    const QString podServer = tessary::testing::podServer().baseUrl;
+    const struct {
+        const char* fault;
+        bool throughRelay;
+    } cases[] = {{"the store reports a failure after the write", false},
+        {"the connection of the applied write is cut before its answer", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CuttingRelay relay{quint16(QUrl(podServer).port())};
+        std::optional<ThroughRelay> through;
+        if (c.throughRelay)
+            through.emplace(relay, *pod::loggedInWebId());
+        const auto store = std::make_shared<AnswerLostStore>();
+        AppProvider app(store);
+        ASSERT_EQ(runSync(app.loadFromPod()), std::nullopt);
+        AccountActions actions(&app);
+        const Account opened = savings(QStringLiteral("Everyday"), 100);
+        runSync(actions.addAccount(opened));
+
+        const AccountEvent deposit(AccountEventFields{.date = DateTime::fromLocal(QDate(2025, 7, 2), QTime(9, 0)),
+            .type = AccountEventType::deposit,
+            .amount = 5});
+        if (c.throughRelay)
+            relay.delayRequests("PUT ", {}, std::chrono::milliseconds(20000));
+        else
+            store->toLose = 1;
+        bool finished = false;
+        const QList<AccountEvent> entries{deposit};
+        const auto record = [&actions, &opened, &entries, &finished]() -> QCoro::Task<void> {
+            try {
+                co_await actions.recordEntries(opened.id(), entries);
+            } catch (const PodSaveError&) {
+            }
+            finished = true;
+        };
+        QCoro::Task<void> recording = record();
+        if (c.throughRelay) {
+            // Cut once the pod holds the entry, while its answer is still held back.
+            ASSERT_TRUE(waitUntil([&] { return relay.delayedRequests() == 1; }));
+            ASSERT_TRUE(waitUntil([&] {
+                const QList<Account> now = stored();
+                return byId(now, opened.id()) && byId(now, opened.id())->events().size() == 2;
+            }));
+            relay.stopDelaying();
+            relay.cutOpenConnections();
+        }
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+
+        const SaveResult next = runSync(app.saveToPod());
+        ASSERT_EQ(next, std::nullopt) << next->detail.toStdString();
+        const QList<Account> inPod = stored();
+        const Account* account = byId(inPod, opened.id());
+        ASSERT_TRUE(account);
+        EXPECT_EQ(account->events().size(), 2);
+        EXPECT_EQ(account->currentBalance(), 105);
+        EXPECT_EQ(app.accounts(), inPod);
+        EXPECT_FALSE(app.hasUnsavedChanges());
+    }
+}
+
 TEST_F(SavePath, ASaveAfterALoadStillCreatesADocumentRemovedMeanwhile)
 {
     PodService store;
@@ -210,7 +292,7 @@ TEST_F(SavePath, AChangeAppliesToWhatThePodHoldsNotToTheCopyKnown)
 
     const AccountsChange addThird = [&](const QList<Account>& stored) { return stored + QList<Account>{third}; };
     const AccountsSave added = runSync(mine.changeAccounts(addThird));
-    ASSERT_FALSE(added.error) << added.error->toStdString();
+    ASSERT_FALSE(added.error) << added.error->detail.toStdString();
     EXPECT_EQ(stored(), (QList<Account>{first, second, third}));
 
     // Then on the copy it wrote itself, and once more after the other writer saved again.
@@ -266,11 +348,12 @@ TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
             runSync(actions.addAccount(savings(QStringLiteral("New"))));
             ADD_FAILURE() << "the save was not refused";
         } catch (const PodSaveError& e) {
-            EXPECT_EQ(e.reason(), fresh.loadError());
+            EXPECT_EQ(e.failure(), (SaveFailure{SaveFailure::Kind::unread, fresh.loadError(), {}}));
         }
         EXPECT_TRUE(fresh.accounts().isEmpty());
         fresh.importAccounts({savings(QStringLiteral("Memory only"))});
-        EXPECT_EQ(runSync(fresh.saveToPod()), std::optional<QString>(fresh.loadError()));
+        EXPECT_EQ(
+            runSync(fresh.saveToPod()), SaveResult(SaveFailure{SaveFailure::Kind::unread, fresh.loadError(), {}}));
         EXPECT_THROW(runSync(fresh.refreshFromPod()), std::runtime_error);
         EXPECT_EQ(storedBytes(), damaged);
 

@@ -1,11 +1,11 @@
 #include "app/screens/import_screen_model.h"
 
+#include "app/elements/pod_feedback.h"
 #include "app/models/portfolio_json.h"
 #include "app/screens/account_actions.h"
 #include "app/services/pod_save_error.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform_services.h"
-#include "ui_kit/elements/dialogs.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -123,11 +123,11 @@ QCoro::Task<void> ImportScreenModel::importBackup(QPointer<QQuickItem> context)
         }
         AccountActions actions(state);
         int added = 0;
-        std::optional<QString> failure;
+        std::optional<SaveFailure> failure;
         try {
             added = co_await actions.importAccounts(accounts);
         } catch (const PodSaveError& e) {
-            failure = e.reason();
+            failure = e.failure();
         }
         if (self && context) {
             if (!failure) {
@@ -136,7 +136,7 @@ QCoro::Task<void> ImportScreenModel::importBackup(QPointer<QQuickItem> context)
                            (added == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") +
                            QString::number(skipped) + QStringLiteral(" skipped as duplicates)."));
             } else {
-                co_await ui::showErrorDialog(context, QStringLiteral("Could not save to your Pod.\n\n") + *failure);
+                co_await showSaveFailure(context, *failure);
                 if (self)
                     setMessage(QStringLiteral("Imported accounts were not saved."), true);
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/account.h"
+#include "app/services/save_failure.h"
 
 #include <QList>
 #include <QString>
@@ -27,10 +28,10 @@ struct AccountsLoad {
 // A change to the whole portfolio, made again on a fresh copy when someone else wrote first.
 using AccountsChange = std::function<QList<Account>(const QList<Account>&)>;
 
-// What a change left in the store: the accounts as written, or the error's text.
+// What a change left in the store: the accounts as written, or why they are not known to be.
 struct AccountsSave {
     QList<Account> accounts;
-    std::optional<QString> error;
+    SaveResult error;
 };
 
 // Where the application state keeps the whole portfolio between runs. Neither operation throws.
@@ -39,8 +40,8 @@ public:
     virtual ~AccountsStore() = default;
 
     virtual QCoro::Task<AccountsLoad> loadAccounts() = 0;
-    // Absent on success, otherwise the error's text.
-    virtual QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) = 0;
+    // Absent on success.
+    virtual QCoro::Task<SaveResult> saveAccounts(QList<Account> accounts) = 0;
     // Applies `change` to the stored accounts and writes the result. This one loads, changes and
     // saves, which suits a store with one writer; a shared store makes it conditional.
     virtual QCoro::Task<AccountsSave> changeAccounts(AccountsChange change);

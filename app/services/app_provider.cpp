@@ -41,6 +41,15 @@ bool shouldRecordPrice(const Account& account, const DateTime& now)
 AppProvider::AppProvider(std::shared_ptr<AccountsStore> store, QObject* parent)
     : QObject(parent), _store(std::move(store))
 {
+    _retry.setSingleShot(true);
+    _retry.setInterval(std::chrono::seconds(30));
+    connect(&_retry, &QTimer::timeout, this, [this] { retrySave(); });
+}
+
+QCoro::Task<void> AppProvider::retrySave()
+{
+    if (hasUnsavedChanges() && _loadError.isEmpty())
+        (void)co_await saveToPod(); // a failure again schedules the next try
 }
 
 void AppProvider::setClock(Clock clock)
@@ -135,8 +144,28 @@ void AppProvider::replaceAccounts(QList<Account> next)
     emit changed();
 }
 
+bool AppProvider::holdsAccount(const QString& accountId) const
+{
+    return std::any_of(_accounts.cbegin(), _accounts.cend(), [&](const Account& a) { return a.id() == accountId; });
+}
+
+bool AppProvider::holdsEntry(const QString& accountId, const QString& entryId) const
+{
+    for (const Account& a : _accounts)
+        if (a.id() == accountId)
+            for (const AccountEvent& e : a.events())
+                if (e.id() == entryId)
+                    return true;
+    return false;
+}
+
 void AppProvider::addAccount(const Account& account)
 {
+    // Made again on a copy that already holds it (its earlier save did reach the pod): nothing to add.
+    if (holdsAccount(account.id())) {
+        emit changed();
+        return;
+    }
     QList<Account> next{account};
     next.append(_accounts);
     replaceAccounts(std::move(next));
@@ -158,6 +187,10 @@ void AppProvider::deleteAccount(const QString& accountId)
 
 void AppProvider::recordEvent(const QString& accountId, const AccountEvent& entry)
 {
+    if (!holdsAccount(accountId) || holdsEntry(accountId, entry.id())) {
+        emit changed();
+        return;
+    }
     changeAccounts(accountId, [&](const Account& a) { return a.applyEvent(entry); });
 }
 
@@ -266,12 +299,12 @@ QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
     std::optional<QString> failure;
     // With the stored accounts unread nothing may be written, so a change held then is let go.
     if (hasUnsavedChanges() && _loadError.isEmpty()) {
-        const std::optional<QString> error = co_await saveToPod();
+        const SaveResult error = co_await saveToPod();
         if (!self)
             co_return std::nullopt;
         if (error)
-            failure = QStringLiteral("Your latest changes are not in your Pod yet and could not be saved now: ") +
-                      *error + QStringLiteral(" They are kept here, and nothing was loaded over them.");
+            failure = QStringLiteral("Your latest changes are not in your Pod yet and could not be saved now: ")
+                + error->detail + QStringLiteral(" They are kept here, and nothing was loaded over them.");
     }
     if (!failure) {
         const quint64 before = _revision;
@@ -302,24 +335,24 @@ QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
+QCoro::Task<SaveResult> AppProvider::saveToPod()
 {
     if (!_loadError.isEmpty()) {
         emit changed();
-        co_return std::optional<QString>(_loadError);
+        co_return SaveFailure{SaveFailure::Kind::unread, _loadError, {}};
     }
     QPointer<AppProvider> self(this);
     pod::AsyncFifoLock::Guard turn = co_await _saving.acquire();
     if (!self)
-        co_return QStringLiteral("the application is closing");
+        co_return SaveFailure{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}};
     if (!_loadError.isEmpty()) {
         emit changed();
-        co_return std::optional<QString>(_loadError);
+        co_return SaveFailure{SaveFailure::Kind::unread, _loadError, {}};
     }
     const quint64 revision = _revision;
     const qsizetype commands = _unsaved.size();
     const bool replay = commands > 0 && _commandRevision == _revision;
-    AccountsSave saved{_accounts, QStringLiteral("no accounts store")};
+    AccountsSave saved{_accounts, SaveFailure{SaveFailure::Kind::refused, QStringLiteral("no accounts store"), {}}};
     if (_store && replay) {
         const QList<Command> unsaved = _unsaved;
         const Clock clock = _clock;
@@ -333,9 +366,12 @@ QCoro::Task<std::optional<QString>> AppProvider::saveToPod()
     if (!self)
         co_return saved.error;
     if (saved.error) {
+        if (saved.error->kind == SaveFailure::Kind::unreachable)
+            _retry.start();
         emit changed();
         co_return saved.error;
     }
+    _retry.stop();
     _unsaved.remove(0, commands);
     bool others = false;
     if (replay && _revision == revision) {

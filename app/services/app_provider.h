@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -34,6 +35,9 @@ struct HistoryRef {
 // Every change operation works on memory only and ends with `changed` (the screens redraw);
 // saving is the caller's next step. Operations by account id act on every account with that id
 // (an import may bring two) and change nothing, apart from notifying, when there is none.
+// Adding an account or recording an entry whose id is already there changes nothing either, so
+// that a change made again on a copy that already holds it (a save whose answer was lost) is
+// never doubled; edits and deletes name the account or entry they change.
 //
 // A user's change goes in as a command (`apply`): it changes memory at once and is kept until
 // saved, so that a save that finds the pod changed by someone else makes it again on their copy.
@@ -58,6 +62,10 @@ public:
     explicit AppProvider(std::shared_ptr<AccountsStore> store = nullptr, QObject* parent = nullptr);
 
     void setClock(Clock clock); // an empty clock restores the system's
+    // After a save the pod did not answer, how long until the changes are saved again; again after
+    // each such failure, until one is stored or answered otherwise.
+    void setRetryInterval(std::chrono::milliseconds interval) { _retry.setInterval(interval); }
+    bool retryScheduled() const { return _retry.isActive(); }
 
     const QList<Account>& accounts() const { return _accounts; }
     bool isLoading() const { return _isLoading; }
@@ -96,10 +104,11 @@ public:
     // nothing is loaded. Absent when memory now matches the pod (or there is no document yet),
     // else what went wrong. Never raises.
     QCoro::Task<std::optional<QString>> loadFromPod();
-    // Absent on success, else the error's text; refused (nothing written) while `loadError` is set.
+    // Absent on success; refused (nothing written, `unread`) while `loadError` is set.
     // When memory changed only by commands, they are made again on the stored accounts and memory
-    // becomes what was written; otherwise memory replaces the stored accounts.
-    QCoro::Task<std::optional<QString>> saveToPod();
+    // becomes what was written; otherwise memory replaces the stored accounts. On any failure the
+    // changes are kept for the next save, which makes them again on what the pod then holds.
+    [[nodiscard]] QCoro::Task<SaveResult> saveToPod();
     // True when the load brought accounts that differ from those held before; raises with the
     // text of loadFromPod when it did not bring the pod's accounts.
     QCoro::Task<bool> refreshFromPod();
@@ -118,9 +127,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    bool holdsAccount(const QString& accountId) const;
+    bool holdsEntry(const QString& accountId, const QString& entryId) const;
     template <class Change>
     void changeAccounts(const QString& accountId, Change change);
     void replaceAccounts(QList<Account> next);
+    QCoro::Task<void> retrySave();
 
     std::shared_ptr<AccountsStore> _store;
     Clock _clock;
@@ -136,6 +148,7 @@ private:
     QList<Command> _unsaved;
     quint64 _commandRevision = 0;
     pod::AsyncFifoLock _saving;
+    QTimer _retry;
 };
 
 using StartupPhase = AppProvider::StartupPhase;

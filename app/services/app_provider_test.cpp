@@ -129,20 +129,33 @@ TEST_F(AppProviderTest, EveryChangeNotifiesOnceAlsoForAnUnknownId)
     };
     const Case cases[] = {
         {"addAccount", [&](AppProvider& p) { p.addAccount(savings(QStringLiteral("C"))); }, {"C", "A", "B"}, 150},
-        {"updateAccount", [&](AppProvider& p) { p.updateAccount(a.copyWith(AccountChanges{.name = QStringLiteral("A2")})); },
-         {"A2", "B"}, 150},
-        {"updateAccount unknown", [&](AppProvider& p) { p.updateAccount(savings(QStringLiteral("X"))); }, {"A", "B"}, 150},
+        {"addAccount already there",
+            [&](AppProvider& p) { p.addAccount(a.copyWith(AccountChanges{.name = QStringLiteral("A2")})); }, {"A", "B"},
+            150},
+        {"updateAccount",
+            [&](AppProvider& p) { p.updateAccount(a.copyWith(AccountChanges{.name = QStringLiteral("A2")})); },
+            {"A2", "B"}, 150},
+        {"updateAccount unknown", [&](AppProvider& p) { p.updateAccount(savings(QStringLiteral("X"))); }, {"A", "B"},
+            150},
         {"deleteAccount", [&](AppProvider& p) { p.deleteAccount(a.id()); }, {"B"}, -1},
         {"deleteAccount unknown", [&](AppProvider& p) { p.deleteAccount(QStringLiteral("nope")); }, {"A", "B"}, 150},
-        {"recordEvent", [&](AppProvider& p) { p.recordEvent(a.id(), entry(K::deposit, at(2025, 6, 1), 1)); }, {"A", "B"}, 151},
-        {"recordEvent unknown", [&](AppProvider& p) { p.recordEvent(QStringLiteral("nope"), entry(K::deposit, at(2025, 6, 1), 1)); },
-         {"A", "B"}, 150},
+        {"recordEvent", [&](AppProvider& p) { p.recordEvent(a.id(), entry(K::deposit, at(2025, 6, 1), 1)); },
+            {"A", "B"}, 151},
+        {"recordEvent already there", [&](AppProvider& p) { p.recordEvent(a.id(), a.events().last()); }, {"A", "B"},
+            150},
+        {"recordEvent unknown",
+            [&](AppProvider& p) { p.recordEvent(QStringLiteral("nope"), entry(K::deposit, at(2025, 6, 1), 1)); },
+            {"A", "B"}, 150},
         {"updateEvent",
-         [&](AppProvider& p) { p.updateEvent(a.id(), a.events().last().copyWith(AccountEventChanges{.amount = 70.0})); },
-         {"A", "B"}, 170},
-        {"updateEvent unknown", [&](AppProvider& p) { p.updateEvent(QStringLiteral("nope"), a.events().last()); }, {"A", "B"}, 150},
+            [&](AppProvider& p) {
+                p.updateEvent(a.id(), a.events().last().copyWith(AccountEventChanges{.amount = 70.0}));
+            },
+            {"A", "B"}, 170},
+        {"updateEvent unknown", [&](AppProvider& p) { p.updateEvent(QStringLiteral("nope"), a.events().last()); },
+            {"A", "B"}, 150},
         {"deleteEvent", [&](AppProvider& p) { p.deleteEvent(a.id(), depositId); }, {"A", "B"}, 100},
-        {"deleteEvent unknown", [&](AppProvider& p) { p.deleteEvent(QStringLiteral("nope"), depositId); }, {"A", "B"}, 150},
+        {"deleteEvent unknown", [&](AppProvider& p) { p.deleteEvent(QStringLiteral("nope"), depositId); }, {"A", "B"},
+            150},
         {"setStartupPhase unchanged", [](AppProvider& p) { p.setStartupPhase(StartupPhase::idle); }, {"A", "B"}, 150},
     };
     for (const Case& c : cases) {
@@ -366,7 +379,7 @@ public:
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return AccountsLoad::of(stored);
     }
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
+    QCoro::Task<SaveResult> saveAccounts(QList<Account> accounts) override
     {
         ++saves;
         stored = accounts;
@@ -423,8 +436,8 @@ TEST(AppProviderSave, CommandsAreMadeAgainOnWhatAnotherWriterStoredOtherChangesR
     const QString loadedId = state.accounts().first().id();
     state.apply([](AppProvider& s) { s.addAccount(savings(QStringLiteral("Added here"))); });
     state.apply([loadedId](AppProvider& s) { s.deleteAccount(loadedId); });
-    const std::optional<QString> error = platform::runSync(state.saveToPod());
-    ASSERT_FALSE(error) << error->toStdString();
+    const SaveResult error = platform::runSync(state.saveToPod());
+    ASSERT_FALSE(error) << error->detail.toStdString();
     const QStringList both{"Added here", "From elsewhere"};
     EXPECT_EQ(names(store->stored), both);
     EXPECT_EQ(names(state.accounts()), both) << "memory shows what was written";
@@ -437,6 +450,58 @@ TEST(AppProviderSave, CommandsAreMadeAgainOnWhatAnotherWriterStoredOtherChangesR
     ASSERT_FALSE(platform::runSync(state.saveToPod()));
     EXPECT_EQ(names(store->stored), (QStringList{"Directly", "By command", "Added here", "From elsewhere"}));
 
+}
+
+// A pod that does not answer: the change is kept and saved again by itself once it answers;
+// a pod that refuses is not asked again until the next change.
+TEST(AppProviderSave, AChangeThePodDidNotAnswerIsSavedAgainOnceItAnswers)
+{
+    testing::ensureApplication();
+    struct Unanswering : AccountsStore {
+        QList<Account> stored;
+        int unanswered = 2;
+        int saves = 0;
+        SaveFailure::Kind failure = SaveFailure::Kind::unreachable;
+        QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(stored); }
+        QCoro::Task<SaveResult> saveAccounts(QList<Account>) override { co_return std::nullopt; }
+        QCoro::Task<AccountsSave> changeAccounts(AccountsChange change) override
+        {
+            ++saves;
+            if (unanswered > 0) {
+                --unanswered;
+                co_return AccountsSave{{}, SaveFailure{failure, QStringLiteral("connection refused"), {}}};
+            }
+            stored = change(stored);
+            co_return AccountsSave{stored, std::nullopt};
+        }
+    };
+    for (const auto kind : {SaveFailure::Kind::unreachable, SaveFailure::Kind::refused}) {
+        SCOPED_TRACE(int(kind));
+        auto store = std::make_shared<Unanswering>();
+        store->failure = kind;
+        const Account held = savings(QStringLiteral("Held"));
+        store->stored = {held};
+        AppProvider state(store);
+        state.setRetryInterval(std::chrono::milliseconds(5));
+        ASSERT_FALSE(platform::runSync(state.loadFromPod()));
+        const AccountEvent deposit = entry(K::deposit, at(2025, 6, 1), 5);
+        state.apply([&](AppProvider& s) { s.recordEvent(held.id(), deposit); });
+        ASSERT_TRUE(platform::runSync(state.saveToPod()));
+
+        QElapsedTimer clock;
+        clock.start();
+        while (state.hasUnsavedChanges() && clock.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (kind == SaveFailure::Kind::unreachable) {
+            EXPECT_FALSE(state.hasUnsavedChanges());
+            EXPECT_EQ(store->saves, 3);
+            EXPECT_EQ(store->stored.first().events().size(), held.events().size() + 1);
+            EXPECT_FALSE(state.retryScheduled());
+        } else {
+            EXPECT_TRUE(state.hasUnsavedChanges());
+            EXPECT_EQ(store->saves, 1);
+        }
+    }
 }
 
 TEST(AppProviderLoad, LoadErrorTextEndsTheReasonWithAFullStop)

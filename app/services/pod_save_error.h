@@ -1,25 +1,24 @@
 #pragma once
 
-#include <QString>
+#include "app/services/save_failure.h"
 
 #include <stdexcept>
 
 namespace tessary {
 
-// A change that could not be saved to the pod (or was refused while the stored accounts are
-// unread). what() is "Exception: " + the save's error text, the form the pages report.
+// A change that could not be saved to the pod, raised by the commands for the page that asked.
+// what() is the technical detail; the words for the user come from the failure's kind.
 class PodSaveError : public std::runtime_error {
 public:
-    explicit PodSaveError(const QString& reason)
-        : std::runtime_error((QStringLiteral("Exception: ") + reason).toStdString())
-        , _reason(reason)
+    explicit PodSaveError(SaveFailure failure)
+            : std::runtime_error(failure.detail.toStdString()), _failure(std::move(failure))
     {
     }
 
-    const QString& reason() const noexcept { return _reason; }
+    const SaveFailure& failure() const noexcept { return _failure; }
 
 private:
-    QString _reason;
+    SaveFailure _failure;
 };
 
 } // namespace tessary

@@ -381,16 +381,23 @@ QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readSto
                                              std::optional<QList<Account>> replacement, bool knownToExist,
                                              KnownCopy* known)
 {
-    QString error;
+    SaveFailure failure;
     try {
         QList<Account> written =
             co_await writeChange(std::move(change), readStored, std::move(replacement), knownToExist, known);
         co_return AccountsSave{std::move(written), std::nullopt};
+    } catch (const pod::PodConnectionError& e) {
+        failure.kind = SaveFailure::Kind::unreachable;
+        failure.detail = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        failure.detail = QString::fromUtf8(e.what());
     }
-    qDebug().noquote() << "[PodService] saveAccounts error: " + error;
-    co_return AccountsSave{{}, error};
+    if (pod::loggedInWebId()) {
+        const QUrl pod(documentUrl());
+        failure.pod = pod.port() > 0 ? QStringLiteral("%1:%2").arg(pod.host()).arg(pod.port()) : pod.host();
+    }
+    qDebug().noquote() << "[PodService] saveAccounts error: " + failure.detail;
+    co_return AccountsSave{{}, std::move(failure)};
 }
 
 QCoro::Task<AccountsLoad> PodService::loadAccounts()
@@ -418,7 +425,7 @@ QCoro::Task<AccountsLoad> PodService::loadAccounts()
     co_return missing ? AccountsLoad::notFound() : AccountsLoad::failed(reason);
 }
 
-QCoro::Task<std::optional<QString>> PodService::saveAccounts(QList<Account> accounts)
+QCoro::Task<SaveResult> PodService::saveAccounts(QList<Account> accounts)
 {
     // What is stored now does not matter, only which copy it is: no read, just its tag.
     AccountsChange replace = [accounts](const QList<Account>&) { return accounts; };

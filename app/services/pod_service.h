@@ -54,10 +54,11 @@ public:
     static QCoro::Task<pod::ConditionalWriteOutcome> writeAccountsIfUnchanged(StoredAccounts accounts,
                                                                              std::optional<QString> etag);
 
-    // Catches at the boundary: one log line for a failure.
+    // Catches at the boundary: one log line for a failure. No answer from the pod is `unreachable`,
+    // any other failure `refused`.
     QCoro::Task<AccountsLoad> loadAccounts() override;
     // Replaces whatever the pod holds by `accounts`.
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override;
+    QCoro::Task<SaveResult> saveAccounts(QList<Account> accounts) override;
     // Read with its tag, change, write if unchanged; when another writer came first, read again and
     // make the change again on what it wrote, a few times at most.
     QCoro::Task<AccountsSave> changeAccounts(AccountsChange change) override;

@@ -34,11 +34,13 @@ public:
             co_return AccountsLoad::failed(QStringLiteral("AccessFailedException: HTTP 503"));
         co_return AccountsLoad::of(*stored);
     }
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
+    QCoro::Task<SaveResult> saveAccounts(QList<Account> accounts) override
     {
         saved.append(accounts);
         co_await QCoro::sleepFor(1ms);
-        co_return std::optional<QString>(saveError);
+        if (saveError)
+            co_return SaveFailure{SaveFailure::Kind::refused, *saveError, {}};
+        co_return std::nullopt;
     }
 };
 

@@ -15,11 +15,13 @@ public:
     int saves = 0;
 
     QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(QList<Account>()); }
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account>) override
+    QCoro::Task<SaveResult> saveAccounts(QList<Account>) override
     {
         ++saves;
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        co_return std::optional<QString>(error);
+        if (error)
+            co_return SaveFailure{SaveFailure::Kind::refused, *error, {}};
+        co_return std::nullopt;
     }
 };
 
@@ -120,7 +122,9 @@ TEST_F(AccountsScreenTest, DeletingAnAccountNeedsConfirmation)
     QObject* failed = openPopup("messageDialog");
     ASSERT_NE(failed, nullptr) << "a failed save after a delete shows the save-failed dialog";
     EXPECT_EQ(failed->property("title").toString(), "Save failed");
-    EXPECT_EQ(failed->property("text").toString(), "Could not save to your Pod.\n\nHTTP 500");
+    EXPECT_EQ(failed->property("text").toString(),
+        "Could not save to your Pod.\n\nYour pod did not take the change. It is kept here and will be saved with your next one.");
+    EXPECT_EQ(failed->property("details").toString(), "HTTP 500");
     EXPECT_EQ(item("tile_Rainy day"), nullptr) << "the account stays deleted in memory";
 }
 

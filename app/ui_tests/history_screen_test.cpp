@@ -12,7 +12,7 @@ class FakeStore : public AccountsStore {
 public:
     int saves = 0;
     QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(QList<Account>()); }
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account>) override
+    QCoro::Task<SaveResult> saveAccounts(QList<Account>) override
     {
         ++saves;
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));

@@ -22,14 +22,16 @@ public:
     QList<Account> saved;
 
     QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(saved); }
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override
+    QCoro::Task<SaveResult> saveAccounts(QList<Account> accounts) override
     {
         ++saves;
         while (hold)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (!failure)
             saved = accounts;
-        co_return failure;
+        if (failure)
+            co_return SaveFailure{SaveFailure::Kind::refused, *failure, {}};
+        co_return std::nullopt;
     }
 };
 
@@ -260,7 +262,8 @@ TEST_F(ImportScreenTest, AFailedSaveShowsTheDialogThenSaysTheImportWasNotSaved)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->property("title").toString(), "Save failed");
     EXPECT_EQ(dialog->property("text").toString(),
-              "Could not save to your Pod.\n\nAccessFailedException: HTTP 503 from the pod server");
+        "Could not save to your Pod.\n\nYour pod did not take the change. It is kept here and will be saved with your next one.");
+    EXPECT_EQ(dialog->property("details").toString(), "AccessFailedException: HTTP 503 from the pod server");
     EXPECT_FALSE(model->hasMessage()); // only once the dialog is closed
     click(dialog, "okButton");
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));

@@ -21,12 +21,14 @@ public:
     int saves = 0;
 
     QCoro::Task<AccountsLoad> loadAccounts() override { co_return AccountsLoad::of(QList<Account>()); }
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account>) override
+    QCoro::Task<SaveResult> saveAccounts(QList<Account>) override
     {
         ++saves;
         co_await QCoro::sleepFor(1ms);
         // A copy: g++ 12 moves from a member named in co_return.
-        co_return std::optional<QString>(error);
+        if (error)
+            co_return SaveFailure{SaveFailure::Kind::refused, *error, {}};
+        co_return std::nullopt;
     }
 };
 
@@ -66,7 +68,10 @@ TEST_F(PodFeedbackTest, SaveOperationsReportFailuresTheirOwnWay)
     store->error = "HTTP 500";
     done = false;
     auto shown = keepOutcome(savePodOrError(screen.get(), state), done, error);
-    EXPECT_EQ(acknowledge(), std::make_pair(QString("Save failed"), QString("Could not save to your Pod.\n\nHTTP 500")));
+    EXPECT_EQ(acknowledge(),
+        std::make_pair(QString("Save failed"),
+            QString(
+                "Could not save to your Pod.\n\nYour pod did not take the change. It is kept here and will be saved with your next one.")));
     EXPECT_TRUE(waitUntil([&] { return done; })) << "completes once the dialog is closed";
     EXPECT_TRUE(error.isEmpty()) << "never raises";
 
@@ -74,7 +79,7 @@ TEST_F(PodFeedbackTest, SaveOperationsReportFailuresTheirOwnWay)
     bool thrown = false;
     auto throwing = keepOutcome(savePodOrThrow(state), thrown, raised);
     EXPECT_TRUE(waitUntil([&] { return !raised.isEmpty(); }));
-    EXPECT_EQ(raised, "Exception: HTTP 500");
+    EXPECT_EQ(raised, "HTTP 500") << "the detail, never an \"Exception: \" prefix";
     EXPECT_EQ(store->saves, 4);
 }
 

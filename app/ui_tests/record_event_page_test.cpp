@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroTimer>
+
 using namespace tessary;
 
 namespace {
@@ -43,8 +45,10 @@ protected:
     void open()
     {
         model = std::make_unique<RecordEventModel>(savings(), [this](QList<AccountEvent> entries) -> QCoro::Task<void> {
-            saved = entries;
-            co_return;
+            saved += entries;
+            ++saves;
+            while (hang)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         });
         host.reset(load(kHost, {{"vm", QVariant::fromValue<QObject*>(model.get())}}));
         ASSERT_NE(host, nullptr);
@@ -67,6 +71,8 @@ protected:
     std::unique_ptr<QQuickItem> host;
     QObject* page = nullptr;
     QList<AccountEvent> saved;
+    int saves = 0;
+    bool hang = false; // the save runs until this is cleared, as a pod that does not answer
 };
 
 TEST_F(RecordEventPageTest, InterestWithABonusUpdatesBalanceAfter)
@@ -139,4 +145,23 @@ TEST_F(RecordEventPageTest, CancelOnAChangedPageAsksFirst)
     click(dialog, "discardButton");
     EXPECT_TRUE(waitUntil([&] { return host->property("closes").toInt() == 1; }));
     EXPECT_TRUE(saved.isEmpty());
+}
+
+TEST_F(RecordEventPageTest, SaveCannotBePressedAgainWhileItsSaveRuns)
+{
+    hang = true;
+    open();
+    type("valueFieldInput", "12.50");
+    auto* save = item("saveButton");
+    click(page, "saveButton");
+    EXPECT_TRUE(waitUntil([&] { return saves == 1; }));
+    EXPECT_EQ(save->property("text").toString(), "Saving…");
+    EXPECT_FALSE(save->isEnabled());
+    click(page, "saveButton");
+    QTest::qWait(100);
+    EXPECT_EQ(saves, 1);
+
+    hang = false;
+    EXPECT_TRUE(waitUntil([&] { return host->property("closes").toInt() == 1; }));
+    EXPECT_EQ(saved.size(), 1);
 }

@@ -249,7 +249,7 @@ int main()
     std::printf("backup of the portfolio (%d entries) and a 50 MB file:\n", kGeneratedEntries);
     PodService store;
     if (const auto error = runSync(store.saveAccounts(generatedPortfolio())))
-        throw std::runtime_error(error->toStdString());
+        throw std::runtime_error(error->detail.toStdString());
     const QString fifty = scratch.filePath(QStringLiteral("fifty.bin"));
     makeFile(fifty, 50 * kMB);
     runSync(writeLargeFile(true, fifty, QStringLiteral("fifty.bin")));

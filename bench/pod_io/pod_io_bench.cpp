@@ -196,7 +196,7 @@ int main()
     PodService store;
     const auto save = [&] {
         if (const auto error = runSync(store.saveAccounts(accounts)))
-            throw std::runtime_error(error->toStdString());
+            throw std::runtime_error(error->detail.toStdString());
     };
     // The store's first save probes the document; later ones (as after a load) replace it at once.
     const double firstSaveMs = bench::timedMs(save);
@@ -253,7 +253,7 @@ int main()
     runSync(KeyManager::setSecurityKey(key));
     runSync(markPodStructureInitialised());
     if (const auto error = runSync(store.saveAccounts(accounts)))
-        throw std::runtime_error(error->toStdString());
+        throw std::runtime_error(error->detail.toStdString());
     const QString cliDocument = getFileUrl(getDataDirPath() + QStringLiteral("/accounts.ttl"));
     const QString cliScratch = getFileUrl(getDataDirPath() + QStringLiteral("/bare-cli.ttl"));
     QTemporaryDir backupDir;

@@ -96,7 +96,7 @@ int main()
     const QList<Account> portfolio = generatedPortfolio();
     PodService store;
     if (const auto error = runSync(store.saveAccounts(portfolio))) {
-        std::fprintf(stderr, "could not store the portfolio: %s\n", qPrintable(*error));
+        std::fprintf(stderr, "could not store the portfolio: %s\n", qPrintable(error->detail));
         return 1;
     }
     QString symbol;

@@ -249,9 +249,10 @@ TEST_F(AccountsDocument, ZSaveWhileLoggedOutReturnsTheErrorText)
     const QByteArray before = storedDocument();
     ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(runSync(pod::silentLogout(true)));
-    const std::optional<QString> error = runSync(PodService().saveAccounts({}));
+    const SaveResult error = runSync(PodService().saveAccounts({}));
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, QStringLiteral("NotLoggedInException: User must be logged in to write to POD"));
+    EXPECT_EQ(error->kind, SaveFailure::Kind::refused);
+    EXPECT_EQ(error->detail, QStringLiteral("NotLoggedInException: User must be logged in to write to POD"));
     // Signed in again, the stored document is the one from before the failed save.
     pod::testing::login(QStringLiteral("heidi"));
     pod::PodSession::active().setAppDirName(QStringLiteral("tessary"));

@@ -21,7 +21,7 @@ QCoro::Task<AccountsLoad> PreviewStore::loadAccounts()
     co_return AccountsLoad::of(_accounts);
 }
 
-QCoro::Task<std::optional<QString>> PreviewStore::saveAccounts(QList<Account> accounts)
+QCoro::Task<SaveResult> PreviewStore::saveAccounts(QList<Account> accounts)
 {
     switch (_mode) {
     case Mode::succeed:
@@ -30,7 +30,7 @@ QCoro::Task<std::optional<QString>> PreviewStore::saveAccounts(QList<Account> ac
         co_return std::nullopt;
     case Mode::fail:
         co_await QCoro::sleepFor(300ms);
-        co_return std::optional<QString>(_failure);
+        co_return SaveFailure{SaveFailure::Kind::refused, _failure, {}};
     case Mode::hang:
         // A write that never ends: a day is longer than any preview run.
         co_await QCoro::sleepFor(24h);

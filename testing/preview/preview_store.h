@@ -14,7 +14,7 @@ public:
     PreviewStore(Mode mode, QString failure, QList<Account> accounts);
 
     QCoro::Task<AccountsLoad> loadAccounts() override;
-    QCoro::Task<std::optional<QString>> saveAccounts(QList<Account> accounts) override;
+    QCoro::Task<SaveResult> saveAccounts(QList<Account> accounts) override;
 
 private:
     Mode _mode;

@@ -63,6 +63,7 @@ QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogC
     properties.insert(QStringLiteral("maxWidth"), content.maxWidth);
     properties.insert(QStringLiteral("dismissible"), content.dismissible);
     properties.insert(QStringLiteral("buttonLabel"), content.buttonLabel);
+    properties.insert(QStringLiteral("details"), content.details);
     co_await showDialog(context, QStringLiteral("MessageDialog"), properties);
 }
 

@@ -41,6 +41,7 @@ struct MessageDialogContent {
     int maxWidth = 560;
     bool dismissible = true;
     QString buttonLabel = QStringLiteral("OK");
+    QString details; // behind a "Details" disclosure when given
 };
 QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogContent content);
 

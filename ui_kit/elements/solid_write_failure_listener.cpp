@@ -43,8 +43,9 @@ QCoro::Task<void> SolidWriteFailureListener::showAll()
     _showing = true;
     Q_EMIT showingChanged();
     while (self && _failures.hasWaiting()) {
-        const QString text = _failures.take();
-        MessageDialogContent content{QStringLiteral("Save failed"), text, {}, {}, 630};
+        const SolidWriteFailures::Report report = _failures.takeReport();
+        MessageDialogContent content{QStringLiteral("Save failed"), report.text, {}, {}, 630};
+        content.details = report.details;
         co_await showMessageDialog(self.data(), content);
     }
     if (!self)

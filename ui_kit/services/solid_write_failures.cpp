@@ -10,19 +10,19 @@ SolidWriteFailures& SolidWriteFailures::instance()
     return failures;
 }
 
-void SolidWriteFailures::report(const QString& text)
+void SolidWriteFailures::report(const QString& text, const QString& details)
 {
-    _waiting.append(text);
+    _waiting.append(Report{text, details});
     Q_EMIT latestChanged();
 }
 
-QString SolidWriteFailures::take()
+SolidWriteFailures::Report SolidWriteFailures::takeReport()
 {
     if (_waiting.isEmpty())
         return {};
-    QString text = _waiting.takeFirst();
+    Report report = _waiting.takeFirst();
     Q_EMIT latestChanged();
-    return text;
+    return report;
 }
 
 QCoro::Task<void> SolidWriteFailures::watch(QCoro::Task<std::optional<QString>> operation, QString what)

@@ -21,12 +21,20 @@ public:
     SolidWriteFailures() = default;
     static SolidWriteFailures& instance();
 
-    QString latest() const { return _waiting.isEmpty() ? QString() : _waiting.last(); }
+    // What happened in words, and the technical account shown only on asking.
+    struct Report {
+        QString text;
+        QString details;
+    };
+
+    QString latest() const { return _waiting.isEmpty() ? QString() : _waiting.last().text; }
     bool hasWaiting() const { return !_waiting.isEmpty(); }
 
-    Q_INVOKABLE void report(const QString& text);
+    Q_INVOKABLE void report(const QString& text, const QString& details = {});
     // Hands out the oldest waiting report and forgets it; empty when none is waiting.
-    Q_INVOKABLE QString take();
+    Report takeReport();
+    // Its text only.
+    Q_INVOKABLE QString take() { return takeReport().text; }
 
     // Reports "Failed <what>.\n\n" with the operation's non-empty result or its error.
     QCoro::Task<void> watch(QCoro::Task<std::optional<QString>> operation, QString what);
@@ -35,7 +43,7 @@ Q_SIGNALS:
     void latestChanged();
 
 private:
-    QStringList _waiting;
+    QList<Report> _waiting;
 };
 
 } // namespace tessary::ui

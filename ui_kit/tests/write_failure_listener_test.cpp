@@ -61,3 +61,21 @@ TEST_F(WriteFailureListenerTest, ShowsFailuresOneAfterAnotherInOrder)
     EXPECT_EQ(acknowledge(), "third");
     EXPECT_EQ(openPopup("messageDialog", std::chrono::milliseconds(300)), nullptr);
 }
+
+// What happened stays in words; the technical detail only shows once "Details" is pressed.
+TEST_F(WriteFailureListenerTest, KeepsTheDetailBehindDetails)
+{
+    std::unique_ptr<QQuickItem> shell(load(kShell));
+    ASSERT_NE(shell, nullptr);
+    SolidWriteFailures::instance().report(
+        "Could not save.\n\nCan't reach your pod.", "PodConnectionError: Connection refused");
+    QObject* dialog = openPopup("messageDialog");
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* details = findItem(window->contentItem(), "messageDialogDetails");
+    ASSERT_NE(details, nullptr);
+    EXPECT_FALSE(details->isVisible());
+    click(dialog, "detailsButton");
+    EXPECT_TRUE(waitUntil([&] { return details->isVisible(); }));
+    EXPECT_EQ(details->property("text").toString(), "PodConnectionError: Connection refused");
+    EXPECT_EQ(acknowledge(), "Could not save.\n\nCan't reach your pod.");
+}
