@@ -23,6 +23,7 @@ T.ItemDelegate {
     bottomPadding: 8
     hoverEnabled: true
     Accessible.name: tileModel.title
+    Accessible.onPressAction: clicked()
 
     background: Rectangle {
         color: SolidTheme.onSurface

@@ -123,10 +123,8 @@ class App:
     def press(self, name, role="push button", timeout=30.0):
         acc = self.wait(name=name, role=role, timeout=timeout)
         self.log(f"press {name!r}")
-        # As a keyboard user does: focus, then Space. (Qt 6.4 answers the Press action of its
-        # template buttons without emitting clicked.)
-        self.focus(acc)
-        key("space")
+        self._do(acc, "Press")
+        time.sleep(0.2)
 
     def focus(self, acc):
         self._do(acc, "SetFocus")
@@ -142,8 +140,6 @@ class App:
                     acc = candidate
                     break
             if acc is None:
-                acc = self._password_field_after_label(name)
-            if acc is None:
                 time.sleep(0.25)
         if acc is None:
             raise DriverError(f"no showing text field named {name!r}; showing now: {self.describe()}")
@@ -153,18 +149,6 @@ class App:
         subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
         time.sleep(0.3)
         return acc
-
-    def _password_field_after_label(self, name):
-        """Qt 6.4 exposes password fields without their accessible name; a screen reader then reads
-        the label just before the field, so find the field the same way."""
-        items = self.items()
-        for i, acc in enumerate(items[:-1]):
-            try:
-                if acc.getRoleName() == "label" and acc.name == name and items[i + 1].getRoleName() == "password text":
-                    return items[i + 1]
-            except Exception:
-                continue
-        return None
 
     def text_of(self, acc):
         return acc.queryText().getText(0, -1)

@@ -21,6 +21,7 @@ T.ToolButton {
     hoverEnabled: true
     Accessible.name: "Profile"
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: clicked()
 
     onClicked: {
         frame.recheckLogin(0)
@@ -65,12 +66,14 @@ T.ToolButton {
             text: "Profile"
             icon.name: ""
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             onTriggered: { button.frame.requestProfile(); button.frame.recheckLogin(500) }
         }
         MenuItem {
             objectName: "profileMenuPreferences"
             text: "Preferences"
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             onTriggered: { button.preferencesRequested(); button.frame.recheckLogin(500) }
         }
         MenuSeparator {
@@ -81,6 +84,7 @@ T.ToolButton {
             objectName: "profileMenuChangePassword"
             text: "Change Pod Password"
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             visible: button.frame && button.frame.accountEntriesShown
             height: visible ? implicitHeight : 0
             onTriggered: { button.frame.changePassword(button); button.frame.recheckLogin(500) }
@@ -89,6 +93,7 @@ T.ToolButton {
             objectName: "profileMenuBackup"
             text: "Backup Pod"
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             visible: button.frame && button.frame.accountEntriesShown && button.frame.backupAvailable
             height: visible ? implicitHeight : 0
             onTriggered: { button.frame.requestBackup(); button.frame.recheckLogin(500) }

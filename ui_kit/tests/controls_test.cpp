@@ -16,6 +16,17 @@ QString accessibleName(QObject* object)
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
 
+// Runs an action the way assistive technology does, over the item's accessible interface.
+void doAccessibleAction(QObject* object, const QString& action)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(action))
+        << iface->actionInterface()->actionNames().join(',').toStdString();
+    iface->actionInterface()->doAction(action);
+}
+
 } // namespace
 
 // Under the Material style the app runs with: the kit must override what that style would draw.
@@ -58,6 +69,43 @@ Column {
     EXPECT_EQ(accessibleName(item(root.get(), "icon")), "Refresh") << "an icon button is named by its tip";
 }
 
+TEST_F(ControlsTest, AccessibleActionsDoWhatAClickDoes)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Column {
+    property int buttonClicks: 0
+    property int iconClicks: 0
+    property int switchClicks: 0
+    M3Button { objectName: "button"; text: "Login"; onClicked: buttonClicks++ }
+    M3Button { objectName: "off"; text: "Save"; enabled: false; onClicked: buttonClicks++ }
+    IconButton { objectName: "icon"; iconName: "refresh"; tip: "Refresh"; onClicked: iconClicks++ }
+    M3Switch { objectName: "switch"; text: "Dark"; onClicked: switchClicks++ }
+    M3CheckBox { objectName: "check"; text: "Remember" }
+}
+)"));
+    const QString pressAction = QAccessibleActionInterface::pressAction();
+    const QString toggleAction = QAccessibleActionInterface::toggleAction();
+    doAccessibleAction(item(root.get(), "button"), pressAction);
+    EXPECT_EQ(root->property("buttonClicks").toInt(), 1) << "one press, one click";
+    doAccessibleAction(item(root.get(), "off"), pressAction);
+    EXPECT_EQ(root->property("buttonClicks").toInt(), 1) << "a disabled button ignores the press";
+    doAccessibleAction(item(root.get(), "icon"), pressAction);
+    EXPECT_EQ(root->property("iconClicks").toInt(), 1);
+
+    QQuickItem* toggle = item(root.get(), "switch");
+    doAccessibleAction(toggle, toggleAction);
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_EQ(root->property("switchClicks").toInt(), 1);
+    doAccessibleAction(toggle, pressAction);
+    EXPECT_FALSE(toggle->property("checked").toBool()) << "Press toggles a switch as a click does";
+    QQuickItem* check = item(root.get(), "check");
+    doAccessibleAction(check, toggleAction);
+    EXPECT_TRUE(check->property("checked").toBool());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(check)->state().checked);
+}
+
 TEST_F(ControlsTest, TextFieldShowsErrorsLocksAndPasswords)
 {
     std::unique_ptr<QQuickItem> root(load(R"(
@@ -83,13 +131,21 @@ Column {
     EXPECT_EQ(item(amount, "amountError")->property("text").toString(), "Not a number");
     EXPECT_EQ(amount->height(), heightWithSupport) << "no jump when the error appears";
 
+    QQuickItem* secret = item(root.get(), "secret");
     QQuickItem* secretInput = item(root.get(), "secretInput");
     ASSERT_NE(secretInput, nullptr);
     EXPECT_EQ(secretInput->property("echoMode").toInt(), 2 /* TextInput.Password */);
     QAccessibleInterface* secretIface = QAccessible::queryAccessibleInterface(secretInput);
     ASSERT_NE(secretIface, nullptr);
     EXPECT_TRUE(secretIface->state().passwordEdit);
-    QQuickItem* secret = item(root.get(), "secret");
+    EXPECT_EQ(secretIface->role(), QAccessible::EditableText);
+    EXPECT_EQ(secretIface->text(QAccessible::Name), "Password") << "a password field is named by its label";
+    ASSERT_NE(secretIface->parent(), nullptr);
+    EXPECT_GE(secretIface->parent()->indexOfChild(secretIface), 0) << "and is found below its parent";
+    secret->setProperty("label", "Security Key");
+    EXPECT_EQ(secretIface->text(QAccessible::Name), "Security Key");
+    doAccessibleAction(secretInput, QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(secretInput->hasActiveFocus());
     click(secret, "passwordEye");
     EXPECT_EQ(secretInput->property("echoMode").toInt(), 0) << "the eye shows the password";
     click(secret, "passwordEye");
