@@ -55,7 +55,7 @@ QString AppScaffoldModel::aboutDescription()
            + QStringLiteral(
                ")\n- Shareholdings valued at the latest market price, in AUD\n- Superannuation funds with "
                "contributions, earnings and fees\n- Every new share price recorded in the history, giving the change "
-               "in value since 1 July\n- Tap an account for its transaction log in a popup\n- Edit or delete any "
+               "in value since 1 July\n- Click an account for its transaction log in a popup\n- Edit or delete any "
                "entry — balances are recomputed by replay\n- Record interest and deposits as they are credited, on "
                "any date\n- Split interest into base and bonus interest, added together\n- State the resulting "
                "balance while recording — differences are\n  kept as a separate balance update entry\n- Record "

@@ -9,6 +9,7 @@ without any Secret Service must show the secure-storage dialog. Screenshots of e
 import argparse
 import json
 import os
+import re
 import secrets
 import shutil
 import subprocess
@@ -20,6 +21,8 @@ import atspi_driver as drv  # noqa: E402
 
 TITLE = "Tessary - Monitor Your Accounts"
 APP_NAME = "tessary"
+# Lines of the program's output that mean a fault in its QML.
+QML_FAULT = re.compile(r"TypeError|ReferenceError|Binding loop|Unable to assign")
 
 
 def log(text):
@@ -99,6 +102,18 @@ class Run:
             raise drv.DriverError("the program did not end within 60 s of the close request")
         if code != 0:
             raise drv.DriverError(f"the program ended with status {code}")
+        self.check_log("app")
+
+    def check_log(self, name):
+        """The program's output holds no QML fault."""
+        path = os.path.join(self.work, f"{name}.log")
+        if not os.path.exists(path):
+            return
+        with open(path, errors="replace") as f:
+            faults = [line.rstrip() for line in f if QML_FAULT.search(line)]
+        if faults:
+            shown = "\n  ".join(faults[:20])
+            raise drv.DriverError(f"{len(faults)} QML faults in {name}.log:\n  {shown}")
 
     def shot(self, what):
         self.step += 1
@@ -303,6 +318,7 @@ class Run:
             raise drv.DriverError("the program ended without a Secret Service")
         self.proc.terminate()
         self.proc.wait(timeout=30)
+        self.check_log("app-no-keyring")
 
     def run(self):
         try:

@@ -271,3 +271,79 @@ Item {
     ASSERT_NE(cancel, nullptr);
     EXPECT_LT(cancel->mapToScene({0, 0}).x(), confirm->mapToScene({0, 0}).x()) << "the confirming button comes last";
 }
+
+TEST_F(ControlsTest, DialogKeysEnterPressesTheDefaultAndEscapeAsksTheGuard)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessary.UiKit
+Item {
+    property alias dialog: dialog
+    property int saves: 0
+    property int cancels: 0
+    property int escapes: 0
+    M3Dialog {
+        id: dialog
+        title: "Record"
+        closePolicy: Popup.NoAutoClose
+        defaultButton: save
+        onCancelRequested: escapes++
+        contentItem: ColumnLayout {
+            M3TextField { objectName: "amount"; label: "Amount" }
+            NoteField { objectName: "note"; label: "Note" }
+        }
+        buttons: [
+            M3Button { objectName: "cancel"; kind: "text"; text: "Cancel"; onClicked: cancels++ },
+            M3Button { id: save; objectName: "save"; text: "Save"; onClicked: saves++ }
+        ]
+    }
+}
+)"));
+    QObject* dialog = root->property("dialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "open");
+    QQuickItem* amount = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (amount = findItem(window->contentItem(), "amountInput")) && amount->isVisible(); }));
+    QQuickItem* note = findItem(window->contentItem(), "note");
+    QQuickItem* save = findItem(window->contentItem(), "save");
+    QQuickItem* cancel = findItem(window->contentItem(), "cancel");
+    ASSERT_TRUE(note && save && cancel);
+    const auto count = [&](const char* name) { return root->property(name).toInt(); };
+
+    amount->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(count("saves"), 1) << "Return in a field presses the default button";
+    save->setEnabled(false);
+    QTest::keyClick(window.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(count("saves"), 1) << "not while it is disabled";
+    save->setEnabled(true);
+
+    // The note: Tab leaves it both ways; Ctrl+Tab and Ctrl+Return type into it.
+    note->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_A);
+    QTest::keyClick(window.get(), Qt::Key_B);
+    QTest::keyClick(window.get(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(note->property("text").toString(), "ab\t\n");
+    EXPECT_EQ(count("saves"), 1) << "Ctrl+Return is the note's";
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_FALSE(note->hasActiveFocus()) << "Tab leaves the note";
+    EXPECT_EQ(note->property("text").toString(), "ab\t\n") << "without typing a tab";
+    note->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(amount->hasActiveFocus()) << "Shift+Tab goes back to the field before";
+    note->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(count("saves"), 2) << "Return in the note is the dialog's";
+
+    cancel->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(count("cancels"), 1) << "Return presses the focused button, not the default";
+    EXPECT_EQ(count("saves"), 2);
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(count("escapes"), 1) << "Escape goes to the dialog's guard";
+    EXPECT_TRUE(dialog->property("visible").toBool()) << "which decides whether it closes";
+}
