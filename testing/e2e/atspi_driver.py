@@ -150,6 +150,33 @@ class App:
         time.sleep(0.3)
         return acc
 
+    def focused(self):
+        """The showing item that has the keyboard focus, if any: the deepest focused one, since a
+        focus scope (a dialog) counts as focused while an item inside it has the focus."""
+        found = None
+        for acc in self.items():
+            try:
+                if acc.getState().contains(pyatspi.STATE_FOCUSED):
+                    found = acc
+            except Exception:
+                continue
+        return found
+
+    def tab_to(self, what, matches, limit=60):
+        """Presses Tab until the focused item matches, as a keyboard user moves through a screen."""
+        for _ in range(limit):
+            acc = self.focused()
+            try:
+                if acc is not None and matches(acc):
+                    self.log(f"Tab reached {what}")
+                    return acc
+            except Exception:
+                pass
+            key("Tab")
+        acc = self.focused()
+        raise DriverError(f"Tab did not reach {what} in {limit} presses; the focus is on "
+                          f"{acc.getRoleName() + ' ' + repr(acc.name) if acc else 'nothing'}")
+
     def text_of(self, acc):
         return acc.queryText().getText(0, -1)
 
@@ -157,6 +184,22 @@ class App:
 def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "40", *keys], check=True)
     time.sleep(0.2)
+
+
+def within(acc, name, depth=30):
+    """Whether acc lies inside an item named name (a dialog by its title)."""
+    parent = acc.parent
+    while parent is not None and depth > 0:
+        if parent.name == name:
+            return True
+        parent = parent.parent
+        depth -= 1
+    return False
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
+    time.sleep(0.3)
 
 
 def window_id(title, timeout=30.0):

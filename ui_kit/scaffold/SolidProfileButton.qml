@@ -5,7 +5,7 @@ import QtQuick.Templates as T
 import Tessary.UiKit
 
 // The round profile picture at the end of the title bar and its menu: Profile, Preferences and,
-// while the user is (or may be) logged in, Change Pod Password and Backup Pod.
+// while the user is (or may be) logged in, Change Pod Password and Backup Pod; Log out while logged in.
 T.ToolButton {
     id: button
     objectName: "profileButton"
@@ -97,6 +97,19 @@ T.ToolButton {
             visible: button.frame && button.frame.accountEntriesShown && button.frame.backupAvailable
             height: visible ? implicitHeight : 0
             onTriggered: { button.frame.requestBackup(); button.frame.recheckLogin(500) }
+        }
+        MenuSeparator {
+            visible: button.frame && button.frame.loggedIn
+            height: visible ? implicitHeight : 0
+        }
+        MenuItem {
+            objectName: "profileMenuLogout"
+            text: "Log out"
+            Accessible.name: text
+            Accessible.onPressAction: triggered()
+            visible: button.frame && button.frame.loggedIn
+            height: visible ? implicitHeight : 0
+            onTriggered: button.frame.loginAction(button)
         }
     }
 }
