@@ -17,8 +17,15 @@ M3Dialog {
             return
         const page = component.createObject(Overlay.overlay, { model: pageModel })
         const owner = popup.model
-        // The page goes first, so that none of its bindings outlives its model.
-        page.closed.connect(() => { page.destroy(); if (owner) owner.release(pageModel) })
+        // The page goes first, so that none of its bindings outlives its model; then the history
+        // takes the keyboard back (Tab, Escape).
+        page.closed.connect(() => {
+            page.destroy()
+            if (owner)
+                owner.release(pageModel)
+            if (popup.opened)
+                popup.forceActiveFocus()
+        })
         page.open()
     }
 

@@ -226,6 +226,7 @@ class Run:
         tile = ("the account's tile", lambda acc: acc.name == "E2E Savings" and acc.getRoleName() == "push button")
         newest = ("the newest entry", lambda acc: acc.getRoleName() == "list item")
         a.tab_to(*tile)
+        self.shot("keyboard-tile")
         drv.key("r")
         a.wait(name="Base interest")
         drv.type_text("7.5")
