@@ -43,9 +43,9 @@ QString AppScaffoldModel::aboutDescription()
 {
     const QString host = QUrl(QString::fromLatin1(ExchangeService::defaultBaseUrl)).host();
     return QStringLiteral(
-               "Tessary keeps a running picture of your current financial position. Today that means your bank "
-               "accounts — current balances, current interest rates, and the interest earned and deposits made — with "
-               "shareholdings to follow. Everything is stored encrypted in your personal Solid Pod, so your data stays "
+               "Tessary keeps a running picture of your current financial position: your bank accounts — current "
+               "balances, current interest rates, and the interest earned and deposits made — your shareholdings at "
+               "their latest prices and your superannuation funds. Everything is stored encrypted in your personal Solid Pod, so your data stays "
                "under your control.\n\nAdd each of your accounts, then record interest and deposits as they are "
                "credited and rate changes as your bank announces them. Every change is kept as a dated history entry "
                "so you can see when rates moved and how much each account has earned.\n\n### Key features\n\n"
