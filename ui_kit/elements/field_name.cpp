@@ -8,7 +8,9 @@ namespace {
 // Qt's interface for the item, with the name taken from the item's FieldName.
 class NamedField : public QAccessibleInterface {
 public:
-    NamedField(QObject* object, QAccessibleInterface* qt) : _object(object), _qt(qt), _qtId(QAccessible::uniqueId(qt)) {}
+    NamedField(QObject* object, QAccessibleInterface* qt) : _object(object), _qt(qt), _qtId(QAccessible::uniqueId(qt))
+    {
+    }
     ~NamedField() override { QAccessible::deleteAccessibleInterface(_qtId); }
 
     bool isValid() const override { return _object && _qt->isValid(); }

@@ -305,7 +305,8 @@ Item {
     ASSERT_NE(dialog, nullptr);
     QMetaObject::invokeMethod(dialog, "open");
     QQuickItem* amount = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (amount = findItem(window->contentItem(), "amountInput")) && amount->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (amount = findItem(window->contentItem(), "amountInput")) && amount->isVisible(); }));
     QQuickItem* note = findItem(window->contentItem(), "note");
     QQuickItem* save = findItem(window->contentItem(), "save");
     QQuickItem* cancel = findItem(window->contentItem(), "cancel");
