@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tessary.Tessary"));
     QGuiApplication app(argc, argv);
+    // The libraries' notices are for debugging; QT_LOGGING_RULES="default.debug=true" shows them.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     app.setWindowIcon(QIcon(QStringLiteral(":/tessary/icons/tessary.svg")));
 

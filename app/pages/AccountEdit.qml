@@ -12,6 +12,8 @@ M3Dialog {
     required property AccountEditModel model
 
     closePolicy: Popup.NoAutoClose
+    defaultButton: saveButton
+    onCancelRequested: mixin.requestCancel()
     width: Math.min(480, parent ? parent.width - 32 : 480)
     height: Math.min(implicitHeight, parent ? parent.height - 24 : implicitHeight)
     title: model.title
@@ -144,6 +146,7 @@ M3Dialog {
             onClicked: mixin.requestCancel()
         },
         M3Button {
+            id: saveButton
             objectName: "saveButton"
             kind: "filled"
             text: page.model.saving ? "Saving…" : "Save"

@@ -12,6 +12,8 @@ M3Dialog {
     required property EventEditModel model
 
     closePolicy: Popup.NoAutoClose
+    defaultButton: saveButton
+    onCancelRequested: mixin.requestCancel()
     width: Math.min(440, parent ? parent.width - 32 : 440)
     title: "Edit Entry"
 
@@ -49,6 +51,7 @@ M3Dialog {
             Layout.fillWidth: true
             spacing: 12
             EventAmountField {
+                id: valueField
                 objectName: "valueField"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
@@ -146,6 +149,7 @@ M3Dialog {
             onClicked: mixin.requestCancel()
         },
         M3Button {
+            id: saveButton
             objectName: "saveButton"
             kind: "filled"
             text: "Save"
@@ -161,4 +165,6 @@ M3Dialog {
         context: page.contentItem
         onDeleted: page.close()
     }
+
+    Component.onCompleted: valueField.input.forceActiveFocus()
 }

@@ -12,6 +12,8 @@ M3Dialog {
     required property RecordEventModel model
 
     closePolicy: Popup.NoAutoClose
+    defaultButton: saveButton
+    onCancelRequested: mixin.requestCancel()
     width: Math.min(440, parent ? parent.width - 32 : 440)
     title: model.title
 
@@ -122,6 +124,7 @@ M3Dialog {
             onClicked: mixin.requestCancel()
         },
         M3Button {
+            id: saveButton
             objectName: "saveButton"
             kind: "filled"
             text: page.model.saving ? "Saving…" : "Save"

@@ -17,7 +17,15 @@ M3Dialog {
             return
         const page = component.createObject(Overlay.overlay, { model: pageModel })
         const owner = popup.model
-        page.closed.connect(() => { if (owner) owner.release(pageModel); page.destroy() })
+        // The page goes first, so that none of its bindings outlives its model; then the history
+        // takes the keyboard back (Tab, Escape).
+        page.closed.connect(() => {
+            page.destroy()
+            if (owner)
+                owner.release(pageModel)
+            if (popup.opened)
+                popup.forceActiveFocus()
+        })
         page.open()
     }
 
@@ -40,6 +48,7 @@ M3Dialog {
             elide: Text.ElideRight
         }
         IconButton {
+            id: recordButton
             objectName: "historyRecordButton"
             Layout.topMargin: 18
             iconName: "post_add"
@@ -49,6 +58,7 @@ M3Dialog {
             MarkdownTip { id: recordTip; text: popup.model.recordTip }
         }
         IconButton {
+            id: editButton
             objectName: "historyEditButton"
             Layout.topMargin: 18
             Layout.rightMargin: 16
@@ -61,6 +71,18 @@ M3Dialog {
     }
 
     contentItem: Item {
+        // From the entries: R records one, E edits the account.
+        Keys.onPressed: (event) => {
+            if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+                return
+            if (event.key === Qt.Key_R)
+                recordButton.clicked()
+            else if (event.key === Qt.Key_E)
+                editButton.clicked()
+            else
+                return
+            event.accepted = true
+        }
         implicitWidth: Math.min(680, popup.parent ? popup.parent.width - 72 : 680)
         implicitHeight: Math.min(560, popup.parent ? popup.parent.height - 200 : 560)
 

@@ -27,11 +27,45 @@ Rectangle {
     color: SolidTheme.surfaceContainerHigh
     border.color: SolidTheme.outlineVariant
 
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tileModel.name
+    Accessible.description: "Enter opens its history, R records an entry, Delete deletes it."
+    Accessible.onPressAction: tile.historyRequested()
+    // The keys of the tile and of the buttons on it.
+    Keys.onPressed: (event) => {
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return
+        if (event.key === Qt.Key_R)
+            tile.recordRequested()
+        else if (event.key === Qt.Key_Delete)
+            tile.deleteRequested()
+        else if (tile.activeFocus && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                      || event.key === Qt.Key_Space))
+            tile.historyRequested()
+        else
+            return
+        event.accepted = true
+    }
+
     MouseArea {
+        id: tileArea
         objectName: "tileArea"
         anchors.fill: parent
+        hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.historyRequested()
+    }
+    // The state layer: a veil on hover and press.
+    Rectangle {
+        anchors.fill: parent
+        radius: tile.radius
+        color: SolidTheme.onSurface
+        opacity: tileArea.pressed ? 0.12 : tileArea.containsMouse ? 0.08 : 0
+    }
+    M3FocusRing {
+        shown: tile.activeFocus
+        ringRadius: tile.radius + 3
     }
 
     RowLayout {

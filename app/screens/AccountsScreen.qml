@@ -16,7 +16,8 @@ Item {
             return
         const page = component.createObject(Overlay.overlay, { model: model })
         const owner = screen.screenModel
-        page.closed.connect(() => { if (owner) owner.release(model); page.destroy() })
+        // The page goes first, so that none of its bindings outlives its model.
+        page.closed.connect(() => { page.destroy(); if (owner) owner.release(model) })
         page.open()
     }
 

@@ -22,11 +22,20 @@ T.ItemDelegate {
     topPadding: 8
     bottomPadding: 8
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     Accessible.name: tileModel.title
+    Accessible.onPressAction: clicked()
 
     background: Rectangle {
         color: SolidTheme.onSurface
         opacity: row.down ? 0.12 : row.hovered || row.visualFocus ? 0.08 : 0
+    }
+    M3FocusRing {
+        shown: row.visualFocus
+        ringRadius: 8
+        anchors.margins: 1
     }
 
     contentItem: GridLayout {

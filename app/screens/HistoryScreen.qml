@@ -57,7 +57,8 @@ Item {
                         return
                     const page = eventPage.createObject(Overlay.overlay, { model: pageModel })
                     const owner = screen.screenModel
-                    page.closed.connect(() => { if (owner) owner.release(pageModel); page.destroy() })
+                    // The page goes first, so that none of its bindings outlives its model.
+                    page.closed.connect(() => { page.destroy(); if (owner) owner.release(pageModel) })
                     page.open()
                 }
             }

@@ -180,14 +180,14 @@ QString AccountTileModel::recordTip() const
     return tip(QStringLiteral("Record"),
                QStringLiteral("Record interest credited, a deposit, an interest rate change, or a\n"
                               "balance update for this account. Each is kept as a dated history\n"
-                              "entry."));
+                              "entry.\n\nKey: R"));
 }
 
 QString AccountTileModel::deleteTip() const
 {
     return tip(QStringLiteral("Delete"),
                QStringLiteral("Delete this account and its entire history. Consider marking the\n"
-                              "account as Closed instead to keep its history."));
+                              "account as Closed instead to keep its history.\n\nKey: Delete"));
 }
 
 } // namespace tessary

@@ -116,7 +116,7 @@ QString AccountsScreenModel::searchTip() const
 {
     return tip(QStringLiteral("Search tips"),
                QStringLiteral("- Plain text — searches name, institution, type and note\n"
-                              "- Tap an account for its transaction log, where entries can be\n"
+                              "- Click an account for its transaction log, where entries can be\n"
                               "  edited and the account's details changed\n- Use the Record button on an account to record inte"
                               "rest, deposits,\n  rate changes and balance updates"));
 }

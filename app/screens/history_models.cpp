@@ -90,7 +90,7 @@ QString AccountHistoryModel::summaryOf(const Account& a, const DateTime& now)
     return QStringLiteral("Currently ") + a.holdingStr() + audNote +
            (rateOrPrice.isEmpty() ? QString() : QStringLiteral(" ") + rateOrPrice) + QStringLiteral(" — ") +
            formatCurrencyAmount(a.currency(), a.interestFY(now)) + QStringLiteral(" ") + income +
-           QStringLiteral(" since 1 July. Tap an entry to edit it.");
+           QStringLiteral(" since 1 July. Click an entry to edit it.");
 }
 
 void AccountHistoryModel::rebuild()
@@ -116,14 +116,14 @@ QString AccountHistoryModel::recordTip() const
 {
     return tip(QStringLiteral("Record"),
                QStringLiteral("Record interest credited, a deposit, an interest rate change, or a\n"
-                              "balance update for this account."));
+                              "balance update for this account.\n\nKey: R"));
 }
 
 QString AccountHistoryModel::editTip() const
 {
     return tip(QStringLiteral("Edit account"),
                QStringLiteral("Edit the account's details — name, institution, type, number and\n"
-                              "note."));
+                              "note.\n\nKey: E"));
 }
 
 HistoryScreenModel::HistoryScreenModel(AppProvider* state, QObject* parent)
@@ -194,7 +194,7 @@ QString HistoryScreenModel::helpTip() const
     return tip(QStringLiteral("History"),
                QStringLiteral("Every recorded change, most recent first: interest and deposits\n"
                               "credited, rate changes (with the old rate), balance updates (with the\n"
-                              "old balance), and account openings. Tap an entry to edit or delete\n"
+                              "old balance), and account openings. Click an entry to edit or delete\n"
                               "it. Search matches account name, change type and notes."));
 }
 

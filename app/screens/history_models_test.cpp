@@ -64,16 +64,16 @@ TEST(AccountHistoryModel, SummaryFollowsTheAccountType)
     const Case cases[] = {
         {"savings", plus(opened("S", AccountType::savings, 10000, 4.35), AccountEventType::interest, 250,
                          QDate(2025, 8, 1)),
-         "Currently $10,250.00 at 4.35% p.a. — $250.00 interest since 1 July. Tap an entry to edit it."},
+         "Currently $10,250.00 at 4.35% p.a. — $250.00 interest since 1 July. Click an entry to edit it."},
         {"super at 0%", opened("F", AccountType::superannuation, 5000, 0),
-         "Currently $5,000.00 — $0.00 earnings since 1 July. Tap an entry to edit it."},
+         "Currently $5,000.00 — $0.00 earnings since 1 July. Click an entry to edit it."},
         {"USD", opened("U", AccountType::savings, 650, 1, "USD"),
-         "Currently US$650.00 (≈ A$1,000.00, A$1 = US$0.6500) at 1.00% p.a. — US$0.00 interest since 1 July. Tap an "
+         "Currently US$650.00 (≈ A$1,000.00, A$1 = US$0.6500) at 1.00% p.a. — US$0.00 interest since 1 July. Click an "
          "entry to edit it."},
         {"shares", opened("C", AccountType::shares, 10, 0, "AUD", 100.0),
-         "Currently 10 CBA.AX (≈ A$1,000.00) at $100.00 each — $0.00 dividends since 1 July. Tap an entry to edit it."},
+         "Currently 10 CBA.AX (≈ A$1,000.00) at $100.00 each — $0.00 dividends since 1 July. Click an entry to edit it."},
         {"shares without a price", opened("C", AccountType::shares, 10, 0),
-         "Currently 10 CBA.AX with no price yet — $0.00 dividends since 1 July. Tap an entry to edit it."},
+         "Currently 10 CBA.AX with no price yet — $0.00 dividends since 1 July. Click an entry to edit it."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AccountHistoryModel::summaryOf(c.account, kNow), c.summary) << c.name;

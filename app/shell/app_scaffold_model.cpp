@@ -43,9 +43,9 @@ QString AppScaffoldModel::aboutDescription()
 {
     const QString host = QUrl(QString::fromLatin1(ExchangeService::defaultBaseUrl)).host();
     return QStringLiteral(
-               "Tessary keeps a running picture of your current financial position. Today that means your bank "
-               "accounts — current balances, current interest rates, and the interest earned and deposits made — with "
-               "shareholdings to follow. Everything is stored encrypted in your personal Solid Pod, so your data stays "
+               "Tessary keeps a running picture of your current financial position: your bank accounts — current "
+               "balances, current interest rates, and the interest earned and deposits made — your shareholdings at "
+               "their latest prices and your superannuation funds. Everything is stored encrypted in your personal Solid Pod, so your data stays "
                "under your control.\n\nAdd each of your accounts, then record interest and deposits as they are "
                "credited and rate changes as your bank announces them. Every change is kept as a dated history entry "
                "so you can see when rates moved and how much each account has earned.\n\n### Key features\n\n"
@@ -55,7 +55,7 @@ QString AppScaffoldModel::aboutDescription()
            + QStringLiteral(
                ")\n- Shareholdings valued at the latest market price, in AUD\n- Superannuation funds with "
                "contributions, earnings and fees\n- Every new share price recorded in the history, giving the change "
-               "in value since 1 July\n- Tap an account for its transaction log in a popup\n- Edit or delete any "
+               "in value since 1 July\n- Click an account for its transaction log in a popup\n- Edit or delete any "
                "entry — balances are recomputed by replay\n- Record interest and deposits as they are credited, on "
                "any date\n- Split interest into base and bonus interest, added together\n- State the resulting "
                "balance while recording — differences are\n  kept as a separate balance update entry\n- Record "

@@ -31,7 +31,7 @@ QCoro::Task<void> chooseSecureStorageOptions()
         auto store = secureStorage();
         co_await store->write(probeKey, QStringLiteral("probe"));
         co_await store->remove(probeKey);
-        qInfo().noquote() << "norvik: keychain using the" << storeName;
+        qDebug().noquote() << "norvik: keychain using the" << storeName;
     } catch (const std::exception& e) {
         qWarning().noquote() << "norvik:" << storeName << "unusable:" << e.what();
         qWarning().noquote() << "norvik: no usable keychain, secrets will not persist. "

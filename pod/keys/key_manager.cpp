@@ -218,7 +218,7 @@ QCoro::Task<QByteArray> resolveMasterKey(QString securityKey)
     const VerifiedMasterKey verified = co_await verifyOffLoop(securityKey, cache.file, QStringLiteral("!"));
     if (verified.version >= 2)
         co_return verified.masterKey;
-    qInfo().noquote() << "KeyManager => migrating POD keys to version 2";
+    qDebug().noquote() << "KeyManager => migrating POD keys to version 2";
     co_return co_await rekeyToV2(verified.masterKey, securityKey);
 }
 
@@ -341,7 +341,7 @@ QCoro::Task<void> KeyManager::forgetSecurityKey()
     state().privateKeyPem.reset();
     IndividualKeyManager::clearDecryptedKeys();
     shared_keys::clear();
-    qInfo().noquote() << "KeyManager => forgetSecurityKey() cleared all sensitive data from memory";
+    qDebug().noquote() << "KeyManager => forgetSecurityKey() cleared all sensitive data from memory";
 }
 
 QCoro::Task<void> KeyManager::clear(bool keepStoredSecurityKey)
@@ -357,7 +357,7 @@ QCoro::Task<void> KeyManager::clear(bool keepStoredSecurityKey)
     s.confirmedFolders.clear();
     IndividualKeyManager::clear();
     shared_keys::clear();
-    qInfo().noquote() << "KeyManager => clear() completed - all sensitive data cleared";
+    qDebug().noquote() << "KeyManager => clear() completed - all sensitive data cleared";
 }
 
 QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)

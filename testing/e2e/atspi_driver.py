@@ -123,10 +123,8 @@ class App:
     def press(self, name, role="push button", timeout=30.0):
         acc = self.wait(name=name, role=role, timeout=timeout)
         self.log(f"press {name!r}")
-        # As a keyboard user does: focus, then Space. (Qt 6.4 answers the Press action of its
-        # template buttons without emitting clicked.)
-        self.focus(acc)
-        key("space")
+        self._do(acc, "Press")
+        time.sleep(0.2)
 
     def focus(self, acc):
         self._do(acc, "SetFocus")
@@ -142,8 +140,6 @@ class App:
                     acc = candidate
                     break
             if acc is None:
-                acc = self._password_field_after_label(name)
-            if acc is None:
                 time.sleep(0.25)
         if acc is None:
             raise DriverError(f"no showing text field named {name!r}; showing now: {self.describe()}")
@@ -154,17 +150,32 @@ class App:
         time.sleep(0.3)
         return acc
 
-    def _password_field_after_label(self, name):
-        """Qt 6.4 exposes password fields without their accessible name; a screen reader then reads
-        the label just before the field, so find the field the same way."""
-        items = self.items()
-        for i, acc in enumerate(items[:-1]):
+    def focused(self):
+        """The showing item that has the keyboard focus, if any: the deepest focused one, since a
+        focus scope (a dialog) counts as focused while an item inside it has the focus."""
+        found = None
+        for acc in self.items():
             try:
-                if acc.getRoleName() == "label" and acc.name == name and items[i + 1].getRoleName() == "password text":
-                    return items[i + 1]
+                if acc.getState().contains(pyatspi.STATE_FOCUSED):
+                    found = acc
             except Exception:
                 continue
-        return None
+        return found
+
+    def tab_to(self, what, matches, limit=60):
+        """Presses Tab until the focused item matches, as a keyboard user moves through a screen."""
+        for _ in range(limit):
+            acc = self.focused()
+            try:
+                if acc is not None and matches(acc):
+                    self.log(f"Tab reached {what}")
+                    return acc
+            except Exception:
+                pass
+            key("Tab")
+        acc = self.focused()
+        raise DriverError(f"Tab did not reach {what} in {limit} presses; the focus is on "
+                          f"{acc.getRoleName() + ' ' + repr(acc.name) if acc else 'nothing'}")
 
     def text_of(self, acc):
         return acc.queryText().getText(0, -1)
@@ -173,6 +184,22 @@ class App:
 def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "40", *keys], check=True)
     time.sleep(0.2)
+
+
+def within(acc, name, depth=30):
+    """Whether acc lies inside an item named name (a dialog by its title)."""
+    parent = acc.parent
+    while parent is not None and depth > 0:
+        if parent.name == name:
+            return True
+        parent = parent.parent
+        depth -= 1
+    return False
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
+    time.sleep(0.3)
 
 
 def window_id(title, timeout=30.0):

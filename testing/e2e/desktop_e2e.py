@@ -1,7 +1,7 @@
 """The main job of the desktop program, end to end, through its accessibility interface only:
 register a new pod account from the login screen, log in through the browser, set the pod up,
 add an account and record an entry, check the pod's document, close, restart into the restored
-session, the Charts page, the about box, a trip through the key manager, the profile editor and the
+session, the Charts page, an entry recorded, edited and deleted by keys alone, the about box, a trip through the key manager, the profile editor and the
 backup dialog, log out, log in again with a wrong and then the right security key. A second run
 without any Secret Service must show the secure-storage dialog. Screenshots of every step go to
 --shots."""
@@ -9,6 +9,7 @@ without any Secret Service must show the secure-storage dialog. Screenshots of e
 import argparse
 import json
 import os
+import re
 import secrets
 import shutil
 import subprocess
@@ -20,6 +21,8 @@ import atspi_driver as drv  # noqa: E402
 
 TITLE = "Tessary - Monitor Your Accounts"
 APP_NAME = "tessary"
+# Lines of the program's output that mean a fault in its QML.
+QML_FAULT = re.compile(r"TypeError|ReferenceError|Binding loop|Unable to assign")
 
 
 def log(text):
@@ -99,6 +102,18 @@ class Run:
             raise drv.DriverError("the program did not end within 60 s of the close request")
         if code != 0:
             raise drv.DriverError(f"the program ended with status {code}")
+        self.check_log("app")
+
+    def check_log(self, name):
+        """The program's output holds no QML fault."""
+        path = os.path.join(self.work, f"{name}.log")
+        if not os.path.exists(path):
+            return
+        with open(path, errors="replace") as f:
+            faults = [line.rstrip() for line in f if QML_FAULT.search(line)]
+        if faults:
+            shown = "\n  ".join(faults[:20])
+            raise drv.DriverError(f"{len(faults)} QML faults in {name}.log:\n  {shown}")
 
     def shot(self, what):
         self.step += 1
@@ -205,6 +220,46 @@ class Run:
         a.press("Accounts", role="list item")
         a.wait(name="E2E Savings", timeout=30)
 
+    def keyboard_only(self):
+        """Record, edit and delete an entry and open the account's history by keys alone."""
+        a = self.app
+        tile = ("the account's tile", lambda acc: acc.name == "E2E Savings" and acc.getRoleName() == "push button")
+        newest = ("the newest entry", lambda acc: acc.getRoleName() == "list item")
+        a.tab_to(*tile)
+        self.shot("keyboard-tile")
+        drv.key("r")
+        a.wait(name="Base interest")
+        drv.type_text("7.5")
+        drv.key("Return")
+        a.wait_gone(name="Base interest", timeout=60)
+        a.wait(contains="1,020.00", timeout=60)
+        a.tab_to(*tile)
+        drv.key("Return")
+        a.wait(name="Edit account", role="push button")
+        self.shot("keyboard-history")
+        a.tab_to(*newest)
+        drv.key("Return")
+        a.wait(name="Edit Entry")
+        drv.key("ctrl+a", "BackSpace")
+        drv.type_text("8")
+        self.shot("keyboard-edit")
+        drv.key("Return")
+        a.wait_gone(name="Edit Entry", timeout=60)
+        a.wait(contains="1,020.50", timeout=60)
+        a.tab_to(*newest)
+        drv.key("Return")
+        a.tab_to("the entry's Delete", lambda acc: acc.name == "Delete" and acc.getRoleName() == "push button"
+                 and drv.within(acc, "Edit Entry"))
+        drv.key("Return")
+        a.wait(name="Delete entry?")
+        a.tab_to("the confirming Delete", lambda acc: acc.name == "Delete" and acc.getRoleName() == "push button"
+                 and drv.within(acc, "Delete entry?"))
+        drv.key("Return")
+        a.wait_gone(contains="1,020.50", timeout=60)
+        drv.key("Escape")
+        a.wait_gone(name="Edit account", role="push button")
+        log("recorded, edited and deleted an entry and opened the history by keys alone")
+
     def about_and_manager_shots(self, suffix=""):
         a = self.app
         a.press("About Tessary")
@@ -270,9 +325,11 @@ class Run:
 
     def logout(self):
         a = self.app
-        a.press("Logged In")
-        a.wait(contains="Logout")
-        a.press("OK")
+        a.press("Profile")
+        a.press("Log out", role="menu item")
+        a.wait(contains="Log out e2e")
+        self.shot("logout-question")
+        a.press("Log out")
         a.wait(name="Login", role="push button", timeout=60)
         self.shot("logged-out")
 
@@ -303,6 +360,7 @@ class Run:
             raise drv.DriverError("the program ended without a Secret Service")
         self.proc.terminate()
         self.proc.wait(timeout=30)
+        self.check_log("app-no-keyring")
 
     def run(self):
         try:
@@ -317,6 +375,7 @@ class Run:
             self.close()
             self.restart_restores()
             self.charts_page()
+            self.keyboard_only()
             self.frame_and_key_manager()
             self.profile_trip()
             self.logout()

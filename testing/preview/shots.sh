@@ -16,7 +16,7 @@ shoot_at() { # window height, name, then preview options
     for size in "1280x$height" "560x$height"; do
       local extra=()
       [ "$scheme" = dark ] && extra+=(--dark)
-      "$preview" --size "$size" "${extra[@]}" --shot "$out/$name-$scheme-${size%%x*}.png" "$@"
+      "$preview" --size "$size" "${extra[@]}" --shot "$out/$name-$scheme-${size%%x*}.png" "$@" 2>&1 | tee -a "$log"
     done
   done
 }
@@ -73,5 +73,12 @@ run() {
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1600x24" "$0" "$build" "$out"
 fi
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
 run
+# A fault in the QML fails the run, however good the pictures look.
+if grep -E "TypeError|ReferenceError|Binding loop|Unable to assign" "$log" >&2; then
+  echo "QML faults above" >&2
+  exit 1
+fi
 echo "screenshots in $out"

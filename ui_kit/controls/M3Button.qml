@@ -42,6 +42,8 @@ T.Button {
     font.capitalization: Font.MixedCase
 
     Accessible.name: text
+    // Switch access and voice control press through this action; Qt's templates ignore it.
+    Accessible.onPressAction: if (enabled) { if (checkable) toggle(); clicked() }
 
     contentItem: Item {
         implicitWidth: row.implicitWidth

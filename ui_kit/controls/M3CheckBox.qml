@@ -16,6 +16,17 @@ T.CheckBox {
     opacity: enabled ? 1 : 0.38
 
     Accessible.name: text
+    Accessible.onToggleAction: _activate()
+    Accessible.onPressAction: _activate()
+
+    // As a click does: assistive technology toggles through its actions, which the template ignores.
+    function _activate() {
+        if (!enabled)
+            return
+        toggle()
+        toggled()
+        clicked()
+    }
 
     indicator: Item {
         x: control.leftPadding

@@ -21,6 +21,7 @@ T.ComboBox {
     hoverEnabled: true
 
     Accessible.name: label !== "" ? label : displayText
+    Accessible.onPressAction: if (enabled) popup.open()
 
     delegate: T.ItemDelegate {
         id: item
@@ -37,6 +38,11 @@ T.ComboBox {
                                : model.modelData
         font: control.font
         Accessible.name: text
+        Accessible.onPressAction: {
+            control.currentIndex = index
+            control.activated(index)
+            control.popup.close()
+        }
         contentItem: Text {
             text: item.text
             font: item.font

@@ -17,10 +17,16 @@ T.Dialog {
     property alias leadingButtons: leadingRow.data
     // A line right above the buttons: why the main one is disabled, while it is.
     property string footnote: ""
+    // Pressed by Return or Enter while it is enabled (unless a button has the focus).
+    property Item defaultButton: null
+    // Escape, on a dialog that does not close on Escape by itself: its guard decides.
+    signal cancelRequested()
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Open, it takes the keyboard: Tab goes through its own controls.
+    focus: true
     // The Material 3 scrim.
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.32) }
 
@@ -51,6 +57,12 @@ T.Dialog {
             property: "Accessible.name"
             value: dialog.title
         }
+        DialogKeys {
+            scope: surface.parent
+            defaultButton: dialog.defaultButton
+            handleEscape: !(dialog.closePolicy & T.Popup.CloseOnEscape)
+            onEscapePressed: dialog.cancelRequested()
+        }
     }
 
     header: RowLayout {
@@ -80,7 +92,7 @@ T.Dialog {
     footer: Item {
         visible: buttonRow.children.length + leadingRow.children.length > 0
         implicitWidth: leadingRow.implicitWidth + buttonRow.implicitWidth + 48 + (leadingRow.children.length > 0 ? 16 : 0)
-        implicitHeight: note.height + Math.max(leadingRow.implicitHeight, buttonRow.implicitHeight) + 20
+        implicitHeight: (note.visible ? note.height : 0) + Math.max(leadingRow.implicitHeight, buttonRow.implicitHeight) + 20
         Label {
             id: note
             objectName: "dialogFootnote"
@@ -89,7 +101,8 @@ T.Dialog {
             anchors.leftMargin: 24
             anchors.rightMargin: 24
             visible: dialog.footnote !== ""
-            height: visible ? implicitHeight + 8 : 0
+            // Padding, not a bound height: a wrapped text's height bound to its implicit height loops.
+            bottomPadding: 8
             text: dialog.footnote
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap
@@ -100,14 +113,14 @@ T.Dialog {
             id: leadingRow
             anchors.left: parent.left
             anchors.leftMargin: 12
-            anchors.top: note.bottom
+            anchors.top: note.visible ? note.bottom : parent.top
             spacing: 8
         }
         RowLayout {
             id: buttonRow
             anchors.right: parent.right
             anchors.rightMargin: 24
-            anchors.top: note.bottom
+            anchors.top: note.visible ? note.bottom : parent.top
             spacing: 8
         }
     }

@@ -54,6 +54,8 @@ Item {
                 Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true
                 Accessible.checked: chosen
+                Accessible.onPressAction: if (enabled) clicked()
+                Accessible.onToggleAction: if (enabled) clicked()
                 opacity: enabled ? 1 : 0.38
 
                 onClicked: {

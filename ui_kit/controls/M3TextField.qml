@@ -38,16 +38,6 @@ FocusScope {
                     + (errorLine.visible ? errorLine.implicitHeight + 4 : 0)
     baselineOffset: input.y + input.baselineOffset
 
-    // Qt 6.4 publishes password fields over AT-SPI without their name; a screen reader then reads
-    // the label just before the field, so a password field gets one.
-    Item {
-        visible: root.password
-        width: 1
-        height: 1
-        Accessible.role: Accessible.StaticText
-        Accessible.name: root.accessibleName
-    }
-
     T.TextField {
         id: input
         objectName: root.objectName !== "" ? root.objectName + "Input" : "textFieldInput"
@@ -70,10 +60,14 @@ FocusScope {
         hoverEnabled: true
         selectByMouse: true
 
-        Accessible.name: root.accessibleName
         Accessible.description: root.hasError ? root.errorText : root.supportingText
-        // The password state comes from the echo mode: set by hand, Qt 6.4 drops the field's name.
         Accessible.editable: !root.readOnly
+
+        // Also when the echo mode makes it a password edit.
+        FieldName {
+            target: input
+            name: root.accessibleName
+        }
 
         onAccepted: root.accepted()
         onEditingFinished: root.editingFinished()

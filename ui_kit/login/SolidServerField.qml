@@ -86,6 +86,7 @@ Item {
                 width: view.width
                 text: modelData
                 Accessible.name: modelData
+                Accessible.onPressAction: clicked()
                 onClicked: {
                     root.model.chooseServer(modelData)
                     field.field.text = modelData

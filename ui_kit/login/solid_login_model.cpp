@@ -258,7 +258,7 @@ QString SolidLoginModel::serverOrDefault() const
 QString SolidLoginModel::loginTooltip()
 {
     return tip(QStringLiteral("Login"),
-               QStringLiteral("Tap here to log in to a Solid server of your choice to access your\nprivate data. If a "
+               QStringLiteral("Click here to log in to a Solid server of your choice to access your\nprivate data. If a "
                               "cached session exists for the specified server it will be\nreused automatically. If the "
                               "cached session belongs to a different server it\nwill be cleared and a fresh browser "
                               "login will be initiated against the newly\nspecified server. Otherwise a browser popup "
@@ -270,7 +270,7 @@ QString SolidLoginModel::loginTooltip()
 QString SolidLoginModel::registerTooltip()
 {
     return QStringLiteral(
-        "\n**Register**\n\nTap here to connect to your Solid server of choice to register for\nan account. Once you "
+        "\n**Register**\n\nClick here to connect to your Solid server of choice to register for\nan account. Once you "
         "have an account on any Solid server of choice you will be\nable to save data onto your Data Vault on that "
         "server. Many Solid servers are\navailable, or you can host your own free community supported server. There "
         "are\nfreely available servers, commercial servers, and government run servers\navailable. A list of Solid "

@@ -58,6 +58,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             text: "Cancel"
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             focus: true
             onClicked: busy.cancelled()
         }

@@ -77,8 +77,8 @@ QString logoutQuestion(const QString& webId, const QString& appName)
 {
     const auto parts = WebIdParts::tryParse(webId);
     if (parts && !parts->userName.isEmpty())
-        return QStringLiteral("Logout %1 from %2?").arg(parts->userName, parts->host);
-    return QStringLiteral("Logout from the remote Solid Server for %1?").arg(appName);
+        return QStringLiteral("Log out %1 from %2?").arg(parts->userName, parts->host);
+    return QStringLiteral("Log out from the remote Solid Server for %1?").arg(appName);
 }
 
 QCoro::Task<bool> logoutPopup(QPointer<QQuickItem> context, std::function<void()> afterLogout,
@@ -93,7 +93,7 @@ QCoro::Task<bool> logoutPopup(QPointer<QQuickItem> context, std::function<void()
     }
     const QString appName = displayAppName();
     const QString question = logoutQuestion(webId, appName);
-    const bool confirmed = co_await showConfirmDialog(context, QStringLiteral("Confirm"), question, QStringLiteral("OK"));
+    const bool confirmed = co_await showConfirmDialog(context, QStringLiteral("Log out"), question, QStringLiteral("Log out"));
     if (!confirmed)
         co_return false;
     SolidLoginBrowserFocus::start(context);

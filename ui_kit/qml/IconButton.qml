@@ -16,6 +16,7 @@ T.ToolButton {
     padding: 0
     hoverEnabled: true
     Accessible.name: tip
+    Accessible.onPressAction: if (enabled) { if (checkable) toggle(); clicked() }
 
     contentItem: MaterialIcon {
         name: button.iconName

@@ -28,6 +28,25 @@ T.TextArea {
                              2 * font.pixelSize * 1.4 + topPadding + bottomPadding)
 
     Accessible.name: label !== "" ? label : placeholderText
+    activeFocusOnTab: true
+
+    // Tab and Shift+Tab move on as in every other field; Ctrl+Tab and Ctrl+Return type a tab or a
+    // line break (Return alone is the dialog's: its default button).
+    Keys.onPressed: (event) => {
+        const ctrl = event.modifiers & Qt.ControlModifier
+        if (event.key === Qt.Key_Tab && ctrl) {
+            field.insert(field.cursorPosition, "\t")
+        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && ctrl) {
+            field.insert(field.cursorPosition, "\n")
+        } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
 
     Text {
         x: field.leftPadding

@@ -22,6 +22,7 @@ ColumnLayout {
         Layout.preferredWidth: 64
         Layout.preferredHeight: 64
         Accessible.name: "Profile"
+        Accessible.onPressAction: clicked()
         Accessible.role: Accessible.Button
         focusPolicy: Qt.StrongFocus
         onClicked: header.pictureTapped()
@@ -64,6 +65,7 @@ ColumnLayout {
         visible: header.frame && header.frame.webIdDisplay !== ""
         text: header.frame ? header.frame.webIdDisplay : ""
         Accessible.name: text
+        Accessible.onPressAction: clicked()
         focusPolicy: Qt.StrongFocus
         onClicked: header.frame.openProfileCard()
         contentItem: Label {
@@ -81,6 +83,7 @@ ColumnLayout {
         visible: header.frame && header.frame.showVersion
         text: header.frame ? header.frame.version : ""
         Accessible.name: "Version " + text
+        Accessible.onPressAction: clicked()
         focusPolicy: Qt.StrongFocus
         onClicked: header.frame.openChangeLog()
         contentItem: Label {

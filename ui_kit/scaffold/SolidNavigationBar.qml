@@ -34,6 +34,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Accessible.name: modelData.title
+                Accessible.onPressAction: clicked()
                 Accessible.role: Accessible.PageTab
                 Accessible.selected: isSelected
                 focusPolicy: Qt.StrongFocus

@@ -32,6 +32,7 @@ ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 64
                 Accessible.name: modelData.title
+                Accessible.onPressAction: clicked()
                 Accessible.role: Accessible.PageTab
                 Accessible.selected: isSelected
                 focusPolicy: Qt.StrongFocus

@@ -5,7 +5,7 @@ import QtQuick.Templates as T
 import Tessary.UiKit
 
 // The round profile picture at the end of the title bar and its menu: Profile, Preferences and,
-// while the user is (or may be) logged in, Change Pod Password and Backup Pod.
+// while the user is (or may be) logged in, Change Pod Password and Backup Pod; Log out while logged in.
 T.ToolButton {
     id: button
     objectName: "profileButton"
@@ -21,6 +21,7 @@ T.ToolButton {
     hoverEnabled: true
     Accessible.name: "Profile"
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: clicked()
 
     onClicked: {
         frame.recheckLogin(0)
@@ -65,12 +66,14 @@ T.ToolButton {
             text: "Profile"
             icon.name: ""
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             onTriggered: { button.frame.requestProfile(); button.frame.recheckLogin(500) }
         }
         MenuItem {
             objectName: "profileMenuPreferences"
             text: "Preferences"
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             onTriggered: { button.preferencesRequested(); button.frame.recheckLogin(500) }
         }
         MenuSeparator {
@@ -81,6 +84,7 @@ T.ToolButton {
             objectName: "profileMenuChangePassword"
             text: "Change Pod Password"
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             visible: button.frame && button.frame.accountEntriesShown
             height: visible ? implicitHeight : 0
             onTriggered: { button.frame.changePassword(button); button.frame.recheckLogin(500) }
@@ -89,9 +93,23 @@ T.ToolButton {
             objectName: "profileMenuBackup"
             text: "Backup Pod"
             Accessible.name: text
+            Accessible.onPressAction: triggered()
             visible: button.frame && button.frame.accountEntriesShown && button.frame.backupAvailable
             height: visible ? implicitHeight : 0
             onTriggered: { button.frame.requestBackup(); button.frame.recheckLogin(500) }
+        }
+        MenuSeparator {
+            visible: button.frame && button.frame.loggedIn
+            height: visible ? implicitHeight : 0
+        }
+        MenuItem {
+            objectName: "profileMenuLogout"
+            text: "Log out"
+            Accessible.name: text
+            Accessible.onPressAction: triggered()
+            visible: button.frame && button.frame.loggedIn
+            height: visible ? implicitHeight : 0
+            onTriggered: button.frame.loginAction(button)
         }
     }
 }

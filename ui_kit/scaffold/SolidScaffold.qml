@@ -143,6 +143,7 @@ Item {
                     visible: frame.wide && frame.showVersion
                     text: frame.version
                     Accessible.name: "Version " + frame.version
+                    Accessible.onPressAction: clicked()
                     Accessible.role: Accessible.Button
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
@@ -198,6 +199,7 @@ Item {
                                 objectName: "overflow_" + modelData.id
                                 text: modelData.text
                                 Accessible.name: text
+                                Accessible.onPressAction: triggered()
                                 onTriggered: {
                                     scaffold._runButton(modelData.kind, modelData.index)
                                     frame.recheckLogin(500)
@@ -370,6 +372,7 @@ Item {
                     objectName: "drawerEntry_" + index
                     Layout.fillWidth: true
                     Accessible.name: modelData.title
+                    Accessible.onPressAction: clicked()
                     Accessible.role: Accessible.PageTab
                     focusPolicy: Qt.StrongFocus
                     Accessible.selected: selected
@@ -425,6 +428,7 @@ Item {
         property color colour
         property string tip
         Accessible.name: text
+        Accessible.onPressAction: clicked()
         Accessible.role: Accessible.Button
         implicitHeight: 28
         implicitWidth: itemRow.implicitWidth + 8
@@ -456,6 +460,7 @@ Item {
         property string tip
         Layout.fillWidth: true
         Accessible.name: text
+        Accessible.onPressAction: clicked()
         focusPolicy: Qt.StrongFocus
         contentItem: RowLayout {
             spacing: 16

@@ -120,7 +120,7 @@ QString SolidAboutModel::descriptionMarkdown() const
 QString SolidAboutModel::buttonTip() const
 {
     return stripLineIndent(QStringLiteral("\n    **About ") + displayName()
-                           + QStringLiteral("**\n\n    Tap here to view details about this application including "
+                           + QStringLiteral("**\n\n    Click here to view details about this application including "
                                             "version,\n    copyright, and licensing information.\n\n    "));
 }
 

@@ -35,33 +35,33 @@ const QString menuTipLoggedOut = QStringLiteral(
 
 const QString keyStatusTip = QStringLiteral(
     "\n**Security Key Manager**\n\nYour security key is essential for encrypting and protecting any data stored on\n"
-    "your Pod.  Tap here to manage your security key settings, view your current\nsecurity key status, save a new "
+    "your Pod.  Click here to manage your security key settings, view your current\nsecurity key status, save a new "
     "security key, or remove an existing security\nkey.\n\n");
 const QString keyTileSavedTip = QStringLiteral(
-    "**Security Key Cached**\n\nYour encryption key is saved locally. Tap to view, change, or forget the key.");
+    "**Security Key Cached**\n\nYour encryption key is saved locally. Click to view, change, or forget the key.");
 const QString keyTileMissingTip = QStringLiteral(
-    "**No Security Key**\n\nNo encryption key is cached. Tap to set up a key for encrypting data on your Solid Pod.");
+    "**No Security Key**\n\nNo encryption key is cached. Click to set up a key for encrypting data on your Solid Pod.");
 
 const QString loginTileInTip = QStringLiteral(
-    "**Logged In**\n\nYou are authenticated with your Solid Pod. Tap to manage your session.");
+    "**Logged In**\n\nYou are authenticated with your Solid Pod. Click to manage your session.");
 const QString loginTileOutTip = QStringLiteral(
-    "**Not Logged In**\n\nYou are not connected to a Solid Pod. Tap to log in and access your data.");
+    "**Not Logged In**\n\nYou are not connected to a Solid Pod. Click to log in and access your data.");
 
 const QString loginOutTip = QStringLiteral(
     "\n    **Login Status**\n\n    You are currently **not** logged in to your Pod.  Logging in is generally\n"
     "    optional for an app which may be storing data locally on your device when\n    not logged in. To read and "
     "write private data from a Pod on your Solid\n    Server you need to be logged in. This will also support "
-    "sharing your data\n    across devices and, if you so choose, sharing data with other\n    users/Pods. Tap here "
+    "sharing your data\n    across devices and, if you so choose, sharing data with other\n    users/Pods. Click here "
     "to log in.\n\n    ");
 
 const QString themeDarkTip = QStringLiteral(
     "\n  **Theme**\n\n  Currently **Dark Mode** is active. Dark Mode is best for viewing in\n  low light conditions. "
-    "Tap to switch back to System Mode.\n\n  ");
+    "Click to switch back to System Mode.\n\n  ");
 const QString themeLightTip = QStringLiteral(
     "\n  **Theme**\n\n  Currently **Light Mode** is active. Light Mode is best for\n  viewing in light conditions. "
-    "Tap to switch back to System Mode.\n\n  ");
+    "Click to switch back to System Mode.\n\n  ");
 const QString themeSystemTip = QStringLiteral(
-    "\n  **Theme**\n\n  Currently **System Mode** is active. System Mode follows your\n  device settings. Tap to "
+    "\n  **Theme**\n\n  Currently **System Mode** is active. System Mode follows your\n  device settings. Click to "
     "switch to the opposite theme.\n\n  ");
 
 } // namespace
@@ -214,7 +214,7 @@ QString SolidScaffoldModel::loginTooltip() const
     if (!loggedIn())
         return tipForDisplay(loginOutTip);
     return tipForDisplay(QStringLiteral("\n    **Login Status**\n\n    You are currently logged in to your Pod on your "
-                                        "Solid Server and so your\n    data is privately accessible from your Pod.  Tap "
+                                        "Solid Server and so your\n    data is privately accessible from your Pod.  Click "
                                         "here to log out from the\n    Solid Server ")
                          + _webId + QStringLiteral(".\n\n    "));
 }
@@ -515,7 +515,7 @@ QString SolidScaffoldModel::overflowTooltip()
 
 QString SolidScaffoldModel::versionTooltip() const
 {
-    return QStringLiteral("**Version ") + _version + QStringLiteral("**\n\nTap to view the changelog, if there is one.");
+    return QStringLiteral("**Version ") + _version + QStringLiteral("**\n\nClick to view the changelog, if there is one.");
 }
 
 void SolidScaffoldModel::setChangeLogUrl(const QString& url)
@@ -566,7 +566,7 @@ QString SolidScaffoldModel::profileTooltip() const
     QString tip = QStringLiteral("**Profile**\n\n");
     if (!_profileName.isEmpty())
         tip += QStringLiteral("Signed in as ") + _profileName + QStringLiteral(". ");
-    return tip + QStringLiteral("Tap to manage your profile, the Pod user interface related settings and activities, "
+    return tip + QStringLiteral("Click to manage your profile, the Pod user interface related settings and activities, "
                                 "and the Pod session.");
 }
 

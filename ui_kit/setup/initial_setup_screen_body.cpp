@@ -146,20 +146,20 @@ QString InitialSetupScreenBody::introText() const
 
 QString InitialSetupScreenBody::submitTip() const
 {
-    return QStringLiteral("**Submit**\n\nTap here once you have provided your security key. This will record the key "
+    return QStringLiteral("**Submit**\n\nClick here once you have provided your security key. This will record the key "
                           "and create the Pod folder for ")
            + _appName + QStringLiteral(".");
 }
 
 QString InitialSetupScreenBody::resourcesTip() const
 {
-    return QStringLiteral("**Resources**\n\nTap here to list all of the ") + _appName
+    return QStringLiteral("**Resources**\n\nClick here to list all of the ") + _appName
            + QStringLiteral(" resources that will be created to initialise your Pod.");
 }
 
 QString InitialSetupScreenBody::logoutTip() const
 {
-    return QStringLiteral("**Logout**\n\nTap here to logout from your connection to your Pod on the Solid server. "
+    return QStringLiteral("**Logout**\n\nClick here to logout from your connection to your Pod on the Solid server. "
                           "Next time you start ")
            + _appName + QStringLiteral(" you will need to log into the server again.");
 }

@@ -16,6 +16,17 @@ QString accessibleName(QObject* object)
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
 
+// Runs an action the way assistive technology does, over the item's accessible interface.
+void doAccessibleAction(QObject* object, const QString& action)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(action))
+        << iface->actionInterface()->actionNames().join(',').toStdString();
+    iface->actionInterface()->doAction(action);
+}
+
 } // namespace
 
 // Under the Material style the app runs with: the kit must override what that style would draw.
@@ -58,6 +69,43 @@ Column {
     EXPECT_EQ(accessibleName(item(root.get(), "icon")), "Refresh") << "an icon button is named by its tip";
 }
 
+TEST_F(ControlsTest, AccessibleActionsDoWhatAClickDoes)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Column {
+    property int buttonClicks: 0
+    property int iconClicks: 0
+    property int switchClicks: 0
+    M3Button { objectName: "button"; text: "Login"; onClicked: buttonClicks++ }
+    M3Button { objectName: "off"; text: "Save"; enabled: false; onClicked: buttonClicks++ }
+    IconButton { objectName: "icon"; iconName: "refresh"; tip: "Refresh"; onClicked: iconClicks++ }
+    M3Switch { objectName: "switch"; text: "Dark"; onClicked: switchClicks++ }
+    M3CheckBox { objectName: "check"; text: "Remember" }
+}
+)"));
+    const QString pressAction = QAccessibleActionInterface::pressAction();
+    const QString toggleAction = QAccessibleActionInterface::toggleAction();
+    doAccessibleAction(item(root.get(), "button"), pressAction);
+    EXPECT_EQ(root->property("buttonClicks").toInt(), 1) << "one press, one click";
+    doAccessibleAction(item(root.get(), "off"), pressAction);
+    EXPECT_EQ(root->property("buttonClicks").toInt(), 1) << "a disabled button ignores the press";
+    doAccessibleAction(item(root.get(), "icon"), pressAction);
+    EXPECT_EQ(root->property("iconClicks").toInt(), 1);
+
+    QQuickItem* toggle = item(root.get(), "switch");
+    doAccessibleAction(toggle, toggleAction);
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_EQ(root->property("switchClicks").toInt(), 1);
+    doAccessibleAction(toggle, pressAction);
+    EXPECT_FALSE(toggle->property("checked").toBool()) << "Press toggles a switch as a click does";
+    QQuickItem* check = item(root.get(), "check");
+    doAccessibleAction(check, toggleAction);
+    EXPECT_TRUE(check->property("checked").toBool());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(check)->state().checked);
+}
+
 TEST_F(ControlsTest, TextFieldShowsErrorsLocksAndPasswords)
 {
     std::unique_ptr<QQuickItem> root(load(R"(
@@ -83,13 +131,21 @@ Column {
     EXPECT_EQ(item(amount, "amountError")->property("text").toString(), "Not a number");
     EXPECT_EQ(amount->height(), heightWithSupport) << "no jump when the error appears";
 
+    QQuickItem* secret = item(root.get(), "secret");
     QQuickItem* secretInput = item(root.get(), "secretInput");
     ASSERT_NE(secretInput, nullptr);
     EXPECT_EQ(secretInput->property("echoMode").toInt(), 2 /* TextInput.Password */);
     QAccessibleInterface* secretIface = QAccessible::queryAccessibleInterface(secretInput);
     ASSERT_NE(secretIface, nullptr);
     EXPECT_TRUE(secretIface->state().passwordEdit);
-    QQuickItem* secret = item(root.get(), "secret");
+    EXPECT_EQ(secretIface->role(), QAccessible::EditableText);
+    EXPECT_EQ(secretIface->text(QAccessible::Name), "Password") << "a password field is named by its label";
+    ASSERT_NE(secretIface->parent(), nullptr);
+    EXPECT_GE(secretIface->parent()->indexOfChild(secretIface), 0) << "and is found below its parent";
+    secret->setProperty("label", "Security Key");
+    EXPECT_EQ(secretIface->text(QAccessible::Name), "Security Key");
+    doAccessibleAction(secretInput, QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(secretInput->hasActiveFocus());
     click(secret, "passwordEye");
     EXPECT_EQ(secretInput->property("echoMode").toInt(), 0) << "the eye shows the password";
     click(secret, "passwordEye");
@@ -214,4 +270,81 @@ Item {
     QQuickItem* cancel = findItem(window->contentItem(), "cancelButton");
     ASSERT_NE(cancel, nullptr);
     EXPECT_LT(cancel->mapToScene({0, 0}).x(), confirm->mapToScene({0, 0}).x()) << "the confirming button comes last";
+}
+
+TEST_F(ControlsTest, DialogKeysEnterPressesTheDefaultAndEscapeAsksTheGuard)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessary.UiKit
+Item {
+    property alias dialog: dialog
+    property int saves: 0
+    property int cancels: 0
+    property int escapes: 0
+    M3Dialog {
+        id: dialog
+        title: "Record"
+        closePolicy: Popup.NoAutoClose
+        defaultButton: save
+        onCancelRequested: escapes++
+        contentItem: ColumnLayout {
+            M3TextField { objectName: "amount"; label: "Amount" }
+            NoteField { objectName: "note"; label: "Note" }
+        }
+        buttons: [
+            M3Button { objectName: "cancel"; kind: "text"; text: "Cancel"; onClicked: cancels++ },
+            M3Button { id: save; objectName: "save"; text: "Save"; onClicked: saves++ }
+        ]
+    }
+}
+)"));
+    QObject* dialog = root->property("dialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "open");
+    QQuickItem* amount = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (amount = findItem(window->contentItem(), "amountInput")) && amount->isVisible(); }));
+    QQuickItem* note = findItem(window->contentItem(), "note");
+    QQuickItem* save = findItem(window->contentItem(), "save");
+    QQuickItem* cancel = findItem(window->contentItem(), "cancel");
+    ASSERT_TRUE(note && save && cancel);
+    const auto count = [&](const char* name) { return root->property(name).toInt(); };
+
+    amount->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(count("saves"), 1) << "Return in a field presses the default button";
+    save->setEnabled(false);
+    QTest::keyClick(window.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(count("saves"), 1) << "not while it is disabled";
+    save->setEnabled(true);
+
+    // The note: Tab leaves it both ways; Ctrl+Tab and Ctrl+Return type into it.
+    note->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_A);
+    QTest::keyClick(window.get(), Qt::Key_B);
+    QTest::keyClick(window.get(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(note->property("text").toString(), "ab\t\n");
+    EXPECT_EQ(count("saves"), 1) << "Ctrl+Return is the note's";
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_FALSE(note->hasActiveFocus()) << "Tab leaves the note";
+    EXPECT_EQ(note->property("text").toString(), "ab\t\n") << "without typing a tab";
+    note->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(amount->hasActiveFocus()) << "Shift+Tab goes back to the field before";
+    note->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(count("saves"), 2) << "Return in the note is the dialog's";
+
+    cancel->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(count("cancels"), 1) << "Return presses the focused button, not the default";
+    EXPECT_EQ(count("saves"), 2);
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(count("escapes"), 1) << "Escape goes to the dialog's guard";
+    EXPECT_TRUE(dialog->property("visible").toBool()) << "which decides whether it closes";
 }

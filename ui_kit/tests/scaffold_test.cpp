@@ -136,9 +136,9 @@ TEST(SolidScaffoldModel, StatusTextsFollowTheLoginAndKeyState)
     EXPECT_EQ(model.menuIcon(), "menu");
     EXPECT_EQ(model.displayName(), "Not logged in");
     EXPECT_TRUE(model.loginTooltip().startsWith("**Login Status**\n\nYou are currently **not** logged in"));
-    EXPECT_TRUE(model.loginTooltip().endsWith("users/Pods. Tap here to log in."));
+    EXPECT_TRUE(model.loginTooltip().endsWith("users/Pods. Click here to log in."));
     EXPECT_EQ(model.loginTileTooltip(),
-              "**Not Logged In**\n\nYou are not connected to a Solid Pod. Tap to log in and access your data.");
+              "**Not Logged In**\n\nYou are not connected to a Solid Pod. Click to log in and access your data.");
 
     model.setWebId(kWebId);
     EXPECT_EQ(model.loginText(), "Logged In");
@@ -151,7 +151,7 @@ TEST(SolidScaffoldModel, StatusTextsFollowTheLoginAndKeyState)
     EXPECT_EQ(model.displayName(), "Alice Liddell");
     model.setProfileName(QString());
     EXPECT_EQ(model.displayName(), "alice");
-    EXPECT_TRUE(model.loginTooltip().endsWith("Tap here to log out from the\nSolid Server " + kWebId + "."));
+    EXPECT_TRUE(model.loginTooltip().endsWith("Click here to log out from the\nSolid Server " + kWebId + "."));
     EXPECT_TRUE(model.serverTooltip().startsWith("**Pod**\n\nhttps://pod.example:8443 - this is your selected"));
 
     EXPECT_EQ(model.keyText(), "Security Key Not Cached");
@@ -333,10 +333,10 @@ TEST(SolidScaffoldModel, ProfileMenuAndVersionTexts)
     EXPECT_FALSE(model.accountEntriesShown());
     model.setWebId(kWebId);
     EXPECT_TRUE(model.accountEntriesShown());
-    EXPECT_EQ(model.profileTooltip(), "**Profile**\n\nTap to manage your profile, the Pod user interface related "
+    EXPECT_EQ(model.profileTooltip(), "**Profile**\n\nClick to manage your profile, the Pod user interface related "
                                       "settings and activities, and the Pod session.");
     model.setProfileName("Alice");
-    EXPECT_TRUE(model.profileTooltip().startsWith("**Profile**\n\nSigned in as Alice. Tap to manage"));
+    EXPECT_TRUE(model.profileTooltip().startsWith("**Profile**\n\nSigned in as Alice. Click to manage"));
 }
 
 TEST(SolidScaffoldModel, TipsLoseTheirIndentSoMarkdownDoesNotTurnThemIntoCode)

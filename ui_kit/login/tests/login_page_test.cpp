@@ -149,11 +149,11 @@ TEST_F(LoginPage, TheBusyDialogsCancelClosesItAndRunsTheCancel)
 
 TEST_F(LoginPage, TheLogoutDialogAsksThenLogsOutToTheLoginScreen)
 {
-    EXPECT_EQ(logoutQuestion("http://localhost:3000/liam/profile/card#me", "Tessary"), "Logout liam from localhost?");
-    EXPECT_EQ(logoutQuestion("", "Tessary"), "Logout from the remote Solid Server for Tessary?");
+    EXPECT_EQ(logoutQuestion("http://localhost:3000/liam/profile/card#me", "Tessary"), "Log out liam from localhost?");
+    EXPECT_EQ(logoutQuestion("", "Tessary"), "Log out from the remote Solid Server for Tessary?");
 
     for (const bool confirm : {false, true}) {
-        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        SCOPED_TRACE(confirm ? "Log out" : "Cancel");
         SolidAppFlow::instance().showApp();
         QSignalSpy loggedOut(&SolidAuthHandler::instance(), &SolidAuthHandler::loggedOut);
         std::optional<bool> result;
@@ -161,9 +161,9 @@ TEST_F(LoginPage, TheLogoutDialogAsksThenLogsOutToTheLoginScreen)
         auto running = keepOutcome(logoutPopup(page), result, error);
         QObject* dialog = openPopup("confirmDialog");
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->property("title").toString(), "Confirm");
+        EXPECT_EQ(dialog->property("title").toString(), "Log out");
         EXPECT_EQ(dialog->property("text").toString(),
-                  "Logout from the remote Solid Server for " + displayAppName() + "?");
+                  "Log out from the remote Solid Server for " + displayAppName() + "?");
         click(dialog, confirm ? "confirmButton" : "cancelButton");
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, confirm);
