@@ -123,7 +123,7 @@ TEST_F(BrowserLogin, ARefusedConsentIsToldInWords)
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    EXPECT_TRUE(error.contains("access_denied")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith("The login was cancelled in the browser.")) << error.toStdString();
 
     const QJsonArray pages = chromium->pages();
     ASSERT_EQ(pages.size(), 1);
