@@ -1,9 +1,11 @@
 // The pod path against the bare requests it rests on, on the local pod server in one run: a 15 MB
 // document and the 100,000-entry portfolio written and read with encryption, the same bytes sent
-// and fetched plainly, and the first unlocking of the key hierarchy.
+// and fetched plainly, the first unlocking of the key hierarchy, and tessary-cli's accounts
+// commands against curl making the same requests.
 // Needs a pod server and a keyring: run through scripts/bench.sh.
 #include "app/models/portfolio_json.h"
 #include "app/services/pod_service.h"
+#include "auth/session/auth_session.h"
 #include "bench/common/generated_portfolio.h"
 #include "bench/common/node_json.h"
 #include "bench/common/timing.h"
@@ -244,8 +246,8 @@ int main()
         std::printf("  node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", node->best().parseMs, node->best().stringifyMs);
 
 #ifdef TESSARY_CLI
-    // The command-line program on the same portfolio, in the app's own folder, against another
-    // process that only restores the login and fetches (and stores) the document.
+    // The command-line program on the same portfolio, in the app's own folder, against curl
+    // fetching (and storing) the document; every one a process of its own, in turns.
     PodSession::active().setAppDirName(QStringLiteral("tessary"));
     const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
     if (!missing.complete)
@@ -256,25 +258,58 @@ int main()
         throw std::runtime_error(error->toStdString());
     const QString cliDocument = getFileUrl(getDataDirPath() + QStringLiteral("/accounts.ttl"));
     const QString cliScratch = getFileUrl(getDataDirPath() + QStringLiteral("/bare-cli.ttl"));
-    QTemporaryDir backupDir;
-    const QString backup = backupDir.filePath(QStringLiteral("backup.json"));
+    // The yardstick: curl with the login's access token as a plain Bearer token (the pod server
+    // takes it so), fetching the document, and for the import fetching it and storing it again.
+    const QString bearer = QStringLiteral("Authorization: Bearer ")
+        + runSync(auth::getTokensForResource(QUrl(cliDocument), "GET")).accessToken;
+    QTemporaryDir cliDir;
+    const QString storedCopy = cliDir.filePath(QStringLiteral("accounts.ttl"));
     {
+        QFile file(storedCopy);
+        const QByteArray got = bareGet(cliDocument);
+        if (!file.open(QIODevice::WriteOnly) || file.write(got) != got.size())
+            throw std::runtime_error("cannot write the copy of the accounts document");
+    }
+    const QStringList curlGet{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-f"), QStringLiteral("-H"),
+        bearer, QStringLiteral("-H"), QStringLiteral("Accept: text/turtle"), cliDocument};
+    const QStringList curlGetPut = curlGet
+        + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("--next"), QStringLiteral("-s"),
+            QStringLiteral("-S"), QStringLiteral("-f"), QStringLiteral("-H"), bearer, QStringLiteral("-H"),
+            QStringLiteral("Content-Type: text/turtle"), QStringLiteral("-T"), storedCopy, cliScratch};
+    // Each import brings one account the pod has not seen.
+    int imported = 0;
+    const QString backup = cliDir.filePath(QStringLiteral("one-new.json"));
+    const auto oneNewAccount = [&] {
+        const Account fresh(AccountFields{.name = QStringLiteral("Imported %1").arg(++imported),
+            .type = AccountType::savings,
+            .events = {AccountEvent({.date = DateTime::fromLocal(QDate(2024, 7, 1), QTime(9, 0)),
+                .type = AccountEventType::created,
+                .amount = 100})}});
+        const std::string text = encodePortfolio({fresh}, PortfolioLayout::backup) + "\n";
         QFile file(backup);
-        const std::string text = encodePortfolio(accounts, PortfolioLayout::backup) + "\n";
         if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
             throw std::runtime_error("cannot write the backup file");
-    }
+    };
     const QString cli = QStringLiteral(TESSARY_CLI);
-    const QString bare = QStringLiteral(TESSARY_BARE_REQUEST);
-    const auto [exportMs, bareGetMs, importMs, bareGetPutMs] = bench::bestOfEachMs<4>({
-        [&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("export")}); },
-        [&] { processMs(bare, {cliDocument}); },
-        [&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("import"), backup}); },
-        [&] { processMs(bare, {cliDocument, cliScratch}); },
-    });
-    std::printf("command line (new process each):\n");
-    compare("accounts export vs GET process", exportMs, bareGetMs);
-    compare("accounts import (nothing new)", importMs, bareGetPutMs);
+    const QString curl = QStringLiteral("curl");
+    const auto [exportMs, curlGetMs, importMs, curlGetPutMs] = bench::turnsOfEachMs<4>(
+        {
+            [&] {
+                processMs(cli, {QStringLiteral("accounts"), QStringLiteral("export")});
+            },
+            [&] { processMs(curl, curlGet); },
+            [&] {
+                oneNewAccount();
+                processMs(cli, {QStringLiteral("accounts"), QStringLiteral("import"), backup});
+            },
+            [&] { processMs(curl, curlGetPut); },
+        },
+        kRequestRuns);
+    if (runSync(PodService::readAccounts()).size() != accounts.size() + imported)
+        throw std::runtime_error("the imports did not add one account each");
+    std::printf("command line (a new process each, %d rounds):\n", kRequestRuns);
+    compare("accounts export vs curl GET", exportMs, curlGetMs);
+    compare("accounts import of one new account vs curl GET + PUT", importMs, curlGetPutMs);
 #endif
 
     std::printf("targets:\n");
@@ -288,8 +323,9 @@ int main()
         target("loadAccounts / (GET + JSON.parse)", loadMs.median / (ttlGetMs.median + node->best().parseMs), 1.0);
     }
 #ifdef TESSARY_CLI
-    target("accounts export / bare GET process", exportMs / bareGetMs, 2.5);
-    target("accounts import adding nothing / bare GET + PUT process", importMs / bareGetPutMs, 2.5);
+    target("accounts export / curl GET, fresh processes", exportMs.median / curlGetMs.median, 2.0);
+    target("accounts import of one new account / curl GET + PUT, fresh processes",
+        importMs.median / curlGetPutMs.median, 2.0);
 #endif
     target("loadAccounts peak memory over base / document size", double(peakKb - baseKb) * 1024 / double(ttl.size()), 3.0);
     runSync(KeyManager::clear());
