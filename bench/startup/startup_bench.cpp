@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <cstdio>
 
@@ -133,8 +134,18 @@ QMap<QString, Mark> startAndWait(
     return marks;
 }
 
-Run runProgram(const QProcessEnvironment& env)
+// Every start meets the pod as the first did: the portfolio as generated, its share prices not
+// yet refreshed today (else the program would neither fetch them nor save).
+void restorePortfolio(const QList<Account>& portfolio)
 {
+    PodService store;
+    if (const auto error = runSync(store.saveAccounts(portfolio)))
+        throw std::runtime_error("could not store the portfolio: " + error->toStdString());
+}
+
+Run runProgram(const QProcessEnvironment& env, const QList<Account>& portfolio)
+{
+    restorePortfolio(portfolio);
     Run run;
     const QMap<QString, Mark> marks
         = startAndWait(QStringLiteral(TESSARY_PROGRAM), env, QStringLiteral("saveDone"), &run.stalls);
@@ -228,7 +239,7 @@ int main()
     const auto& server = tessary::testing::podServer();
     pod::testing::loginOnce(QStringLiteral("alice"));
 
-    // The pod set up with a key, the key cached, the big portfolio stored.
+    // The pod set up with a key, the key cached; the big portfolio is stored before every start.
     // One key for every run on the same pod server: the app folder is the program's own, set up once.
     const QString key = QStringLiteral("startup bench key");
     const pod::StructureTestResult missing
@@ -238,11 +249,6 @@ int main()
     runSync(pod::KeyManager::setSecurityKey(key));
     runSync(pod::markPodStructureInitialised());
     const QList<Account> portfolio = generatedPortfolio();
-    PodService store;
-    if (const auto error = runSync(store.saveAccounts(portfolio))) {
-        std::fprintf(stderr, "could not store the portfolio: %s\n", qPrintable(*error));
-        return 1;
-    }
     QString symbol;
     for (const Account& a : portfolio)
         if (a.symbol() && !a.isClosed()) {
@@ -297,9 +303,9 @@ int main()
             Run ours, minimal;
             if (round % 2 == 0) {
                 minimal = runMinimal(env);
-                ours = runProgram(env);
+                ours = runProgram(env, portfolio);
             } else {
-                ours = runProgram(env);
+                ours = runProgram(env, portfolio);
                 minimal = runMinimal(env);
             }
             programRuns[d].append(ours);
