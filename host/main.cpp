@@ -5,6 +5,7 @@
 #include "host/single_instance.h"
 #include "host/warm_fonts.h"
 #include "host/when_true.h"
+#include "host/window_icon.h"
 
 #include "app/services/app_provider.h"
 #include "app/services/pod_service.h"
@@ -20,7 +21,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tessary.Tessary"));
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    app.setWindowIcon(QIcon(QStringLiteral(":/tessary/icons/tessary.svg")));
+    app.setWindowIcon(host::windowIcon());
 
     // Before anything else, so the benchmark sees the whole start.
     auto* watchdog = host::EventLoopWatchdog::fromEnvironment(&app);
