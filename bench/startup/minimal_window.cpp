@@ -74,7 +74,8 @@ int main(int argc, char** argv)
         return 1;
     auto first = std::make_shared<QMetaObject::Connection>();
     *first = QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&, first] {
-        QObject::disconnect(*first);
+        if (!QObject::disconnect(*first))
+            return; // a later frame, queued before the first was seen
         tick();
         const QJsonObject line{{QStringLiteral("mark"), QStringLiteral("firstFrame")},
             {QStringLiteral("epochMs"), QDateTime::currentMSecsSinceEpoch()}, {QStringLiteral("stallMs"), longestMs},

@@ -64,7 +64,9 @@ QMap<QString, Mark> readMarks(const QString& path, qint64 startedAt, QList<Stall
             continue;
         Mark m{
             o.value("epochMs").toInteger() - startedAt, o.value("stallMs").toDouble(), o.value("peakKb").toInteger()};
-        marks.insert(o.value("mark").toString(), m); // the last of a name counts
+        const QString name = o.value("mark").toString();
+        if (!marks.contains(name)) // the first of a name counts
+            marks.insert(name, m);
     }
     return marks;
 }
@@ -155,14 +157,24 @@ Run runProgram(const QProcessEnvironment& env, const QList<Account>& portfolio)
     run.ok = first.atMs >= 0 && shown.atMs >= 0 && saved.atMs >= 0 && marks.contains(QStringLiteral("saveStarted"));
     run.firstFrameMs = double(first.atMs);
     run.shownMs = double(shown.atMs);
+    const Mark saveStarted = marks.value(QStringLiteral("saveStarted"));
+    // Every mark carries the longest stall since the one before, and each long stall has a line of
+    // its own; the start ends when the accounts show.
     run.earlyStallMs = first.stallMs;
-    // Every mark carries the longest stall since the one before; the start ends when the accounts show.
+    run.saveStallMs = saved.stallMs;
     for (const Mark& m : marks) {
         if (m.atMs <= shown.atMs)
             run.startStallMs = std::max(run.startStallMs, m.stallMs);
         run.peakMb = std::max(run.peakMb, double(m.peakKb) / 1024.0);
     }
-    run.saveStallMs = saved.stallMs;
+    for (const Stall& stall : run.stalls) {
+        if (stall.endMs <= first.atMs)
+            run.earlyStallMs = std::max(run.earlyStallMs, stall.ms);
+        if (stall.endMs <= shown.atMs)
+            run.startStallMs = std::max(run.startStallMs, stall.ms);
+        if (stall.endMs > saveStarted.atMs && stall.endMs <= saved.atMs)
+            run.saveStallMs = std::max(run.saveStallMs, stall.ms);
+    }
     return run;
 }
 
