@@ -183,11 +183,14 @@ double curlReplay(const QList<Sent>& requests, const QString& chunkDir,
     QList<QStringList> before, after;
     QList<QStringList> laneArgs(lanes);
     bool chunksBegun = false;
-    for (const Sent& request : requests) {
+    qsizetype firstChunk = requests.size();
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const Sent& request = requests[i];
         const int chunk = chunkOf(request.url, chunkDir);
         QStringList* args = nullptr;
-        QStringList lane;
         if (chunk >= 0) {
+            if (!chunksBegun)
+                firstChunk = i;
             chunksBegun = true;
             args = &laneArgs[chunk % lanes];
         }
@@ -209,6 +212,22 @@ double curlReplay(const QList<Sent>& requests, const QString& chunkDir,
         return args;
     };
     QStringList codes;
+    // The requests in the order their answers are read: those before, lane by lane, those after.
+    QList<QByteArray> methods;
+    QStringList urls;
+    const auto note = [&](const Sent& r) {
+        methods << r.method;
+        urls << r.url;
+    };
+    for (qsizetype i = 0; i < firstChunk; ++i)
+        note(requests[i]);
+    for (int lane = 0; lane < lanes; ++lane)
+        for (const Sent& r : requests)
+            if (const int chunk = chunkOf(r.url, chunkDir); chunk >= 0 && chunk % lanes == lane)
+                note(r);
+    for (qsizetype i = firstChunk; i < requests.size(); ++i)
+        if (chunkOf(requests[i].url, chunkDir) < 0)
+            note(requests[i]);
     const auto run = [&](const QList<QStringList>& processes) {
         std::vector<std::unique_ptr<QProcess>> running;
         for (const QStringList& args : processes) {
@@ -232,9 +251,14 @@ double curlReplay(const QList<Sent>& requests, const QString& chunkDir,
     if (codes.size() != requests.size())
         throw std::runtime_error(
             "curl answered " + std::to_string(codes.size()) + " of " + std::to_string(requests.size()) + " requests");
-    for (const QString& code : codes)
-        if (code.toInt() >= 500 || code == QLatin1String("401") || code == QLatin1String("403"))
-            throw std::runtime_error("curl's request answered " + code.toStdString());
+    // Every write taken; a probe may find nothing, as ours did.
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const int code = codes[i].toInt();
+        const bool write = methods[i] == "PUT" || methods[i] == "POST";
+        if (write ? code < 200 || code > 299 : code != 200 && code != 404)
+            throw std::runtime_error("curl's " + methods[i].toStdString() + " " + urls[i].toStdString() + " answered "
+                + std::to_string(code));
+    }
     return ms;
 }
 

@@ -5,7 +5,6 @@
 // Needs a pod server and a keyring: run through scripts/bench.sh.
 #include "app/models/portfolio_json.h"
 #include "app/services/pod_service.h"
-#include "auth/session/auth_session.h"
 #include "bench/common/generated_portfolio.h"
 #include "bench/common/node_json.h"
 #include "bench/common/timing.h"
@@ -19,6 +18,8 @@
 #include "pod/tests/pod_test_support.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -120,6 +121,50 @@ double processMs(const QString& program, const QStringList& args)
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw std::runtime_error("a process of the command-line figures failed: " + program.toStdString());
     return ms;
+}
+#endif
+
+#ifdef TESSARY_CLI
+// The JSON a curl request answered; throws when it failed.
+QJsonObject curlJson(const QStringList& args)
+{
+    QProcess curl;
+    curl.start(
+        QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-f")} + args);
+    curl.waitForFinished(30000);
+    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        throw std::runtime_error("curl failed: " + curl.readAllStandardError().toStdString());
+    return QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+}
+
+// A plain Bearer token for `account` (no DPoP key bound to it), from client credentials made
+// through the pod server's account API; it lasts ten minutes.
+QString bearerToken(const QString& account)
+{
+    const auto& server = tessary::testing::podServer();
+    const auto& who = server.account(account);
+    const QString json = QStringLiteral("Content-Type: application/json");
+    const QJsonObject login = curlJson({QStringLiteral("-H"), json, QStringLiteral("--data"),
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"email", who.email}, {"password", who.password}}).toJson()),
+        server.baseUrl + QStringLiteral(".account/login/password/")});
+    const QString accountToken
+        = QStringLiteral("Authorization: CSS-Account-Token ") + login.value("authorization").toString();
+    const QJsonObject index
+        = curlJson({QStringLiteral("-H"), accountToken, server.baseUrl + QStringLiteral(".account/")});
+    const QString credentialsUrl
+        = index.value("controls").toObject().value("account").toObject().value("clientCredentials").toString();
+    const QJsonObject credentials
+        = curlJson({QStringLiteral("-H"), accountToken, QStringLiteral("-H"), json, QStringLiteral("--data"),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"name", "bench"}, {"webId", who.webId}}).toJson()),
+            credentialsUrl});
+    const QJsonObject token = curlJson({QStringLiteral("-u"),
+        QString::fromLatin1(QUrl::toPercentEncoding(credentials.value("id").toString()) + ':'
+            + QUrl::toPercentEncoding(credentials.value("secret").toString())),
+        QStringLiteral("--data"), QStringLiteral("grant_type=client_credentials&scope=webid"),
+        server.baseUrl + QStringLiteral(".oidc/token")});
+    if (token.value("token_type").toString() != QLatin1String("Bearer"))
+        throw std::runtime_error("the pod server gave no Bearer token");
+    return token.value("access_token").toString();
 }
 #endif
 
@@ -258,10 +303,9 @@ int main()
         throw std::runtime_error(error->toStdString());
     const QString cliDocument = getFileUrl(getDataDirPath() + QStringLiteral("/accounts.ttl"));
     const QString cliScratch = getFileUrl(getDataDirPath() + QStringLiteral("/bare-cli.ttl"));
-    // The yardstick: curl with the login's access token as a plain Bearer token (the pod server
-    // takes it so), fetching the document, and for the import fetching it and storing it again.
-    const QString bearer = QStringLiteral("Authorization: Bearer ")
-        + runSync(auth::getTokensForResource(QUrl(cliDocument), "GET")).accessToken;
+    // The yardstick: curl with a plain Bearer token of the same account, fetching the document, and
+    // for the import fetching it and storing it again.
+    const QString bearer = QStringLiteral("Authorization: Bearer ") + bearerToken(QStringLiteral("bob"));
     QTemporaryDir cliDir;
     const QString storedCopy = cliDir.filePath(QStringLiteral("accounts.ttl"));
     {
