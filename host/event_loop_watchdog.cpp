@@ -78,10 +78,12 @@ void EventLoopWatchdog::mark(const QString& name)
 void markStartUp(EventLoopWatchdog* watchdog, QQuickWindow* window, QObject* appState)
 {
     auto* state = qobject_cast<AppProvider*>(appState);
+    // Frames swapped on the render thread arrive here queued, several at once: only the first counts.
     auto firstFrame = std::make_shared<QMetaObject::Connection>();
     *firstFrame = QObject::connect(window, &QQuickWindow::frameSwapped, watchdog, [watchdog, firstFrame] {
+        if (!QObject::disconnect(*firstFrame))
+            return;
         watchdog->mark(QStringLiteral("firstFrame"));
-        QObject::disconnect(*firstFrame);
     });
     if (state) {
         auto arrived = std::make_shared<QMetaObject::Connection>();
@@ -92,8 +94,9 @@ void markStartUp(EventLoopWatchdog* watchdog, QQuickWindow* window, QObject* app
             QObject::disconnect(*arrived);
             auto shown = std::make_shared<QMetaObject::Connection>();
             *shown = QObject::connect(window, &QQuickWindow::frameSwapped, watchdog, [watchdog, shown] {
+                if (!QObject::disconnect(*shown))
+                    return;
                 watchdog->mark(QStringLiteral("accountsShown"));
-                QObject::disconnect(*shown);
             });
             window->update();
         });

@@ -5,6 +5,7 @@
 #include "host/single_instance.h"
 #include "host/warm_fonts.h"
 #include "host/when_true.h"
+#include "host/window_icon.h"
 
 #include "app/services/app_provider.h"
 #include "app/services/pod_service.h"
@@ -21,7 +22,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     // The libraries' notices are for debugging; QT_LOGGING_RULES="default.debug=true" shows them.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    app.setWindowIcon(QIcon(QStringLiteral(":/tessary/icons/tessary.svg")));
+    app.setWindowIcon(host::windowIcon());
 
     // Before anything else, so the benchmark sees the whole start.
     auto* watchdog = host::EventLoopWatchdog::fromEnvironment(&app);

@@ -17,7 +17,7 @@ packages=(
   at-spi2-core python3-pyatspi xdotool
   gnome-keyring dbus dbus-x11 libsecret-tools
   chromium
-  tzdata
+  tzdata curl
   lintian desktop-file-utils appstream dpkg-dev file binutils
   openssl
 )

@@ -71,7 +71,7 @@ Item {
                     MarkdownTip { text: screen.model.importTip }
                 }
 
-                BusyIndicator {
+                M3BusyIndicator {
                     objectName: "busyIndicator"
                     visible: screen.model.busy
                     running: visible

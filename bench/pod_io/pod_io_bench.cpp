@@ -1,6 +1,7 @@
 // The pod path against the bare requests it rests on, on the local pod server in one run: a 15 MB
 // document and the 100,000-entry portfolio written and read with encryption, the same bytes sent
-// and fetched plainly, and the first unlocking of the key hierarchy.
+// and fetched plainly, the first unlocking of the key hierarchy, and tessary-cli's accounts
+// commands against curl making the same requests.
 // Needs a pod server and a keyring: run through scripts/bench.sh.
 #include "app/models/portfolio_json.h"
 #include "app/services/pod_service.h"
@@ -17,6 +18,8 @@
 #include "pod/tests/pod_test_support.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -118,6 +121,50 @@ double processMs(const QString& program, const QStringList& args)
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw std::runtime_error("a process of the command-line figures failed: " + program.toStdString());
     return ms;
+}
+#endif
+
+#ifdef TESSARY_CLI
+// The JSON a curl request answered; throws when it failed.
+QJsonObject curlJson(const QStringList& args)
+{
+    QProcess curl;
+    curl.start(
+        QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-f")} + args);
+    curl.waitForFinished(30000);
+    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        throw std::runtime_error("curl failed: " + curl.readAllStandardError().toStdString());
+    return QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+}
+
+// A plain Bearer token for `account` (no DPoP key bound to it), from client credentials made
+// through the pod server's account API; it lasts ten minutes.
+QString bearerToken(const QString& account)
+{
+    const auto& server = tessary::testing::podServer();
+    const auto& who = server.account(account);
+    const QString json = QStringLiteral("Content-Type: application/json");
+    const QJsonObject login = curlJson({QStringLiteral("-H"), json, QStringLiteral("--data"),
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"email", who.email}, {"password", who.password}}).toJson()),
+        server.baseUrl + QStringLiteral(".account/login/password/")});
+    const QString accountToken
+        = QStringLiteral("Authorization: CSS-Account-Token ") + login.value("authorization").toString();
+    const QJsonObject index
+        = curlJson({QStringLiteral("-H"), accountToken, server.baseUrl + QStringLiteral(".account/")});
+    const QString credentialsUrl
+        = index.value("controls").toObject().value("account").toObject().value("clientCredentials").toString();
+    const QJsonObject credentials
+        = curlJson({QStringLiteral("-H"), accountToken, QStringLiteral("-H"), json, QStringLiteral("--data"),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"name", "bench"}, {"webId", who.webId}}).toJson()),
+            credentialsUrl});
+    const QJsonObject token = curlJson({QStringLiteral("-u"),
+        QString::fromLatin1(QUrl::toPercentEncoding(credentials.value("id").toString()) + ':'
+            + QUrl::toPercentEncoding(credentials.value("secret").toString())),
+        QStringLiteral("--data"), QStringLiteral("grant_type=client_credentials&scope=webid"),
+        server.baseUrl + QStringLiteral(".oidc/token")});
+    if (token.value("token_type").toString() != QLatin1String("Bearer"))
+        throw std::runtime_error("the pod server gave no Bearer token");
+    return token.value("access_token").toString();
 }
 #endif
 
@@ -244,8 +291,8 @@ int main()
         std::printf("  node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", node->best().parseMs, node->best().stringifyMs);
 
 #ifdef TESSARY_CLI
-    // The command-line program on the same portfolio, in the app's own folder, against another
-    // process that only restores the login and fetches (and stores) the document.
+    // The command-line program on the same portfolio, in the app's own folder, against curl
+    // fetching (and storing) the document; every one a process of its own, in turns.
     PodSession::active().setAppDirName(QStringLiteral("tessary"));
     const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
     if (!missing.complete)
@@ -256,25 +303,57 @@ int main()
         throw std::runtime_error(error->detail.toStdString());
     const QString cliDocument = getFileUrl(getDataDirPath() + QStringLiteral("/accounts.ttl"));
     const QString cliScratch = getFileUrl(getDataDirPath() + QStringLiteral("/bare-cli.ttl"));
-    QTemporaryDir backupDir;
-    const QString backup = backupDir.filePath(QStringLiteral("backup.json"));
+    // The yardstick: curl with a plain Bearer token of the same account, fetching the document, and
+    // for the import fetching it and storing it again.
+    const QString bearer = QStringLiteral("Authorization: Bearer ") + bearerToken(QStringLiteral("bob"));
+    QTemporaryDir cliDir;
+    const QString storedCopy = cliDir.filePath(QStringLiteral("accounts.ttl"));
     {
+        QFile file(storedCopy);
+        const QByteArray got = bareGet(cliDocument);
+        if (!file.open(QIODevice::WriteOnly) || file.write(got) != got.size())
+            throw std::runtime_error("cannot write the copy of the accounts document");
+    }
+    const QStringList curlGet{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-f"), QStringLiteral("-H"),
+        bearer, QStringLiteral("-H"), QStringLiteral("Accept: text/turtle"), cliDocument};
+    const QStringList curlGetPut = curlGet
+        + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("--next"), QStringLiteral("-s"),
+            QStringLiteral("-S"), QStringLiteral("-f"), QStringLiteral("-H"), bearer, QStringLiteral("-H"),
+            QStringLiteral("Content-Type: text/turtle"), QStringLiteral("-T"), storedCopy, cliScratch};
+    // Each import brings one account the pod has not seen.
+    int imported = 0;
+    const QString backup = cliDir.filePath(QStringLiteral("one-new.json"));
+    const auto oneNewAccount = [&] {
+        const Account fresh(AccountFields{.name = QStringLiteral("Imported %1").arg(++imported),
+            .type = AccountType::savings,
+            .events = {AccountEvent({.date = DateTime::fromLocal(QDate(2024, 7, 1), QTime(9, 0)),
+                .type = AccountEventType::created,
+                .amount = 100})}});
+        const std::string text = encodePortfolio({fresh}, PortfolioLayout::backup) + "\n";
         QFile file(backup);
-        const std::string text = encodePortfolio(accounts, PortfolioLayout::backup) + "\n";
         if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
             throw std::runtime_error("cannot write the backup file");
-    }
+    };
     const QString cli = QStringLiteral(TESSARY_CLI);
-    const QString bare = QStringLiteral(TESSARY_BARE_REQUEST);
-    const auto [exportMs, bareGetMs, importMs, bareGetPutMs] = bench::bestOfEachMs<4>({
-        [&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("export")}); },
-        [&] { processMs(bare, {cliDocument}); },
-        [&] { processMs(cli, {QStringLiteral("accounts"), QStringLiteral("import"), backup}); },
-        [&] { processMs(bare, {cliDocument, cliScratch}); },
-    });
-    std::printf("command line (new process each):\n");
-    compare("accounts export vs GET process", exportMs, bareGetMs);
-    compare("accounts import (nothing new)", importMs, bareGetPutMs);
+    const QString curl = QStringLiteral("curl");
+    const auto [exportMs, curlGetMs, importMs, curlGetPutMs] = bench::turnsOfEachMs<4>(
+        {
+            [&] {
+                processMs(cli, {QStringLiteral("accounts"), QStringLiteral("export")});
+            },
+            [&] { processMs(curl, curlGet); },
+            [&] {
+                oneNewAccount();
+                processMs(cli, {QStringLiteral("accounts"), QStringLiteral("import"), backup});
+            },
+            [&] { processMs(curl, curlGetPut); },
+        },
+        kRequestRuns);
+    if (runSync(PodService::readAccounts()).size() != accounts.size() + imported)
+        throw std::runtime_error("the imports did not add one account each");
+    std::printf("command line (a new process each, %d rounds):\n", kRequestRuns);
+    compare("accounts export vs curl GET", exportMs, curlGetMs);
+    compare("accounts import of one new account vs curl GET + PUT", importMs, curlGetPutMs);
 #endif
 
     std::printf("targets:\n");
@@ -288,8 +367,9 @@ int main()
         target("loadAccounts / (GET + JSON.parse)", loadMs.median / (ttlGetMs.median + node->best().parseMs), 1.0);
     }
 #ifdef TESSARY_CLI
-    target("accounts export / bare GET process", exportMs / bareGetMs, 2.5);
-    target("accounts import adding nothing / bare GET + PUT process", importMs / bareGetPutMs, 2.5);
+    target("accounts export / curl GET, fresh processes", exportMs.median / curlGetMs.median, 2.0);
+    target("accounts import of one new account / curl GET + PUT, fresh processes",
+        importMs.median / curlGetPutMs.median, 2.0);
 #endif
     target("loadAccounts peak memory over base / document size", double(peakKb - baseKb) * 1024 / double(ttl.size()), 3.0);
     runSync(KeyManager::clear());

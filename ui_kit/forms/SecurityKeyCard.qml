@@ -153,7 +153,7 @@ Pane {
                 KeyNavigation.tab: view.firstInput
                 onClicked: view.card.submit()
 
-                BusyIndicator {
+                M3BusyIndicator {
                     anchors.centerIn: parent
                     width: 24
                     height: 24

@@ -45,7 +45,7 @@ Item {
         onTapped: SolidMessages.hideCurrent()
     }
 
-    BusyIndicator {
+    M3BusyIndicator {
         objectName: "loginProgress"
         anchors.centerIn: parent
         running: visible

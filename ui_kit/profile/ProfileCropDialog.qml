@@ -129,7 +129,7 @@ SolidDialog {
     }
 
     buttons: [
-        BusyIndicator {
+        M3BusyIndicator {
             visible: dialog.crop && dialog.crop.working
             running: visible
             Layout.preferredWidth: 32

@@ -170,7 +170,7 @@ SolidDialog {
     }
 
     buttons: [
-        BusyIndicator {
+        M3BusyIndicator {
             objectName: "profileSavingIndicator"
             visible: dialog.editor && dialog.editor.saving
             running: visible

@@ -32,7 +32,7 @@ Item {
         ColumnLayout {
             anchors.centerIn: parent
             spacing: 20
-            BusyIndicator {
+            M3BusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 running: overlay.covering
             }

@@ -319,7 +319,7 @@ Item {
                             text: "·"
                             color: SolidTheme.onSurfaceVariant
                         }
-                        BusyIndicator {
+                        M3BusyIndicator {
                             visible: !frame.loginKnown
                             running: visible
                             Layout.preferredWidth: 20

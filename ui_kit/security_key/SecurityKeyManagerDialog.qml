@@ -21,7 +21,7 @@ SolidDialog {
     contentItem: ColumnLayout {
         spacing: 8
 
-        BusyIndicator {
+        M3BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             running: !dialog.manager || !dialog.manager.ready || dialog.manager.busy
             visible: running

@@ -38,7 +38,7 @@ Item {
         color: SolidTheme.surface
     }
 
-    BusyIndicator {
+    M3BusyIndicator {
         anchors.centerIn: parent
         running: !body.ready
         visible: running
@@ -236,7 +236,7 @@ Item {
             }
             RowLayout {
                 spacing: 16
-                BusyIndicator { running: body.busy }
+                M3BusyIndicator { running: body.busy }
                 Label {
                     text: body.busyText
                     color: SolidTheme.onSurface

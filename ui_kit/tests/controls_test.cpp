@@ -1,6 +1,9 @@
 #include "quick_fixture.h"
 
+#include "ui_kit/controls/busy_arc.h"
+
 #include <algorithm>
+#include <cmath>
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -347,4 +350,68 @@ Item {
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_EQ(count("escapes"), 1) << "Escape goes to the dialog's guard";
     EXPECT_TRUE(dialog->property("visible").toBool()) << "which decides whether it closes";
+}
+
+// The spinner turns smoothly: between two frames a millisecond apart neither end of the arc jumps,
+// across the grow and shrink phases and the turn's wrap alike, and the arc spans 10° to 300°.
+TEST(BusyArcTest, ArcMovesWithoutJumpsWithinItsSpan)
+{
+    using tessary::ui::busyArcAngles;
+    const auto apart = [](double a, double b) {
+        const double d = std::fmod(std::abs(a - b), 360.0);
+        return std::min(d, 360.0 - d);
+    };
+    double shortest = 360, longest = 0;
+    tessary::ui::BusyArcAngles last = busyArcAngles(0);
+    for (qint64 ms = 1; ms <= 13000; ++ms) {
+        const tessary::ui::BusyArcAngles now = busyArcAngles(ms);
+        ASSERT_LT(apart(now.start, last.start), 1.5) << "start at " << ms << " ms";
+        ASSERT_LT(apart(now.start + now.span, last.start + last.span), 1.5) << "end at " << ms << " ms";
+        shortest = std::min(shortest, now.span);
+        longest = std::max(longest, now.span);
+        last = now;
+    }
+    EXPECT_NEAR(shortest, 10, 0.5);
+    EXPECT_NEAR(longest, 300, 0.5);
+}
+
+TEST(BusyArcTest, FramesComeAtTheDisplaysRateOrAtMostSixtyASecond)
+{
+    const struct {
+        qreal refreshRate;
+        int frameMs;
+    } cases[] = {{60, 17}, {30, 34}, {50, 20}, {144, 17}, {0, 17}, {-1, 17}};
+    for (const auto& c : cases)
+        EXPECT_EQ(tessary::ui::busyArcFrameMs(c.refreshRate), c.frameMs) << c.refreshRate;
+}
+
+// Frames are drawn only while the spinner runs and is on view.
+TEST_F(ControlsTest, BusyIndicatorDrawsOnlyWhileRunningAndOnView)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item {
+    property bool busy: true
+    property bool shown: true
+    Item {
+        visible: shown
+        M3BusyIndicator { objectName: "spinner"; running: busy }
+    }
+}
+)"));
+    QQuickItem* arc = item(root.get(), "busyArc");
+    ASSERT_NE(arc, nullptr);
+    const auto animating = [arc] { return arc->property("animating").toBool(); };
+    EXPECT_TRUE(animating());
+    root->setProperty("shown", false);
+    EXPECT_FALSE(animating()) << "hidden by its parent";
+    root->setProperty("shown", true);
+    EXPECT_TRUE(animating());
+    window->hide();
+    EXPECT_FALSE(animating()) << "its window hidden";
+    window->show();
+    EXPECT_TRUE(waitUntil(animating));
+    root->setProperty("busy", false);
+    EXPECT_FALSE(animating()) << "stopped";
 }
