@@ -15,6 +15,7 @@
 #include "ui_kit/elements/tips.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
+#include "ui_kit/services/solid_pending_writes.h"
 #include "ui_kit/services/solid_write_failures.h"
 
 #include <QDebug>
@@ -303,6 +304,53 @@ QCoro::Task<void> AppScaffoldModel::updateRecoveryOffer()
                          .arg(count == 1 ? QString() : QStringLiteral("s"));
     _recoverable = std::move(found);
     Q_EMIT recoveryChanged();
+}
+
+QString AppScaffoldModel::podProblem() const
+{
+    if (!_state || !_state->podUnreachable())
+        return {};
+    const QString pod = _state->unreachablePod();
+    return pod.isEmpty() ? QStringLiteral("Can't reach your pod") : QStringLiteral("Can't reach %1").arg(pod);
+}
+
+QString AppScaffoldModel::notSavedNotice() const
+{
+    const int count = _state ? _state->notSavedCount() : 0;
+    if (count == 0)
+        return {};
+    return (count == 1 ? QStringLiteral("1 change not saved") : QStringLiteral("%1 changes not saved").arg(count))
+        + QStringLiteral(" — Retry");
+}
+
+QString AppScaffoldModel::notSavedName() const
+{
+    const int count = _state ? _state->notSavedCount() : 0;
+    if (count == 0)
+        return {};
+    return count == 1 ? QStringLiteral("1 change not saved. Retry saving it")
+                      : QStringLiteral("%1 changes not saved. Retry saving them").arg(count);
+}
+
+QString AppScaffoldModel::notSavedTip()
+{
+    return QStringLiteral("Your changes are kept on this computer and are saved when your pod answers again. "
+                          "Press to try now.");
+}
+
+void AppScaffoldModel::retrySave()
+{
+    if (!_state || _state->notSavedCount() == 0)
+        return;
+    [](QPointer<AppProvider> state) -> QCoro::Task<void> {
+        try {
+            QCoro::Task<void> saving = savePodOrThrow(*state);
+            co_await ui::SolidPendingWrites::instance().track(std::move(saving));
+        } catch (const std::exception& e) {
+            // The status bar still shows the kept changes; the detail goes to the log only.
+            qWarning().noquote() << "[AppScaffold] retrying the save failed:" << e.what();
+        }
+    }(_state);
 }
 
 void AppScaffoldModel::putLastGoodBack()
