@@ -403,6 +403,31 @@ QCoro::Task<SaveResult> AppProvider::saveToPod()
     co_return std::nullopt;
 }
 
+QCoro::Task<SaveResult> AppProvider::putBack(PutBack write)
+{
+    const SaveFailure closing{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}};
+    QPointer<AppProvider> self(this);
+    std::optional<SaveFailure> failure;
+    {
+        pod::AsyncFifoLock::Guard turn = co_await _saving.acquire();
+        if (!self)
+            co_return closing;
+        try {
+            co_await write();
+        } catch (const std::exception& e) {
+            failure = SaveFailure{SaveFailure::Kind::refused, QString::fromUtf8(e.what()), {}};
+        }
+    }
+    if (!self)
+        co_return closing;
+    if (failure)
+        co_return failure;
+    const std::optional<QString> unloaded = co_await loadFromPod();
+    if (unloaded && self)
+        co_return SaveFailure{SaveFailure::Kind::unread, *unloaded, {}};
+    co_return std::nullopt;
+}
+
 void AppProvider::noteFailure(const SaveFailure& failure)
 {
     if (failure.kind == SaveFailure::Kind::closing)

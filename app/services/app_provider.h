@@ -121,6 +121,11 @@ public:
     // becomes what was written; otherwise memory replaces the stored accounts. On any failure the
     // changes are kept for the next save, which makes them again on what the pod then holds.
     [[nodiscard]] QCoro::Task<SaveResult> saveToPod();
+    // Writes a kept copy back over the pod's document (`write` raises when it could not, another
+    // writer having mended the document meanwhile, say), one at a time with the saves, then loads
+    // what the pod holds. A failure leaves memory and its unsaved changes as they were.
+    using PutBack = std::function<QCoro::Task<void>()>;
+    [[nodiscard]] QCoro::Task<SaveResult> putBack(PutBack write);
     // True when the load brought accounts that differ from those held before; raises with the
     // text of loadFromPod when it did not bring the pod's accounts.
     QCoro::Task<bool> refreshFromPod();

@@ -9,6 +9,7 @@
 #include "app/screens/history_models.h"
 #include "app/screens/import_screen_model.h"
 #include "app/services/exchange_service.h"
+#include "app/services/pod_save_error.h"
 #include "app/services/price_service.h"
 #include "auth/session/auth_session.h"
 #include "pod/keys/key_manager.h"
@@ -364,19 +365,17 @@ QCoro::Task<void> AppScaffoldModel::putBackThenReload(RecoverableCopy copy)
     QPointer<AppScaffoldModel> self(this);
     QString failure;
     try {
-        co_await _ops.putLastGoodBack(std::move(copy));
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        co_await AccountActions(_state).putBack(std::move(copy), _ops.putLastGoodBack);
+    } catch (const PodSaveError& e) {
+        // Put back but not loaded: the load's banner says so.
+        if (e.failure().kind != SaveFailure::Kind::unread)
+            failure = e.failure().detail;
     }
-    if (!self)
+    if (!self || failure.isEmpty())
         co_return;
-    if (!failure.isEmpty()) {
-        qWarning().noquote() << "[AppScaffold] putting the last good copy back failed:" << failure;
-        _recoveryOffer = QStringLiteral("The kept copy could not be put back: %1").arg(failure);
-        Q_EMIT recoveryChanged();
-        co_return;
-    }
-    retryLoad();
+    qWarning().noquote() << "[AppScaffold] putting the last good copy back failed:" << failure;
+    _recoveryOffer = QStringLiteral("The kept copy could not be put back: %1").arg(failure);
+    Q_EMIT recoveryChanged();
 }
 
 void AppScaffoldModel::keyStatusChanged(bool saved)
