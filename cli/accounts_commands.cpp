@@ -67,16 +67,17 @@ int importAccounts(const QStringList& args)
         const QList<Account> incoming = decoding.get();
         if (const std::optional<QString> problem = portfolioProblem(incoming))
             return fail(*problem);
-        // Made on the stored accounts, and made again on another writer's copy when one came first.
-        // A document that cannot be read is never written over.
-        int added = 0;
-        AccountsChange import = [&incoming, &added](const QList<Account>& stored) {
-            const AppProvider::Command command = [&incoming, &added](AppProvider& state) {
-                added = state.importAccounts(incoming);
-            };
-            return AppProvider::replayed(stored, {command});
-        };
-        platform::runSync(PodService::changeStored(std::move(import)));
+        // The app's own command: made on the stored accounts, made again on another writer's copy
+        // when one came first, and never over a document that cannot be read.
+        AppProvider state(std::make_shared<PodService>());
+        if (const std::optional<QString> unread = platform::runSync(state.loadFromPod()))
+            return fail(*unread);
+        const auto counted = std::make_shared<int>(0);
+        state.apply([&incoming, counted](AppProvider& s) { *counted = s.importAccounts(incoming); });
+        if (state.hasUnsavedChanges())
+            if (const SaveResult failed = platform::runSync(state.saveToPod()))
+                return fail(failed->detail);
+        const int added = *counted;
         writeOut(QStringLiteral("Imported %1 new account%2 (%3 skipped as duplicates).\n")
                      .arg(added)
                      .arg(added == 1 ? QString() : QStringLiteral("s"))
@@ -138,7 +139,10 @@ int recoverAccounts(const QStringList& args)
                 return kExitFailure;
             }
         }
-        platform::runSync(putCopyBack(*copy));
+        AppProvider state(std::make_shared<PodService>());
+        const SaveResult failed = platform::runSync(state.putBack([&copy] { return putCopyBack(*copy); }));
+        if (failed && failed->kind != SaveFailure::Kind::unread)
+            return fail(failed->detail);
         writeOut(QStringLiteral("Put back the copy kept %1: your Pod holds %2 again.\n").arg(when, holds));
         return kExitOk;
     });

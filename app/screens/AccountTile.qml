@@ -124,6 +124,19 @@ Rectangle {
                     }
                 }
             }
+            // A change of this account kept here after its save failed.
+            RowLayout {
+                objectName: "notSavedMark"
+                visible: tile.tileModel.notSavedText !== ""
+                spacing: 4
+                MaterialIcon { name: "cloud_off"; size: 14; color: SolidTheme.error }
+                Label {
+                    text: tile.tileModel.notSavedText
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: SolidTheme.error
+                }
+            }
             Label {
                 Layout.fillWidth: true
                 text: tile.tileModel.subtitle

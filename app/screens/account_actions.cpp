@@ -96,4 +96,19 @@ QCoro::Task<int> AccountActions::recordPriceUpdates()
     co_return *recorded;
 }
 
+QCoro::Task<void> AccountActions::putBack(RecoverableCopy copy, PutBack put)
+{
+    QPointer<AppProvider> state(_state);
+    if (!state)
+        throw PodSaveError(SaveFailure{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}});
+    co_await ui::SolidPendingWrites::instance().writesAllowed();
+    if (!state)
+        throw PodSaveError(SaveFailure{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}});
+    QCoro::Task<SaveResult> restoring
+        = state->putBack([copy = std::move(copy), put = std::move(put)]() { return put(copy); });
+    const SaveResult error = co_await ui::SolidPendingWrites::instance().track(std::move(restoring));
+    if (error)
+        throw PodSaveError(*error);
+}
+
 } // namespace tessary

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/services/app_provider.h"
+#include "app/services/last_good_copy.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
+
+#include <functional>
 
 namespace tessary {
 
@@ -29,6 +32,10 @@ public:
     QCoro::Task<int> importAccounts(QList<Account> accounts);
     // The number of price entries recorded; saves only when there are any.
     QCoro::Task<int> recordPriceUpdates();
+    // Puts the kept copy back through `put` (raising on failure), then loads the accounts again.
+    // Allowed while the stored accounts could not be loaded: that is what it mends.
+    using PutBack = std::function<QCoro::Task<void>(RecoverableCopy)>;
+    QCoro::Task<void> putBack(RecoverableCopy copy, PutBack put);
 
 private:
     // The state, when a change may be saved now; raises PodSaveError otherwise.

@@ -368,6 +368,47 @@ TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
     }
 }
 
+// The kept copy goes back through a command counted by the close guard, and only over the damaged
+// document it was offered for: one mended elsewhere meanwhile is left as it is.
+TEST_F(SavePath, TheKeptCopyIsPutBackThroughACommandButNeverOverAnotherWritersRepair)
+{
+    const Account kept = savings(QStringLiteral("Kept"));
+    const Account mended = savings(QStringLiteral("Mended elsewhere"));
+    const auto damage = [] { runSync(pod::createResource(documentUrl(), QStringLiteral("torn"))); };
+    ASSERT_FALSE(runSync(PodService().saveAccounts({kept})));
+    damage();
+    AppProvider fresh(std::make_shared<PodService>());
+    ASSERT_TRUE(runSync(fresh.loadFromPod()));
+    AccountActions actions(&fresh);
+
+    std::optional<RecoverableCopy> copy = runSync(findRecoverableCopy());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->accounts, QList<Account>{kept});
+    ASSERT_FALSE(runSync(PodService().saveAccounts({mended})));
+    pendingSeen.clear();
+    try {
+        runSync(actions.putBack(*copy, putCopyBack));
+        ADD_FAILURE() << "the copy was put back over another writer's document";
+    } catch (const PodSaveError& e) {
+        EXPECT_EQ(e.failure().kind, SaveFailure::Kind::refused);
+        EXPECT_EQ(e.failure().detail, "the accounts document in your Pod changed meanwhile; nothing was put back");
+    }
+    EXPECT_EQ(stored(), QList<Account>{mended});
+    EXPECT_EQ(pendingSeen, (QList<int>{1, 0}));
+    EXPECT_FALSE(fresh.loadError().isEmpty()) << "nothing was loaded after the refusal";
+
+    // Damaged again: the newest good copy is the mended one, and it goes back and loads.
+    damage();
+    copy = runSync(findRecoverableCopy());
+    ASSERT_TRUE(copy);
+    pendingSeen.clear();
+    runSync(actions.putBack(*copy, putCopyBack));
+    EXPECT_EQ(pendingSeen, (QList<int>{1, 0}));
+    EXPECT_EQ(stored(), QList<Account>{mended});
+    EXPECT_TRUE(fresh.loadError().isEmpty());
+    EXPECT_EQ(fresh.accounts(), QList<Account>{mended});
+}
+
 // Last: it ends the login of this process and signs in again.
 TEST_F(SavePath, ZARefreshSavesAChangeWhoseSaveFailedBeforeLoadingAndNeverDropsIt)
 {

@@ -17,12 +17,10 @@ using money_format::formatCurrencyAmount;
 using money_format::formatFixed;
 using money_format::formatMoney;
 
-AccountTileModel::AccountTileModel(Account account, DateTime now, QObject* parent)
-    : QObject(parent)
-    , _account(std::move(account))
-    , _now(now)
-    , _change(PortfolioService::changeSinceFYStart(_account, now))
-    , _monthly(PortfolioService::estimatedMonthly(_account))
+AccountTileModel::AccountTileModel(Account account, DateTime now, bool notSaved, QObject* parent)
+        : QObject(parent), _account(std::move(account)), _now(now), _notSaved(notSaved),
+          _change(PortfolioService::changeSinceFYStart(_account, now)),
+          _monthly(PortfolioService::estimatedMonthly(_account))
 {
     _texts = {makeIcon(),        makeSubtitle(),     makeLatest(),       makeChangeText(),
               makeChangeTone(),  makeChangeTip(),    makeMonthlyLabel(), makeMonthlyText(),

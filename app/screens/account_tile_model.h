@@ -36,12 +36,14 @@ class AccountTileModel : public QObject {
     Q_PROPERTY(QString fyTip READ fyTip CONSTANT)
     Q_PROPERTY(QString recordTip READ recordTip CONSTANT)
     Q_PROPERTY(QString deleteTip READ deleteTip CONSTANT)
+    // Empty unless a change of this account is kept here after its save failed.
+    Q_PROPERTY(QString notSavedText READ notSavedText CONSTANT)
 
 public:
     // The change column needs this much width inside the tile's inner margins.
     static constexpr double changeColumnWidth = 560;
 
-    AccountTileModel(Account account, DateTime now, QObject* parent = nullptr);
+    AccountTileModel(Account account, DateTime now, bool notSaved = false, QObject* parent = nullptr);
 
     const Account& account() const { return _account; }
     QString accountId() const { return _account.id(); }
@@ -67,6 +69,8 @@ public:
     QString fyTip() const;
     QString recordTip() const;
     QString deleteTip() const;
+    bool notSaved() const { return _notSaved; }
+    QString notSavedText() const { return _notSaved ? QStringLiteral("Not saved") : QString(); }
 
     // The exchange-rate service the tips name.
     static QString ratesHost();
@@ -109,6 +113,7 @@ private:
 
     Account _account;
     DateTime _now;
+    bool _notSaved = false;
     std::optional<double> _change;
     std::optional<double> _monthly;
     Texts _texts;

@@ -68,9 +68,11 @@ void AccountsScreenModel::rebuild()
             kept.insert(tile->accountId(), tile);
         }
     _tileInputs = inputs;
+    const QSet<QString> notSaved = _state->notSavedAccountIds();
     const auto tileFor = [&](const Account& a) {
         AccountTileModel* old = kept.value(a.id());
-        return old && old->account() == a ? old : new AccountTileModel(a, now);
+        const bool mark = notSaved.contains(a.id());
+        return old && old->account() == a && old->notSaved() == mark ? old : new AccountTileModel(a, now, mark);
     };
     const auto open = filter(_state->openAccounts(), _query);
     QList<AccountTileModel*> made;

@@ -4,6 +4,7 @@
 #include "app/services/price_service.h"
 #include "pod/core/off_loop.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -328,6 +329,7 @@ QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
             _savedRevision = _revision;
             _commandRevision = _revision;
             _unsaved.clear();
+            noteStored(_accounts);
         }
     }
     _isLoading = false;
@@ -352,6 +354,7 @@ QCoro::Task<SaveResult> AppProvider::saveToPod()
     const quint64 revision = _revision;
     const qsizetype commands = _unsaved.size();
     const bool replay = commands > 0 && _commandRevision == _revision;
+    const QList<Account> written = _accounts;
     AccountsSave saved{_accounts, SaveFailure{SaveFailure::Kind::refused, QStringLiteral("no accounts store"), {}}};
     if (_store && replay) {
         const QList<Command> unsaved = _unsaved;
@@ -368,11 +371,14 @@ QCoro::Task<SaveResult> AppProvider::saveToPod()
     if (saved.error) {
         if (saved.error->kind == SaveFailure::Kind::unreachable)
             _retry.start();
+        noteFailure(*saved.error);
         emit changed();
         co_return saved.error;
     }
     _retry.stop();
     _unsaved.remove(0, commands);
+    const bool wasFailing = _saveFailed || _unreachablePod;
+    noteStored(replay ? saved.accounts : written);
     bool others = false;
     if (replay && _revision == revision) {
         // Compared on the pool: the signatures of a large portfolio take long enough to freeze the window.
@@ -387,12 +393,81 @@ QCoro::Task<SaveResult> AppProvider::saveToPod()
             _accounts = std::move(saved.accounts);
         _commandRevision = _revision;
         _savedRevision = _revision;
-        if (others)
+        if (others || wasFailing)
             emit changed();
     } else {
         _savedRevision = std::max(_savedRevision, revision);
+        if (wasFailing)
+            emit changed();
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<SaveResult> AppProvider::putBack(PutBack write)
+{
+    const SaveFailure closing{SaveFailure::Kind::closing, QStringLiteral("the application is closing"), {}};
+    QPointer<AppProvider> self(this);
+    std::optional<SaveFailure> failure;
+    {
+        pod::AsyncFifoLock::Guard turn = co_await _saving.acquire();
+        if (!self)
+            co_return closing;
+        try {
+            co_await write();
+        } catch (const std::exception& e) {
+            failure = SaveFailure{SaveFailure::Kind::refused, QString::fromUtf8(e.what()), {}};
+        }
+    }
+    if (!self)
+        co_return closing;
+    if (failure)
+        co_return failure;
+    const std::optional<QString> unloaded = co_await loadFromPod();
+    if (unloaded && self)
+        co_return SaveFailure{SaveFailure::Kind::unread, *unloaded, {}};
+    co_return std::nullopt;
+}
+
+void AppProvider::noteFailure(const SaveFailure& failure)
+{
+    if (failure.kind == SaveFailure::Kind::closing)
+        return;
+    _saveFailed = true;
+    if (failure.kind == SaveFailure::Kind::unreachable)
+        _unreachablePod = failure.pod;
+    else
+        _unreachablePod.reset(); // the pod answered
+}
+
+void AppProvider::noteStored(QList<Account> stored)
+{
+    _stored = std::move(stored);
+    _unreachablePod.reset();
+    // A change made while this save ran is still on its way, not failed.
+    _saveFailed = false;
+}
+
+int AppProvider::notSavedCount() const
+{
+    if (!_saveFailed || !hasUnsavedChanges())
+        return 0;
+    return std::max(1, int(_unsaved.size()));
+}
+
+QSet<QString> AppProvider::notSavedAccountIds() const
+{
+    QSet<QString> ids;
+    if (notSavedCount() == 0)
+        return ids;
+    QHash<QString, const Account*> stored;
+    for (const Account& a : _stored)
+        stored.insert(a.id(), &a);
+    for (const Account& a : _accounts) {
+        const Account* before = stored.value(a.id());
+        if (!before || !(*before == a))
+            ids.insert(a.id());
+    }
+    return ids;
 }
 
 QCoro::Task<bool> AppProvider::refreshFromPod()

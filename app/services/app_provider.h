@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -52,6 +53,8 @@ class AppProvider : public QObject {
     Q_PROPERTY(StartupPhase startupPhase READ startupPhase NOTIFY changed)
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY changed)
+    Q_PROPERTY(int notSavedCount READ notSavedCount NOTIFY changed)
+    Q_PROPERTY(bool podUnreachable READ podUnreachable NOTIFY changed)
 
 public:
     enum class StartupPhase { idle, unlocking, loading, ready };
@@ -74,6 +77,15 @@ public:
     QString loadError() const { return _loadError; }
     // True when memory holds a change the pod may not have yet (its save failed or still runs).
     bool hasUnsavedChanges() const { return _savedRevision < _revision; }
+    // After a failed save, how many changes memory holds that the pod may not have (at least one);
+    // 0 while no save has failed since the last one stored, a save in progress included.
+    int notSavedCount() const;
+    // The ids of the accounts those changes touch (an account added, edited or given an entry).
+    QSet<QString> notSavedAccountIds() const;
+    // The last save found no pod to answer; cleared by the next answer of a save or load.
+    bool podUnreachable() const { return _unreachablePod.has_value(); }
+    // The unreachable pod's host and port, when known.
+    QString unreachablePod() const { return _unreachablePod.value_or(QString()); }
 
     bool busy() const;
     QList<Account> openAccounts() const;
@@ -109,6 +121,11 @@ public:
     // becomes what was written; otherwise memory replaces the stored accounts. On any failure the
     // changes are kept for the next save, which makes them again on what the pod then holds.
     [[nodiscard]] QCoro::Task<SaveResult> saveToPod();
+    // Writes a kept copy back over the pod's document (`write` raises when it could not, another
+    // writer having mended the document meanwhile, say), one at a time with the saves, then loads
+    // what the pod holds. A failure leaves memory and its unsaved changes as they were.
+    using PutBack = std::function<QCoro::Task<void>()>;
+    [[nodiscard]] QCoro::Task<SaveResult> putBack(PutBack write);
     // True when the load brought accounts that differ from those held before; raises with the
     // text of loadFromPod when it did not bring the pod's accounts.
     QCoro::Task<bool> refreshFromPod();
@@ -132,6 +149,8 @@ private:
     template <class Change>
     void changeAccounts(const QString& accountId, Change change);
     void replaceAccounts(QList<Account> next);
+    void noteFailure(const SaveFailure& failure);
+    void noteStored(QList<Account> stored);
     QCoro::Task<void> retrySave();
 
     std::shared_ptr<AccountsStore> _store;
@@ -147,6 +166,10 @@ private:
     // (behind _revision once memory changed otherwise).
     QList<Command> _unsaved;
     quint64 _commandRevision = 0;
+    // What the pod is known to hold (as of the last load or stored save), and whether a save failed since.
+    QList<Account> _stored;
+    bool _saveFailed = false;
+    std::optional<QString> _unreachablePod;
     pod::AsyncFifoLock _saving;
     QTimer _retry;
 };

@@ -162,10 +162,33 @@ QString keptAtText(const QDateTime& keptAt)
     return keptAt.toLocalTime().toString(QStringLiteral("d MMM yyyy HH:mm"));
 }
 
+namespace {
+
+struct PodTag {
+    bool exists = true;
+    std::optional<QString> tag;
+};
+
+QCoro::Task<PodTag> podTagOf(QString url)
+{
+    try {
+        const pod::TaggedResource current = co_await pod::getResourceTagged(url, std::nullopt);
+        co_return PodTag{true, current.etag};
+    } catch (const pod::ResourceNotExistException&) {
+        co_return PodTag{false, std::nullopt};
+    }
+}
+
+} // namespace
+
 QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy()
 {
     const QString url = documentUrl();
     const QList<LastGoodCopy::Copy> kept = LastGoodCopy().copies(url);
+    if (kept.isEmpty())
+        co_return std::nullopt;
+    // Looked at first: what is put back may only replace the document seen now.
+    const PodTag seen = co_await podTagOf(url);
     for (const LastGoodCopy::Copy& copy : kept) {
         const std::optional<pod::EncFields> fields = pod::encryptedResourceFields(QString::fromUtf8(copy.stored), url);
         if (!fields)
@@ -176,7 +199,7 @@ QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy()
         try {
             const QString text = pod::decryptEncFields(*fields, *key);
             QList<Account> accounts = PodService::accountsFromDocument(text.toStdString());
-            co_return RecoverableCopy{copy, std::move(accounts)};
+            co_return RecoverableCopy{copy, std::move(accounts), seen.exists, seen.tag};
         } catch (const std::exception& error) {
             qInfo().noquote() << "[LastGoodCopy] the copy" << copy.path << "does not open:" << error.what();
         }
@@ -187,14 +210,8 @@ QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy()
 QCoro::Task<void> putCopyBack(RecoverableCopy copy)
 {
     const QString url = documentUrl();
-    std::optional<QString> tag;
-    bool exists = true;
-    try {
-        const pod::TaggedResource current = co_await pod::getResourceTagged(url, std::nullopt);
-        tag = current.etag;
-    } catch (const pod::ResourceNotExistException&) {
-        exists = false;
-    }
+    const bool exists = copy.podHadDocument;
+    const std::optional<QString> tag = copy.podTag;
     if (exists && !tag)
         throw std::runtime_error("the pod server gave no entity tag for the accounts document, so it cannot be put "
                                  "back safely");

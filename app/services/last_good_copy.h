@@ -67,13 +67,17 @@ private:
 struct RecoverableCopy {
     LastGoodCopy::Copy copy;
     QList<Account> accounts;
+    // The pod's document as it was when the copy was offered: its entity tag, or absent when
+    // there was none. Putting back writes over that document only.
+    bool podHadDocument = true;
+    std::optional<QString> podTag;
 };
 
 // The newest kept copy of the accounts document that decrypts and reads; nothing when none does.
 // Needs the login and the security key.
 QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy();
 // Writes the copy back over the pod's document, only if the pod still holds what it held when
-// this looked (another writer may have mended it meanwhile). Raises on failure.
+// the copy was found (another writer may have mended it meanwhile). Raises on failure.
 QCoro::Task<void> putCopyBack(RecoverableCopy copy);
 
 // "21 Dec 2026 14:03" in local time.

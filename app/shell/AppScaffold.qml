@@ -48,6 +48,11 @@ Item {
         aboutDescription: shell.aboutDescription
         aboutMoreInfoUrl: shell.homePage
         aboutIcon: "qrc:/Tessary/App/assets/app_image.svg"
+        podProblem: shell.podProblem
+        statusNotice: shell.notSavedNotice
+        statusNoticeName: shell.notSavedName
+        statusNoticeTip: shell.notSavedTip
+        onStatusNoticePressed: shell.retrySave()
         onActionTriggered: shell.refresh(scaffold)
         onLoginItemPressed: model.loginAction(scaffold)
         onLoginTilePressed: SolidAuthHandler.handleAuthAction(scaffold)

@@ -9,12 +9,14 @@
 #include "app/screens/history_models.h"
 #include "app/screens/import_screen_model.h"
 #include "app/services/exchange_service.h"
+#include "app/services/pod_save_error.h"
 #include "app/services/price_service.h"
 #include "auth/session/auth_session.h"
 #include "pod/keys/key_manager.h"
 #include "ui_kit/elements/tips.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
+#include "ui_kit/services/solid_pending_writes.h"
 #include "ui_kit/services/solid_write_failures.h"
 
 #include <QDebug>
@@ -305,6 +307,53 @@ QCoro::Task<void> AppScaffoldModel::updateRecoveryOffer()
     Q_EMIT recoveryChanged();
 }
 
+QString AppScaffoldModel::podProblem() const
+{
+    if (!_state || !_state->podUnreachable())
+        return {};
+    const QString pod = _state->unreachablePod();
+    return pod.isEmpty() ? QStringLiteral("Can't reach your pod") : QStringLiteral("Can't reach %1").arg(pod);
+}
+
+QString AppScaffoldModel::notSavedNotice() const
+{
+    const int count = _state ? _state->notSavedCount() : 0;
+    if (count == 0)
+        return {};
+    return (count == 1 ? QStringLiteral("1 change not saved") : QStringLiteral("%1 changes not saved").arg(count))
+        + QStringLiteral(" — Retry");
+}
+
+QString AppScaffoldModel::notSavedName() const
+{
+    const int count = _state ? _state->notSavedCount() : 0;
+    if (count == 0)
+        return {};
+    return count == 1 ? QStringLiteral("1 change not saved. Retry saving it")
+                      : QStringLiteral("%1 changes not saved. Retry saving them").arg(count);
+}
+
+QString AppScaffoldModel::notSavedTip()
+{
+    return QStringLiteral("Your changes are kept on this computer and are saved when your pod answers again. "
+                          "Press to try now.");
+}
+
+void AppScaffoldModel::retrySave()
+{
+    if (!_state || _state->notSavedCount() == 0)
+        return;
+    [](QPointer<AppProvider> state) -> QCoro::Task<void> {
+        try {
+            QCoro::Task<void> saving = savePodOrThrow(*state);
+            co_await ui::SolidPendingWrites::instance().track(std::move(saving));
+        } catch (const std::exception& e) {
+            // The status bar still shows the kept changes; the detail goes to the log only.
+            qWarning().noquote() << "[AppScaffold] retrying the save failed:" << e.what();
+        }
+    }(_state);
+}
+
 void AppScaffoldModel::putLastGoodBack()
 {
     if (_recoverable && _ops.putLastGoodBack)
@@ -316,19 +365,17 @@ QCoro::Task<void> AppScaffoldModel::putBackThenReload(RecoverableCopy copy)
     QPointer<AppScaffoldModel> self(this);
     QString failure;
     try {
-        co_await _ops.putLastGoodBack(std::move(copy));
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        co_await AccountActions(_state).putBack(std::move(copy), _ops.putLastGoodBack);
+    } catch (const PodSaveError& e) {
+        // Put back but not loaded: the load's banner says so.
+        if (e.failure().kind != SaveFailure::Kind::unread)
+            failure = e.failure().detail;
     }
-    if (!self)
+    if (!self || failure.isEmpty())
         co_return;
-    if (!failure.isEmpty()) {
-        qWarning().noquote() << "[AppScaffold] putting the last good copy back failed:" << failure;
-        _recoveryOffer = QStringLiteral("The kept copy could not be put back: %1").arg(failure);
-        Q_EMIT recoveryChanged();
-        co_return;
-    }
-    retryLoad();
+    qWarning().noquote() << "[AppScaffold] putting the last good copy back failed:" << failure;
+    _recoveryOffer = QStringLiteral("The kept copy could not be put back: %1").arg(failure);
+    Q_EMIT recoveryChanged();
 }
 
 void AppScaffoldModel::keyStatusChanged(bool saved)

@@ -47,6 +47,12 @@ class AppScaffoldModel : public QObject {
     // Beside the banner: the last good copy kept on this computer (empty when none), and its action.
     Q_PROPERTY(QString recoveryOffer READ recoveryOffer NOTIFY recoveryChanged)
     Q_PROPERTY(QString putBackLabel READ putBackLabel CONSTANT)
+    // The status bar's word on saving: the pod's problem in place of "Logged In" (empty when it
+    // answers), and the changes kept here after a failed save, with their Retry (empty when none).
+    Q_PROPERTY(QString podProblem READ podProblem NOTIFY phaseChanged)
+    Q_PROPERTY(QString notSavedNotice READ notSavedNotice NOTIFY phaseChanged)
+    Q_PROPERTY(QString notSavedName READ notSavedName NOTIFY phaseChanged)
+    Q_PROPERTY(QString notSavedTip READ notSavedTip CONSTANT)
     Q_PROPERTY(tessary::AccountsScreenModel* accountsModel READ accountsModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::HistoryScreenModel* historyModel READ historyModel NOTIFY stateChanged)
     Q_PROPERTY(tessary::ImportScreenModel* importModel READ importModel NOTIFY stateChanged)
@@ -97,6 +103,12 @@ public:
     Q_INVOKABLE void putLastGoodBack();
     // Looks for a copy to offer while a load has failed (the state calls this on every change).
     QCoro::Task<void> updateRecoveryOffer();
+    QString podProblem() const;
+    QString notSavedNotice() const;
+    QString notSavedName() const;
+    static QString notSavedTip();
+    // The notice's Retry: saves the kept changes now; a failure stays in the status bar.
+    Q_INVOKABLE void retrySave();
     AccountsScreenModel* accountsModel() const { return _accounts; }
     HistoryScreenModel* historyModel() const { return _history; }
     ImportScreenModel* importModel() const { return _import; }

@@ -1,15 +1,22 @@
 #include "app/shell/app_scaffold_model.h"
 
+#include "app/screens/account_actions.h"
+#include "app/screens/account_tile_model.h"
+#include "app/screens/accounts_screen_model.h"
+#include "app/services/pod_save_error.h"
 #include "app/services/price_service.h"
+#include "platform/run_sync.h"
 #include "ui_kit/services/solid_pending_writes.h"
 #include "ui_kit/services/solid_write_failures.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace tessary;
@@ -23,6 +30,8 @@ class StoreDouble : public AccountsStore {
 public:
     std::optional<QList<Account>> stored = QList<Account>();
     std::optional<QString> saveError;
+    SaveFailure::Kind saveErrorKind = SaveFailure::Kind::refused;
+    QString pod; // the pod a failure names
     int loads = 0;
     QList<QList<Account>> saved;
 
@@ -39,7 +48,7 @@ public:
         saved.append(accounts);
         co_await QCoro::sleepFor(1ms);
         if (saveError)
-            co_return SaveFailure{SaveFailure::Kind::refused, *saveError, {}};
+            co_return SaveFailure{saveErrorKind, *saveError, pod};
         co_return std::nullopt;
     }
 };
@@ -375,4 +384,82 @@ TEST_F(AppScaffoldModelTest, KeyThatBecomesHeldLaterLoadsTheAccounts)
     model.keyStatusChanged(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(store->loads, 1);
+}
+
+namespace {
+
+// The "Not saved" mark of each account tile, by account name.
+QMap<QString, QString> notSavedMarks(const AppScaffoldModel& model)
+{
+    QMap<QString, QString> marks;
+    for (QObject* o : model.accountsModel()->openTiles()) {
+        const auto* tile = static_cast<const AccountTileModel*>(o);
+        marks.insert(tile->name(), tile->notSavedText());
+    }
+    return marks;
+}
+
+// Runs a command to its end; true when it raised the save's failure.
+bool failsToSave(QCoro::Task<void> command)
+{
+    bool done = false;
+    bool failed = false;
+    [](QCoro::Task<void> c, bool& done, bool& failed) -> QCoro::Task<void> {
+        try {
+            co_await std::move(c);
+        } catch (const PodSaveError&) {
+            failed = true;
+        }
+        done = true;
+    }(std::move(command), done, failed);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    return failed;
+}
+
+} // namespace
+
+// After saves that failed, the status bar says how many changes are kept and whether the pod can
+// be reached, their tiles are marked, and Retry stores each change once.
+TEST_F(AppScaffoldModelTest, FailedSavesShowInTheStatusBarAndOnTheirTilesUntilRetried)
+{
+    const Account savings = holding("Savings", "CBA.AX", 9.0);
+    store->stored = QList<Account>{savings, holding("Fund", "VAS.AX", 90.0)};
+    ASSERT_FALSE(platform::runSync(state.loadFromPod()));
+    AppScaffoldModel model(&state, script.operations());
+    AccountActions actions(&state);
+    EXPECT_EQ(model.notSavedNotice(), "");
+    EXPECT_EQ(model.podProblem(), "");
+
+    store->saveError = QStringLiteral("Connection refused");
+    store->saveErrorKind = SaveFailure::Kind::unreachable;
+    store->pod = QStringLiteral("localhost:3000");
+    const AccountEvent priceMove(AccountEventFields{
+        .date = DateTime::localMidnight(QDate(2025, 7, 1)), .type = AccountEventType::priceUpdate, .price = 9.5});
+    EXPECT_TRUE(failsToSave(actions.recordEntries(savings.id(), {priceMove})));
+    EXPECT_EQ(model.podProblem(), "Can't reach localhost:3000");
+    EXPECT_EQ(model.notSavedNotice(), "1 change not saved — Retry");
+    EXPECT_EQ(model.notSavedName(), "1 change not saved. Retry saving it");
+    EXPECT_EQ(notSavedMarks(model), (QMap<QString, QString>{{"Savings", "Not saved"}, {"Fund", ""}}));
+
+    // The pod answers but refuses: it is reachable again, the changes are still kept.
+    store->saveErrorKind = SaveFailure::Kind::refused;
+    EXPECT_TRUE(failsToSave(actions.addAccount(holding("New", "NAB.AX", 30.0))));
+    EXPECT_EQ(model.podProblem(), "");
+    EXPECT_EQ(model.notSavedNotice(), "2 changes not saved — Retry");
+    EXPECT_EQ(
+        notSavedMarks(model), (QMap<QString, QString>{{"Savings", "Not saved"}, {"Fund", ""}, {"New", "Not saved"}}));
+
+    store->saveError.reset();
+    model.retrySave();
+    EXPECT_EQ(ui::SolidPendingWrites::instance().pending(), 1) << "the close guard waits for the retry";
+    ASSERT_TRUE(waitUntil([&] { return ui::SolidPendingWrites::instance().pending() == 0; }));
+    EXPECT_EQ(model.notSavedNotice(), "");
+    EXPECT_EQ(notSavedMarks(model), (QMap<QString, QString>{{"Savings", ""}, {"Fund", ""}, {"New", ""}}));
+    const QList<Account> written = store->saved.last();
+    ASSERT_EQ(written.size(), 3);
+    const auto stored
+        = std::find_if(written.cbegin(), written.cend(), [&](const Account& a) { return a.id() == savings.id(); });
+    ASSERT_NE(stored, written.cend());
+    EXPECT_EQ(stored->events().size(), savings.events().size() + 1);
+    EXPECT_FALSE(state.hasUnsavedChanges());
 }

@@ -1,6 +1,7 @@
 #include "quick_fixture.h"
 
 #include "app/screens/accounts_screen_model.h"
+#include "platform/run_sync.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -198,4 +199,29 @@ TEST_F(AccountsScreenTest, AChangedAccountRedrawsItsTileAndLeavesTheOthers)
     EXPECT_TRUE(waitUntil([&] { return item("closedHeading") != nullptr && item("closedHeading")->isVisible(); }))
         << "a closed account moves below the heading";
     EXPECT_EQ(model->closedTiles().size(), 1);
+}
+
+TEST_F(AccountsScreenTest, ATileWhoseChangeFailedToSaveIsMarkedUntilItIsSaved)
+{
+    ASSERT_FALSE(platform::runSync(state->saveToPod()));
+    EXPECT_FALSE(showsText(item("tile_Rainy day"), "Not saved"));
+    QString rainy;
+    for (const Account& a : state->accounts())
+        if (a.name() == "Rainy day")
+            rainy = a.id();
+    AccountEventFields deposit;
+    deposit.type = AccountEventType::deposit;
+    deposit.amount = 100;
+    deposit.date = DateTime::localMidnight(QDate(2024, 2, 1));
+    state->recordEvent(rainy, AccountEvent(deposit));
+
+    store->error = "HTTP 500";
+    ASSERT_TRUE(platform::runSync(state->saveToPod()));
+    EXPECT_TRUE(waitUntil([&] { return showsText(item("tile_Rainy day"), "Not saved"); }));
+    EXPECT_FALSE(showsText(item("tile_Index fund"), "Not saved"));
+
+    store->error.reset();
+    ASSERT_FALSE(platform::runSync(state->saveToPod()));
+    EXPECT_TRUE(waitUntil([&] { return !showsText(item("tile_Rainy day"), "Not saved"); }));
+    EXPECT_TRUE(showsText(item("tile_Rainy day"), "$1,100.00"));
 }

@@ -12,6 +12,7 @@
 #include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 #include "app/services/exchange_service.h"
+#include "platform/run_sync.h"
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
 #include "ui_kit/login/secure_storage_notice.h"
@@ -130,22 +131,35 @@ int main(int argc, char** argv)
                    "snap-keyring; on the kit page datepicker, years or dialog", "name"},
         {"state", "empty (no accounts), focus (the charts' latest step in focus), no-match (a search that finds nothing), unlocking, errors (each form "
                   "showing its messages), opening (the entry edit page on the opening entry), imported or "
-                  "import-failed (the import banner)", "name"},
+                  "import-failed (the import banner), not-saved (an entry whose save failed)", "name"},
         {"kind", "the record page's kind, by its index in the list", "n"},
         {"shot", "save a screenshot to this file, then quit", "file"},
         {"delay", "milliseconds before the screenshot", "ms", "1500"},
     });
     args.process(app);
 
-    const auto mode = args.value("store") == "fail"   ? preview::PreviewStore::Mode::fail
+    const QString shown = args.value("state");
+    const auto mode = args.value("store") == "fail" || shown == "not-saved" ? preview::PreviewStore::Mode::fail
                       : args.value("store") == "hang" ? preview::PreviewStore::Mode::hang
                                                       : preview::PreviewStore::Mode::succeed;
     // Rates for some foreign currencies, none for the rupiah.
     ExchangeService::setRates(RateTable{{"USD", 0.65}, {"EUR", 0.6}, {"NZD", 1.09}});
-    const QString shown = args.value("state");
     const auto portfolio = shown == "empty" ? QList<Account>() : preview::fixturePortfolio();
     AppProvider state(std::make_shared<preview::PreviewStore>(mode, args.value("failure"), portfolio));
-    state.importAccounts(portfolio);
+    if (shown == "not-saved") {
+        // Loaded, then an entry of the first account whose save failed.
+        (void)platform::runSync(state.loadFromPod());
+        AccountEventFields deposit;
+        deposit.date = DateTime::now();
+        deposit.type = AccountEventType::deposit;
+        deposit.amount = 500;
+        state.apply([id = portfolio.first().id(), entry = AccountEvent(deposit)](AppProvider& s) {
+            s.recordEvent(id, entry);
+        });
+        (void)platform::runSync(state.saveToPod());
+    } else {
+        state.importAccounts(portfolio);
+    }
     state.setStartupPhase(shown == "unlocking" ? StartupPhase::unlocking : StartupPhase::ready);
 
     const QString page = args.value("page");

@@ -25,6 +25,12 @@ Item {
     property string aboutDescription: ""
     property string aboutMoreInfoUrl: ""
     property string aboutIcon: ""
+    // The app's word on the pod: a problem shown in place of "Logged In", and a notice with an
+    // action at the end of the status bar (empty: hidden), pressed as statusNoticePressed().
+    property string podProblem: ""
+    property string statusNotice: ""
+    property string statusNoticeName: statusNotice
+    property string statusNoticeTip: ""
     readonly property alias model: frame
     // Where the lead puts the user's picture: 32 px in the profile button, 64 px in the drawer.
     readonly property Item profileAvatarSlot: profileButton.avatarSlot
@@ -36,12 +42,14 @@ Item {
     signal keyItemPressed()
     signal loginItemPressed()
     signal loginTilePressed()
+    signal statusNoticePressed()
 
     SolidScaffoldModel {
         id: frame
         width: scaffold.width
         pageCount: scaffold.pages.length
         defaultServer: scaffold.defaultServer
+        podProblem: scaffold.podProblem
         themeToggle: scaffold.themeToggle
         actionLabels: scaffold.actions.map(a => a.label)
         actionIcons: scaffold.actions.map(a => a.icon)
@@ -331,9 +339,24 @@ Item {
                             iconName: "circle"
                             iconSize: 10
                             text: frame.loginText
-                            colour: frame.loggedIn ? SolidTheme.success : SolidTheme.error
+                            colour: frame.loginHealthy ? SolidTheme.success : SolidTheme.error
                             tip: frame.loginTooltip
                             onClicked: scaffold.loginItemPressed()
+                        }
+                        Label {
+                            visible: scaffold.statusNotice !== ""
+                            text: "·"
+                            color: SolidTheme.onSurfaceVariant
+                        }
+                        StatusItem {
+                            objectName: "statusNotice"
+                            visible: scaffold.statusNotice !== ""
+                            iconName: "sync_problem"
+                            text: scaffold.statusNotice
+                            Accessible.name: scaffold.statusNoticeName
+                            colour: SolidTheme.error
+                            tip: scaffold.statusNoticeTip
+                            onClicked: scaffold.statusNoticePressed()
                         }
                     }
                 }
@@ -413,9 +436,19 @@ Item {
                 objectName: "drawerLoginTile"
                 iconName: frame.loggedIn ? "login" : "logout"
                 text: frame.loginText
-                colour: frame.loggedIn ? SolidTheme.success : SolidTheme.error
+                colour: frame.loginHealthy ? SolidTheme.success : SolidTheme.error
                 tip: frame.loginTileTooltip
                 onClicked: { drawer.close(); scaffold.loginTilePressed() }
+            }
+            DrawerTile {
+                objectName: "drawerStatusNotice"
+                visible: scaffold.statusNotice !== ""
+                iconName: "sync_problem"
+                text: scaffold.statusNotice
+                Accessible.name: scaffold.statusNoticeName
+                colour: SolidTheme.error
+                tip: scaffold.statusNoticeTip
+                onClicked: { drawer.close(); scaffold.statusNoticePressed() }
             }
             Item { Layout.fillHeight: true }
         }

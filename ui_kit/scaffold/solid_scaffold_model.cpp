@@ -204,9 +204,19 @@ QString SolidScaffoldModel::serverTooltip() const
                                           "stored\n      securely and often encrypted (depending on your app).\n\n      "));
 }
 
+void SolidScaffoldModel::setPodProblem(const QString& problem)
+{
+    if (problem == _podProblem)
+        return;
+    _podProblem = problem;
+    Q_EMIT statusChanged();
+}
+
 QString SolidScaffoldModel::loginText() const
 {
-    return loggedIn() ? QStringLiteral("Logged In") : QStringLiteral("Not Logged In");
+    if (!loggedIn())
+        return QStringLiteral("Not Logged In");
+    return _podProblem.isEmpty() ? QStringLiteral("Logged In") : _podProblem;
 }
 
 QString SolidScaffoldModel::loginTooltip() const

@@ -43,6 +43,10 @@ class SolidScaffoldModel : public QObject {
     Q_PROPERTY(QString serverUrl READ serverUrl NOTIFY statusChanged)
     Q_PROPERTY(QString serverText READ serverText NOTIFY statusChanged)
     Q_PROPERTY(QString serverTooltip READ serverTooltip NOTIFY statusChanged)
+    // What the app found wrong with the pod while logged in ("Can't reach your pod"); empty when nothing.
+    Q_PROPERTY(QString podProblem READ podProblem WRITE setPodProblem NOTIFY statusChanged)
+    // Logged in and the pod answering: the login item in the colour of success.
+    Q_PROPERTY(bool loginHealthy READ loginHealthy NOTIFY statusChanged)
     Q_PROPERTY(QString loginText READ loginText NOTIFY statusChanged)
     Q_PROPERTY(QString loginTooltip READ loginTooltip NOTIFY statusChanged)
     Q_PROPERTY(QString loginTileTooltip READ loginTileTooltip NOTIFY statusChanged)
@@ -124,6 +128,10 @@ public:
     QString serverUrl() const;
     QString serverText() const;
     QString serverTooltip() const;
+    QString podProblem() const { return _podProblem; }
+    void setPodProblem(const QString& problem);
+    bool loginHealthy() const { return loggedIn() && _podProblem.isEmpty(); }
+    // "Logged In", "Not Logged In", or the pod's problem while logged in.
     QString loginText() const;
     QString loginTooltip() const;
     QString loginTileTooltip() const;
@@ -228,6 +236,7 @@ private:
     bool _loginKnown = false;
     QString _webId;
     QString _defaultServer;
+    QString _podProblem;
     bool _keyKnown = false;
     bool _keySaved = false;
     SolidPreferencesNotifier* _preferences = nullptr;

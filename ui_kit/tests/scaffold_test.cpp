@@ -153,6 +153,13 @@ TEST(SolidScaffoldModel, StatusTextsFollowTheLoginAndKeyState)
     EXPECT_EQ(model.displayName(), "alice");
     EXPECT_TRUE(model.loginTooltip().endsWith("Click here to log out from the\nSolid Server " + kWebId + "."));
     EXPECT_TRUE(model.serverTooltip().startsWith("**Pod**\n\nhttps://pod.example:8443 - this is your selected"));
+    // A pod the app cannot reach takes the place of "Logged In" until it answers again.
+    EXPECT_TRUE(model.loginHealthy());
+    model.setPodProblem(QStringLiteral("Can't reach pod.example:8443"));
+    EXPECT_EQ(model.loginText(), "Can't reach pod.example:8443");
+    EXPECT_FALSE(model.loginHealthy());
+    model.setPodProblem(QString());
+    EXPECT_EQ(model.loginText(), "Logged In");
 
     EXPECT_EQ(model.keyText(), "Security Key Not Cached");
     EXPECT_EQ(model.keyIcon(), "key_off");

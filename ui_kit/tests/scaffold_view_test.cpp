@@ -21,6 +21,8 @@ SolidScaffold {
     actions: [{ icon: "refresh", label: "Refresh from Pod" }]
     property int refreshes: 0
     onActionTriggered: refreshes++
+    property int noticePresses: 0
+    onStatusNoticePressed: noticePresses++
     Component { id: pageA; Item { objectName: "pageA" } }
     Component { id: pageB; Item { objectName: "pageB" } }
     Component { id: pageC; Item { objectName: "pageC" } }
@@ -115,4 +117,28 @@ TEST_F(ScaffoldViewTest, IconButtonsAndEntriesCarryTheirNames)
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), e.name);
     }
+}
+
+TEST_F(ScaffoldViewTest, TheAppsNoticeShowsInTheStatusBarWithItsNameAndAction)
+{
+    window->resize(1000, 800);
+    std::unique_ptr<QQuickItem> frame(load(kFrame));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown(item("statusBar")); }));
+    EXPECT_FALSE(shown(item("statusNotice")));
+
+    frame->setProperty("statusNotice", QStringLiteral("1 change not saved — Retry"));
+    frame->setProperty("statusNoticeName", QStringLiteral("1 change not saved. Retry saving it"));
+    ASSERT_TRUE(waitUntil([&] { return shown(item("statusNotice")); }));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item("statusNotice"));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "1 change not saved. Retry saving it");
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(frame->property("noticePresses").toInt(), 1);
+    press("statusNotice");
+    EXPECT_EQ(frame->property("noticePresses").toInt(), 2);
+
+    frame->setProperty("statusNotice", QString());
+    EXPECT_TRUE(waitUntil([&] { return !shown(item("statusNotice")); }));
 }
