@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/app_provider.h"
+#include "app/statements/statement_command.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,6 +28,9 @@ public:
     QCoro::Task<void> deleteAccount(QString accountId);
     // The number of accounts added; saves even when none was new.
     QCoro::Task<int> importAccounts(QList<Account> accounts);
+    // What the statement brought into the account (its last run, when the save made it again).
+    QCoro::Task<StatementImportOutcome> importStatement(QString accountId, Statement statement,
+        StatementImportOptions options);
     // The number of price entries recorded; saves only when there are any.
     QCoro::Task<int> recordPriceUpdates();
 

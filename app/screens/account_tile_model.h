@@ -36,6 +36,8 @@ class AccountTileModel : public QObject {
     Q_PROPERTY(QString fyTip READ fyTip CONSTANT)
     Q_PROPERTY(QString recordTip READ recordTip CONSTANT)
     Q_PROPERTY(QString deleteTip READ deleteTip CONSTANT)
+    Q_PROPERTY(bool takesStatements READ takesStatements CONSTANT)
+    Q_PROPERTY(QString statementTip READ statementTip CONSTANT)
 
 public:
     // The change column needs this much width inside the tile's inner margins.
@@ -67,6 +69,9 @@ public:
     QString fyTip() const;
     QString recordTip() const;
     QString deleteTip() const;
+    // Bank statements go into bank accounts and funds, not shareholdings.
+    bool takesStatements() const { return _account.type() != AccountType::shares; }
+    QString statementTip() const;
 
     // The exchange-rate service the tips name.
     static QString ratesHost();
