@@ -457,13 +457,14 @@ QString StatementImportModel::summary() const
 {
     if (!_plan)
         return {};
-    int notImported = 0;
+    // By row: the closing balance's update is the reconciliation line's to tell.
+    int counts[3] = {0, 0, 0};
     for (const StatementRow& row : _plan->rows)
-        notImported += row.status == StatementRow::Status::notImported;
+        ++counts[int(row.status)];
     QString text = plural(int(_plan->rows.size()), "transaction", "transactions") + QStringLiteral(": ")
-        + plural(int(_plan->added.size()), "new entry", "new entries") + QStringLiteral(", ")
-        + QString::number(_plan->alreadyThere) + QStringLiteral(" already there");
-    if (notImported > 0)
+        + QString::number(counts[int(StatementRow::Status::added)]) + QStringLiteral(" new, ")
+        + QString::number(counts[int(StatementRow::Status::alreadyThere)]) + QStringLiteral(" already there");
+    if (const int notImported = counts[int(StatementRow::Status::notImported)])
         text += QStringLiteral(", ") + QString::number(notImported) + QStringLiteral(" not imported");
     return text + QLatin1Char('.');
 }

@@ -116,6 +116,12 @@ public:
 
     // Opens the platform's file dialog; a first choice cancelled asks the page to close.
     Q_INVOKABLE void chooseFile() { choose(); }
+    // The page opened: the file dialog, unless a file was given already.
+    Q_INVOKABLE void start()
+    {
+        if (_fileName.isEmpty())
+            choose();
+    }
     QCoro::Task<void> choose();
     // A picked file: its format found from its text; CSV goes to the columns step.
     void loadFile(const QString& name, const QByteArray& bytes);

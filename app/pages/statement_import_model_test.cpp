@@ -132,7 +132,7 @@ TEST_F(StatementImportModelTest, AnOfxFileIsPreviewedImportedOnceAndReconciled)
     EXPECT_EQ(column(rows, StatementPreviewRows::kindIndexRole), QStringList({"2", "2", "1", "0"}));
     EXPECT_EQ(column(rows, StatementPreviewRows::statusRole),
         QStringList({"Not imported", "Not imported", "New", "New"}));
-    EXPECT_EQ(page->summary(), "4 transactions: 3 new entries, 0 already there, 2 not imported.");
+    EXPECT_EQ(page->summary(), "4 transactions: 2 new, 0 already there, 2 not imported.");
     // 1000 - 5 + 3.75 replayed against the stated 1450: the third entry is the balance update.
     EXPECT_EQ(page->reconciliation(),
         "Statement closing balance $1,450.00 on 30 Jun 2025; the account's replayed balance is $998.75, so a "
@@ -175,7 +175,7 @@ TEST_F(StatementImportModelTest, AKindChangedOnARowIsWhatIsImported)
     EXPECT_EQ(changes.count(), 2);
 
     page->setEveryTransaction(true);
-    EXPECT_EQ(page->summary(), "4 transactions: 4 new entries, 0 already there.");
+    EXPECT_EQ(page->summary(), "4 transactions: 4 new, 0 already there.");
     QCoro::waitFor(page->runImport());
     ASSERT_EQ(page->step(), "done") << page->error().toStdString();
 

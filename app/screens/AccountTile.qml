@@ -14,6 +14,7 @@ Rectangle {
     signal historyRequested()
     signal recordRequested()
     signal deleteRequested()
+    signal statementRequested()
 
     // Column widths shared by every tile; a longer figure widens its own column rather than being cut.
     readonly property int changeLabelWidth: 84
@@ -221,6 +222,16 @@ Rectangle {
             Accessible.name: recordTip.title
             onClicked: tile.recordRequested()
             MarkdownTip { id: recordTip; text: tile.tileModel.recordTip }
+        }
+        IconButton {
+            objectName: "statementButton"
+            Layout.alignment: Qt.AlignVCenter
+            visible: tile.tileModel.takesStatements
+            iconName: "upload"
+            color: SolidTheme.primary
+            Accessible.name: statementTip.title
+            onClicked: tile.statementRequested()
+            MarkdownTip { id: statementTip; text: tile.tileModel.statementTip }
         }
         IconButton {
             objectName: "deleteButton"
