@@ -111,16 +111,13 @@ QVariant StatementPreviewRows::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> StatementPreviewRows::roleNames() const
 {
-    return {{dateRole, "date"}, {descriptionRole, "description"}, {amountRole, "amount"},
-        {kindIndexRole, "kindIndex"}, {statusRole, "status"}, {isNewRole, "isNew"}};
+    return {{dateRole, "date"}, {descriptionRole, "description"}, {amountRole, "amount"}, {kindIndexRole, "kindIndex"},
+        {statusRole, "status"}, {isNewRole, "isNew"}};
 }
 
 StatementImportModel::StatementImportModel(AppProvider* state, QString accountId, ImportAction import, QObject* parent)
-    : QObject(parent)
-    , _state(state)
-    , _accountId(std::move(accountId))
-    , _import(std::move(import))
-    , _rows(new StatementPreviewRows(this))
+        : QObject(parent), _state(state), _accountId(std::move(accountId)), _import(std::move(import)),
+          _rows(new StatementPreviewRows(this))
 {
 }
 
@@ -270,7 +267,8 @@ void StatementImportModel::loadFile(const QString& name, const QByteArray& bytes
         fail(name + QStringLiteral(": no statement is larger than %1 MB").arg(kMaxStatementBytes / (1024 * 1024)));
         return;
     }
-    _format = detectStatementFormat(decodedStatementText(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 400))));
+    _format = detectStatementFormat(
+        decodedStatementText(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 400))));
     if (*_format == StatementFormat::csv) {
         _step = Step::columns;
         restoreColumns();
@@ -291,7 +289,8 @@ void StatementImportModel::restoreColumns()
     auto prefs = platform::preferences();
     _csv = CsvOptions{};
     _csv.separator = likelySeparator(_bytes);
-    if (const auto separator = prefs->getString(preferenceKey(_accountId, "separator")); separator && separator->size() == 1)
+    if (const auto separator = prefs->getString(preferenceKey(_accountId, "separator"));
+        separator && separator->size() == 1)
         _csv.separator = separator->at(0);
     if (const auto order = prefs->getString(preferenceKey(_accountId, "dateFormat")))
         _csv.dateOrder = dateOrderFromFormat(*order).value_or(DateOrder::either);
@@ -382,7 +381,8 @@ void StatementImportModel::readColumns()
     try {
         CsvOptions options = _csv;
         options.columns = columns;
-        Statement statement = readStatement(_bytes, StatementReadOptions{.format = StatementFormat::csv, .csv = options});
+        Statement statement
+            = readStatement(_bytes, StatementReadOptions{.format = StatementFormat::csv, .csv = options});
         _csv.columns = columns;
         rememberColumns();
         _error.clear();
@@ -515,8 +515,10 @@ QCoro::Task<void> StatementImportModel::runImport()
     if (outcome && !outcome->accountFound) {
         _error = QStringLiteral("The account is no longer there.");
     } else if (outcome) {
-        _result = QStringLiteral("Imported %1 entries (%2 already there).").arg(outcome->added).arg(outcome->alreadyThere)
-            + QLatin1Char('\n') + reconciliationText(outcome->reconciliation, a ? a->currency() : QStringLiteral("AUD"));
+        _result
+            = QStringLiteral("Imported %1 entries (%2 already there).").arg(outcome->added).arg(outcome->alreadyThere)
+            + QLatin1Char('\n')
+            + reconciliationText(outcome->reconciliation, a ? a->currency() : QStringLiteral("AUD"));
         _step = Step::done;
     } else {
         _error = failure;

@@ -5,12 +5,12 @@
 #include "app/statements/statement_reader.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>

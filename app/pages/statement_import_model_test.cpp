@@ -100,10 +100,7 @@ protected:
         platform::PlatformServices::remove<platform::PreferencesStore>();
     }
 
-    StatementImportModel* open(int account = 0)
-    {
-        return pages->importStatement(state->accounts().at(account).id());
-    }
+    StatementImportModel* open(int account = 0) { return pages->importStatement(state->accounts().at(account).id()); }
 
     const Account& account(int index = 0) const { return state->accounts().at(index); }
 
@@ -127,11 +124,10 @@ TEST_F(StatementImportModelTest, AnOfxFileIsPreviewedImportedOnceAndReconciled)
     const StatementPreviewRows& rows = *page->rows();
     EXPECT_EQ(column(rows, StatementPreviewRows::dateRole),
         QStringList({"2 Jun 2025", "20 Jun 2025", "30 Jun 2025", "30 Jun 2025"}));
-    EXPECT_EQ(column(rows, StatementPreviewRows::amountRole),
-        QStringList({"$500.00", "$-45.10", "$-5.00", "$3.75"}));
+    EXPECT_EQ(column(rows, StatementPreviewRows::amountRole), QStringList({"$500.00", "$-45.10", "$-5.00", "$3.75"}));
     EXPECT_EQ(column(rows, StatementPreviewRows::kindIndexRole), QStringList({"2", "2", "1", "0"}));
-    EXPECT_EQ(column(rows, StatementPreviewRows::statusRole),
-        QStringList({"Not imported", "Not imported", "New", "New"}));
+    EXPECT_EQ(
+        column(rows, StatementPreviewRows::statusRole), QStringList({"Not imported", "Not imported", "New", "New"}));
     EXPECT_EQ(page->summary(), "4 transactions: 2 new, 0 already there, 2 not imported.");
     // 1000 - 5 + 3.75 replayed against the stated 1450: the third entry is the balance update.
     EXPECT_EQ(page->reconciliation(),

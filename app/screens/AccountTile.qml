@@ -223,15 +223,21 @@ Rectangle {
             onClicked: tile.recordRequested()
             MarkdownTip { id: recordTip; text: tile.tileModel.recordTip }
         }
-        IconButton {
-            objectName: "statementButton"
+        // Its place is kept on a shareholding's tile, so that the buttons line up from tile to tile.
+        Item {
             Layout.alignment: Qt.AlignVCenter
-            visible: tile.tileModel.takesStatements
-            iconName: "upload"
-            color: SolidTheme.primary
-            Accessible.name: statementTip.title
-            onClicked: tile.statementRequested()
-            MarkdownTip { id: statementTip; text: tile.tileModel.statementTip }
+            implicitWidth: statementButton.implicitWidth
+            implicitHeight: statementButton.implicitHeight
+            IconButton {
+                id: statementButton
+                objectName: "statementButton"
+                visible: tile.tileModel.takesStatements
+                iconName: "upload"
+                color: SolidTheme.primary
+                Accessible.name: statementTip.title
+                onClicked: tile.statementRequested()
+                MarkdownTip { id: statementTip; text: tile.tileModel.statementTip }
+            }
         }
         IconButton {
             objectName: "deleteButton"

@@ -29,8 +29,8 @@ public:
     // The number of accounts added; saves even when none was new.
     QCoro::Task<int> importAccounts(QList<Account> accounts);
     // What the statement brought into the account (its last run, when the save made it again).
-    QCoro::Task<StatementImportOutcome> importStatement(QString accountId, Statement statement,
-        StatementImportOptions options);
+    QCoro::Task<StatementImportOutcome> importStatement(
+        QString accountId, Statement statement, StatementImportOptions options);
     // The number of price entries recorded; saves only when there are any.
     QCoro::Task<int> recordPriceUpdates();
 

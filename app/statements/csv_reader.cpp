@@ -120,8 +120,8 @@ bool looksLikeDate(const QString& text)
 bool headerFirst(const QList<Row>& rows, const CsvOptions& options)
 {
     const qsizetype dateColumn = options.columns.isEmpty() ? 0 : options.columns.indexOf(CsvColumn::date);
-    return options.header.value_or(dateColumn < 0 || dateColumn >= rows[0].fields.size()
-        || !looksLikeDate(rows[0].fields[dateColumn]));
+    return options.header.value_or(
+        dateColumn < 0 || dateColumn >= rows[0].fields.size() || !looksLikeDate(rows[0].fields[dateColumn]));
 }
 
 // From the header's names, or for a file without one date, amount, description (and balance);
