@@ -132,7 +132,7 @@ int main(int argc, char** argv)
                    "snap-keyring; on the kit page datepicker, years or dialog", "name"},
         {"state", "empty (no accounts), focus (the charts' latest step in focus), no-match (a search that finds nothing), unlocking, errors (each form "
                   "showing its messages), opening (the entry edit page on the opening entry), imported or "
-                  "import-failed (the import banner), columns (a CSV statement's columns to name)", "name"},
+                  "import-failed (the import banner; a statement imported), columns (a CSV statement's columns to name)", "name"},
         {"kind", "the record page's kind, by its index in the list", "n"},
         {"shot", "save a screenshot to this file, then quit", "file"},
         {"delay", "milliseconds before the screenshot", "ms", "1500"},
@@ -196,6 +196,8 @@ int main(int argc, char** argv)
                                          preview::fixtureOfxStatement().replace("<TRNAMT>-5.00", "<TRNAMT>five"));
             else
                 statementModel->loadFile(QStringLiteral("statement.ofx"), preview::fixtureOfxStatement());
+            if (shown == "imported")
+                statementModel->importStatement();
         }
     }
 
