@@ -14,6 +14,7 @@ Rectangle {
     signal historyRequested()
     signal recordRequested()
     signal deleteRequested()
+    signal statementRequested()
 
     // Column widths shared by every tile; a longer figure widens its own column rather than being cut.
     readonly property int changeLabelWidth: 84
@@ -234,6 +235,22 @@ Rectangle {
             Accessible.name: recordTip.title
             onClicked: tile.recordRequested()
             MarkdownTip { id: recordTip; text: tile.tileModel.recordTip }
+        }
+        // Its place is kept on a shareholding's tile, so that the buttons line up from tile to tile.
+        Item {
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: statementButton.implicitWidth
+            implicitHeight: statementButton.implicitHeight
+            IconButton {
+                id: statementButton
+                objectName: "statementButton"
+                visible: tile.tileModel.takesStatements
+                iconName: "upload"
+                color: SolidTheme.primary
+                Accessible.name: statementTip.title
+                onClicked: tile.statementRequested()
+                MarkdownTip { id: statementTip; text: tile.tileModel.statementTip }
+            }
         }
         IconButton {
             objectName: "deleteButton"

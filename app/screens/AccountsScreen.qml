@@ -104,6 +104,7 @@ Item {
                     onRecordRequested: screen._open(recordPage, screen.screenModel.recordModelFor(row.modelData.accountId))
                     onHistoryRequested: screen._open(historyPopup, screen.screenModel.historyModelFor(row.modelData.accountId))
                     onDeleteRequested: screen.screenModel.confirmDelete(row.modelData.accountId, screen)
+                    onStatementRequested: screen._open(statementPage, screen.screenModel.statementImportModelFor(row.modelData.accountId))
                 }
             }
             footer: Item { implicitHeight: 8 }
@@ -134,6 +135,10 @@ Item {
     Component {
         id: accountEditPage
         AccountEdit {}
+    }
+    Component {
+        id: statementPage
+        StatementImport {}
     }
     Component {
         id: historyPopup

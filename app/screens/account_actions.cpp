@@ -86,6 +86,17 @@ QCoro::Task<int> AccountActions::importAccounts(QList<Account> accounts)
     co_return *added;
 }
 
+QCoro::Task<StatementImportOutcome> AccountActions::importStatement(
+    QString accountId, Statement statement, StatementImportOptions options)
+{
+    QPointer<AppProvider> state(&savable());
+    const auto outcome = std::make_shared<StatementImportOutcome>();
+    state->apply(importStatementCommand(std::move(accountId), std::move(statement), std::move(options), outcome));
+    if (outcome->added > 0)
+        co_await save(state);
+    co_return *outcome;
+}
+
 QCoro::Task<int> AccountActions::recordPriceUpdates()
 {
     QPointer<AppProvider> state(&savable());

@@ -2,6 +2,7 @@
 
 #include "app/services/app_provider.h"
 #include "app/services/last_good_copy.h"
+#include "app/statements/statement_command.h"
 
 #include <QList>
 #include <QPointer>
@@ -30,6 +31,9 @@ public:
     QCoro::Task<void> deleteAccount(QString accountId);
     // The number of accounts added; saves even when none was new.
     QCoro::Task<int> importAccounts(QList<Account> accounts);
+    // What the statement brought into the account (its last run, when the save made it again).
+    QCoro::Task<StatementImportOutcome> importStatement(
+        QString accountId, Statement statement, StatementImportOptions options);
     // The number of price entries recorded; saves only when there are any.
     QCoro::Task<int> recordPriceUpdates();
     // Puts the kept copy back through `put` (raising on failure), then loads the accounts again.

@@ -181,6 +181,14 @@ QString AccountTileModel::recordTip() const
                               "entry.\n\nKey: R"));
 }
 
+QString AccountTileModel::statementTip() const
+{
+    return tip(QStringLiteral("Import statement…"),
+               QStringLiteral("Bring in a statement file from your bank (OFX, QFX, QIF or CSV):\n"
+                              "its interest and fees become entries, and its closing balance\n"
+                              "is checked against the account. Importing it again adds nothing."));
+}
+
 QString AccountTileModel::deleteTip() const
 {
     return tip(QStringLiteral("Delete"),

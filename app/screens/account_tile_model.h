@@ -38,6 +38,8 @@ class AccountTileModel : public QObject {
     Q_PROPERTY(QString deleteTip READ deleteTip CONSTANT)
     // Empty unless a change of this account is kept here after its save failed.
     Q_PROPERTY(QString notSavedText READ notSavedText CONSTANT)
+    Q_PROPERTY(bool takesStatements READ takesStatements CONSTANT)
+    Q_PROPERTY(QString statementTip READ statementTip CONSTANT)
 
 public:
     // The change column needs this much width inside the tile's inner margins.
@@ -71,6 +73,9 @@ public:
     QString deleteTip() const;
     bool notSaved() const { return _notSaved; }
     QString notSavedText() const { return _notSaved ? QStringLiteral("Not saved") : QString(); }
+    // Bank statements go into bank accounts and funds, not shareholdings.
+    bool takesStatements() const { return _account.type() != AccountType::shares; }
+    QString statementTip() const;
 
     // The exchange-rate service the tips name.
     static QString ratesHost();

@@ -69,6 +69,10 @@ public:
     Q_INVOKABLE tessary::AccountEditModel* addAccountModel();
     Q_INVOKABLE tessary::RecordEventModel* recordModelFor(const QString& accountId);
     Q_INVOKABLE tessary::AccountHistoryModel* historyModelFor(const QString& accountId);
+    Q_INVOKABLE tessary::StatementImportModel* statementImportModelFor(const QString& accountId)
+    {
+        return _pages.importStatement(accountId);
+    }
     Q_INVOKABLE void release(QObject* pageModel);
     Q_INVOKABLE void confirmDelete(const QString& accountId, QQuickItem* context) { deleteAccount(accountId, context); }
 

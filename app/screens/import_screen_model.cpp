@@ -21,6 +21,7 @@ using platform::PlatformServices;
 ImportScreenModel::ImportScreenModel(AppProvider& state, QObject* parent)
     : QObject(parent)
     , _state(&state)
+    , _pages(&state, this)
 {
     // The export button and its tip follow the number of accounts.
     connect(&state, &AppProvider::changed, this, &ImportScreenModel::changed);
@@ -56,6 +57,45 @@ QString ImportScreenModel::description() const
     return QStringLiteral("Save a complete JSON backup of all your accounts and their histories, or restore from a "
                           "previously saved backup file. Importing merges with your current accounts — accounts "
                           "already present are skipped.");
+}
+
+QList<Account> ImportScreenModel::statementTargets() const
+{
+    QList<Account> targets;
+    if (_state)
+        for (const Account& a : _state->openAccounts())
+            if (a.type() != AccountType::shares)
+                targets.append(a);
+    return targets;
+}
+
+QStringList ImportScreenModel::statementAccounts() const
+{
+    QStringList names;
+    for (const Account& a : statementTargets())
+        names.append(a.name());
+    return names;
+}
+
+QString ImportScreenModel::statementDescription() const
+{
+    return QStringLiteral("Bring a statement file from your bank (OFX, QFX, QIF or CSV) into an account: its "
+                          "interest and fees become entries and its closing balance is checked. Importing the "
+                          "same statement again adds nothing.");
+}
+
+StatementImportModel* ImportScreenModel::statementImportModelFor(int index)
+{
+    const QList<Account> targets = statementTargets();
+    if (index < 0 || index >= targets.size())
+        return nullptr;
+    return _pages.importStatement(targets[index].id());
+}
+
+void ImportScreenModel::release(QObject* pageModel)
+{
+    if (pageModel && pageModel->parent() == this)
+        pageModel->deleteLater();
 }
 
 void ImportScreenModel::setMessage(const QString& text, bool error)

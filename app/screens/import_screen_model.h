@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
 #include <QDateTime>
@@ -30,6 +31,8 @@ class ImportScreenModel : public QObject {
     Q_PROPERTY(QString importTip READ importTip CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString description READ description CONSTANT)
+    Q_PROPERTY(QStringList statementAccounts READ statementAccounts NOTIFY changed)
+    Q_PROPERTY(QString statementDescription READ statementDescription CONSTANT)
 
 public:
     explicit ImportScreenModel(AppProvider& state, QObject* parent = nullptr);
@@ -51,6 +54,13 @@ public:
     QString importTip() const;
     QString title() const { return QStringLiteral("Export & Import"); }
     QString description() const;
+    // The open accounts a bank statement can go into, by name, in the state's order.
+    QStringList statementAccounts() const;
+    QString statementDescription() const;
+    // The statement import page for the account at `index` of statementAccounts; it hands the
+    // model back with release() when it closes.
+    Q_INVOKABLE tessary::StatementImportModel* statementImportModelFor(int index);
+    Q_INVOKABLE void release(QObject* pageModel);
 
     // `context` is the screen: dialogs open over it, and nothing is reported once it has gone.
     Q_INVOKABLE void exportJson() { exportBackup(); }
@@ -66,7 +76,10 @@ Q_SIGNALS:
 private:
     void setBusy(bool busy);
 
+    QList<Account> statementTargets() const;
+
     QPointer<AppProvider> _state;
+    PageModels _pages;
     std::function<QDateTime()> _clock;
     bool _busy = false;
     QString _message;

@@ -77,4 +77,17 @@ AccountEditModel* PageModels::editAccount(const QString& accountId)
     }, _owner));
 }
 
+StatementImportModel* PageModels::importStatement(const QString& accountId)
+{
+    const auto account = find(accountId);
+    if (!account || account->type() == AccountType::shares)
+        return nullptr;
+    return cppOwned(new StatementImportModel(
+        _actions.state(), accountId,
+        [actions = _actions, accountId](Statement statement, StatementImportOptions options) mutable {
+            return actions.importStatement(accountId, std::move(statement), std::move(options));
+        },
+        _owner));
+}
+
 } // namespace tessary

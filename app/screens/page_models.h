@@ -3,6 +3,7 @@
 #include "app/pages/account_edit_model.h"
 #include "app/pages/event_edit_model.h"
 #include "app/pages/record_event_model.h"
+#include "app/pages/statement_import_model.h"
 #include "app/screens/account_actions.h"
 
 #include <QObject>
@@ -25,6 +26,7 @@ public:
     EventEditModel* editEntry(const QString& accountId, const QString& entryId, QQuickItem* view);
     AccountEditModel* addAccount();
     AccountEditModel* editAccount(const QString& accountId);
+    StatementImportModel* importStatement(const QString& accountId);
 
 private:
     std::optional<Account> find(const QString& accountId) const;

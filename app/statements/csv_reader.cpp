@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tessary {
 namespace {
 
@@ -115,6 +117,25 @@ bool looksLikeDate(const QString& text)
     }
 }
 
+bool headerFirst(const QList<Row>& rows, const CsvOptions& options)
+{
+    const qsizetype dateColumn = options.columns.isEmpty() ? 0 : options.columns.indexOf(CsvColumn::date);
+    return options.header.value_or(
+        dateColumn < 0 || dateColumn >= rows[0].fields.size() || !looksLikeDate(rows[0].fields[dateColumn]));
+}
+
+// From the header's names, or for a file without one date, amount, description (and balance);
+// empty when a file without a header has another number of fields.
+QList<CsvColumn> guessedColumns(const QList<Row>& rows, bool header)
+{
+    if (header)
+        return columnsFromHeader(rows[0]);
+    if (rows[0].fields.size() == 3 || rows[0].fields.size() == 4)
+        return QList<CsvColumn>{CsvColumn::date, CsvColumn::amount, CsvColumn::description, CsvColumn::balance}.first(
+            rows[0].fields.size());
+    return {};
+}
+
 QString columnName(CsvColumn column)
 {
     static const char* names[] = {"date", "amount", "debit", "credit", "description", "balance", "skip"};
@@ -144,20 +165,11 @@ Statement readCsv(const QString& text, const CsvOptions& options)
     QList<Row> rows = splitRows(text, options.separator);
     if (rows.isEmpty())
         throw StatementError(QStringLiteral("the file holds no rows"));
-    QList<CsvColumn> columns = options.columns;
-    const qsizetype firstDateColumn = columns.isEmpty() ? 0 : columns.indexOf(CsvColumn::date);
-    bool header = options.header.value_or(firstDateColumn < 0 || firstDateColumn >= rows[0].fields.size()
-        || !looksLikeDate(rows[0].fields[firstDateColumn]));
-    if (columns.isEmpty()) {
-        if (header)
-            columns = columnsFromHeader(rows[0]);
-        else if (rows[0].fields.size() == 3 || rows[0].fields.size() == 4)
-            columns = QList<CsvColumn>{CsvColumn::date, CsvColumn::amount, CsvColumn::description, CsvColumn::balance}
-                          .first(rows[0].fields.size());
-        else
-            throw StatementError(located(
-                rows[0].line, QStringLiteral("%1 fields and no header: name the columns").arg(rows[0].fields.size())));
-    }
+    const bool header = headerFirst(rows, options);
+    QList<CsvColumn> columns = options.columns.isEmpty() ? guessedColumns(rows, header) : options.columns;
+    if (columns.isEmpty())
+        throw StatementError(located(
+            rows[0].line, QStringLiteral("%1 fields and no header: name the columns").arg(rows[0].fields.size())));
     const bool hasAmount = columns.contains(CsvColumn::amount);
     if (!columns.contains(CsvColumn::date)
         || (!hasAmount && !columns.contains(CsvColumn::debit) && !columns.contains(CsvColumn::credit)))
@@ -227,6 +239,24 @@ Statement readCsv(const QString& text, const CsvOptions& options)
     }
     assignHashedSourceIds(result.transactions);
     return result;
+}
+
+CsvLayout csvLayout(const QString& text, const CsvOptions& options, int sampleRows)
+{
+    const QList<Row> rows = splitRows(text, options.separator);
+    CsvLayout layout;
+    if (rows.isEmpty())
+        return layout;
+    layout.header = headerFirst(rows, options);
+    layout.columns = options.columns.isEmpty() ? guessedColumns(rows, layout.header) : options.columns;
+    qsizetype width = 0;
+    for (const Row& row : rows.first(std::min<qsizetype>(sampleRows, rows.size()))) {
+        layout.sample.append(row.fields);
+        width = std::max(width, row.fields.size());
+    }
+    while (layout.columns.size() < width)
+        layout.columns.append(CsvColumn::skip);
+    return layout;
 }
 
 } // namespace tessary

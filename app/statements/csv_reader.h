@@ -25,4 +25,13 @@ struct CsvOptions {
 // Raises naming the line (and column) that is wrong.
 Statement readCsv(const QString& text, const CsvOptions& options);
 
+// The columns and header readCsv would take for the file, and its first records as fields, for
+// the user to name the columns from. Columns it cannot tell are `skip`. Raises on a broken quote.
+struct CsvLayout {
+    QList<CsvColumn> columns;
+    bool header = false;
+    QList<QStringList> sample; // the first records, the header among them
+};
+CsvLayout csvLayout(const QString& text, const CsvOptions& options, int sampleRows);
+
 } // namespace tessary

@@ -17,8 +17,10 @@ QString tooLarge(qint64 size)
         .arg(kMaxStatementBytes / (1024 * 1024));
 }
 
-// UTF-8 where the bytes are; older OFX and QIF files are in a single-byte code page.
-QString decoded(QByteArrayView bytes)
+} // namespace
+
+// Older OFX and QIF files are in a single-byte code page.
+QString decodedStatementText(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
@@ -28,8 +30,6 @@ QString decoded(QByteArrayView bytes)
         return text;
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
-
-} // namespace
 
 StatementFormat detectStatementFormat(QStringView text)
 {
@@ -47,7 +47,7 @@ Statement readStatement(QByteArrayView bytes, const StatementReadOptions& option
 {
     if (bytes.size() > kMaxStatementBytes)
         throw StatementError(tooLarge(bytes.size()));
-    const QString text = decoded(bytes);
+    const QString text = decodedStatementText(bytes);
     switch (options.format.value_or(detectStatementFormat(text))) {
     case StatementFormat::ofx:
         return readOfx(text);

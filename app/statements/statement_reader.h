@@ -12,6 +12,9 @@ struct StatementReadOptions {
     CsvOptions csv; // its date order serves QIF files too
 };
 
+// The file's text: UTF-8 (without its byte-order mark) where the bytes are, else Latin-1.
+QString decodedStatementText(QByteArrayView bytes);
+
 // The format a file's text shows: an OFX header or element, a QIF !Type line, else CSV.
 StatementFormat detectStatementFormat(QStringView text);
 

@@ -20,6 +20,7 @@ ApplicationWindow {
     property ImportScreenModel importModel: null
     property AccountHistoryModel accountHistoryModel: null
     property ChartsScreenModel chartsModel: null
+    property StatementImportModel statementModel: null
 
     visible: true
     title: "Tessary preview"
@@ -100,6 +101,15 @@ ApplicationWindow {
         sourceComponent: EventEdit {
             parent: Overlay.overlay
             model: window.eventModel
+            Component.onCompleted: open()
+        }
+    }
+
+    Loader {
+        active: window.page === "statement-import" && window.statementModel !== null
+        sourceComponent: StatementImport {
+            parent: Overlay.overlay
+            model: window.statementModel
             Component.onCompleted: open()
         }
     }

@@ -1,6 +1,7 @@
 // tessary-preview: opens one screen or page of the app with a fixture portfolio, for tests and
 // screenshots. The real program arrives with the desktop shell.
 #include "fixture_portfolio.h"
+#include "fixture_statement.h"
 #include "pod/session/login_pod_session.h"
 #include "preview_store.h"
 
@@ -120,7 +121,8 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "accounts, history, import, charts, account-history, record-event, event-edit, account-new, account-edit or kit", "page", "accounts"},
+        {"page", "accounts, history, import, charts, account-history, record-event, event-edit, account-new, account-edit, "
+                 "statement-import or kit", "page", "accounts"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
@@ -131,7 +133,8 @@ int main(int argc, char** argv)
                    "snap-keyring; on the kit page datepicker, years or dialog", "name"},
         {"state", "empty (no accounts), focus (the charts' latest step in focus), no-match (a search that finds nothing), unlocking, errors (each form "
                   "showing its messages), opening (the entry edit page on the opening entry), imported or "
-                  "import-failed (the import banner), not-saved (an entry whose save failed)", "name"},
+                  "import-failed (the import banner; a statement imported), columns (a CSV statement's columns to name), "
+                  "not-saved (an entry whose save failed)", "name"},
         {"kind", "the record page's kind, by its index in the list", "n"},
         {"shot", "save a screenshot to this file, then quit", "file"},
         {"delay", "milliseconds before the screenshot", "ms", "1500"},
@@ -172,6 +175,7 @@ int main(int argc, char** argv)
     EventEditModel* eventModel = nullptr;
     AccountEditModel* accountModel = page == "account-new" ? pages.addAccount() : nullptr;
     AccountHistoryModel* accountHistoryModel = nullptr;
+    StatementImportModel* statementModel = nullptr;
     // The pages work on one account; with no accounts only the screens and the new-account page open.
     if (!state.accounts().isEmpty()) {
         const int index = std::clamp(args.value("account").toInt(), 0, int(state.accounts().size()) - 1);
@@ -198,6 +202,18 @@ int main(int argc, char** argv)
         if (!accountModel)
             accountModel = pages.editAccount(account.id());
         accountHistoryModel = new AccountHistoryModel(&state, account.id(), &app);
+        // A statement of the last month, read as if picked: its preview, or a CSV file's columns.
+        if (page == "statement-import" && (statementModel = pages.importStatement(account.id()))) {
+            if (shown == "columns")
+                statementModel->loadFile(QStringLiteral("statement.csv"), preview::fixtureCsvStatement());
+            else if (shown == "errors")
+                statementModel->loadFile(QStringLiteral("statement.ofx"),
+                                         preview::fixtureOfxStatement().replace("<TRNAMT>-5.00", "<TRNAMT>five"));
+            else
+                statementModel->loadFile(QStringLiteral("statement.ofx"), preview::fixtureOfxStatement());
+            if (shown == "imported")
+                statementModel->importStatement();
+        }
     }
 
     if (page == "charts" && shown == "focus") {
@@ -241,7 +257,8 @@ int main(int argc, char** argv)
                                  {"historyModel", QVariant::fromValue<QObject*>(historyModel)},
                                  {"importModel", QVariant::fromValue<QObject*>(importModel)},
                                  {"chartsModel", QVariant::fromValue<QObject*>(chartsModel)},
-                                 {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)}});
+                                 {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)},
+                                 {"statementModel", QVariant::fromValue<QObject*>(statementModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -36,6 +36,10 @@ run() {
   shoot import --page import
   shoot import-done --page import --state imported
   shoot import-failed --page import --state import-failed
+  shoot statement-import --page statement-import --account 0
+  shoot statement-import-columns --page statement-import --account 0 --state columns
+  shoot statement-import-errors --page statement-import --account 0 --state errors
+  shoot statement-import-done --page statement-import --account 0 --state imported
   shoot account-history --page account-history --account 0
   shoot account-history-shares --page account-history --account 7
   shoot kit --page kit
