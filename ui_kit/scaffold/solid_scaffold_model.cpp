@@ -427,17 +427,26 @@ SolidAppBarActionItems SolidScaffoldModel::bootstrappedLayout() const
     return AppBarActions::bootstrap(stored, known);
 }
 
+void SolidScaffoldModel::componentComplete()
+{
+    _complete = true;
+    rebuildLayout();
+}
+
 void SolidScaffoldModel::rebuildLayout()
 {
     _layout = bootstrappedLayout();
     Q_EMIT actionsChanged();
-    if (_layout == preferences().appBarActions() || _handOverPending)
+    if (!_complete || _layout == preferences().appBarActions() || _handOverPending)
         return;
     // Handed over after the current frame, from the state of that moment: the app's actions are
     // bound in one by one, and the user may change the layout meanwhile.
     _handOverPending = true;
     QTimer::singleShot(0, this, [this] {
         _handOverPending = false;
+        // Made from QML: the constructor's layout waits for componentComplete().
+        if (!_complete)
+            return;
         const SolidAppBarActionItems layout = bootstrappedLayout();
         if (layout != preferences().appBarActions())
             preferences().setAppBarActions(layout);
