@@ -55,8 +55,10 @@ int main(int argc, char** argv)
     auto* watchdog = host::EventLoopWatchdog::fromEnvironment(&app);
 
     host::SingleInstance instance;
-    if (instance.signalRunning())
+    if (instance.signalRunning()) {
+        std::fprintf(stderr, "Tessary is already running in this session: its window was brought to the front.\n");
         return 0;
+    }
 
     host::registerPlatformServices();
     try {
