@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     }
     QGuiApplication::setApplicationName(QStringLiteral("tessary"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessary"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TESSARY_FULL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tessary.Tessary"));
     QGuiApplication app(argc, argv);
     // The libraries' notices are for debugging; QT_LOGGING_RULES="default.debug=true" shows them.

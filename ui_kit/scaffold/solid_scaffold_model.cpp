@@ -97,7 +97,7 @@ SolidScaffoldModel::SolidScaffoldModel(std::shared_ptr<platform::PreferencesStor
     const QString version = SolidAboutModel::programVersion();
     if (version.isEmpty())
         qWarning().noquote() << "Error loading app version: no version known";
-    _version = version;
+    _version = version.isEmpty() ? version : SolidAboutModel::fullVersion(version, SolidAboutModel::programBuild());
     rebuildLayout();
 }
 
