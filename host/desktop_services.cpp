@@ -76,8 +76,8 @@ void registerPlatformServices()
         PlatformServices::provide<platform::PreferencesStore>(platform::makeIniPreferencesStore());
     PlatformServices::provide<platform::Clipboard>(std::make_shared<SystemClipboard>());
     PlatformServices::provide<platform::PackageInfo>(std::make_shared<platform::PackageInfo>(platform::PackageInfo{
-        QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-        QStringLiteral(TESSARY_BUILD_NUMBER)}));
+        QCoreApplication::applicationName(), QStringLiteral(TESSARY_VERSION),
+        QStringLiteral(TESSARY_FULL_VERSION).section(QLatin1Char('+'), 1)}));
 }
 
 void registerWindowServices(QQmlEngine* engine, QQuickWindow* window)

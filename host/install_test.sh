@@ -10,7 +10,7 @@ mkdir -p "$scratch/home" "$scratch/run" "$scratch/tmp"
 chmod 700 "$scratch/run"
 # The build tree's QML folder is compiled in as a fallback import path: the loader's trace shows
 # which one was used.
-# TMPDIR: the single-instance socket lives there, and another tessary may run on this machine.
+# XDG_RUNTIME_DIR: the single-instance socket lives there, and another tessary may run on this machine.
 HOME=$scratch/home TMPDIR=$scratch/tmp XDG_RUNTIME_DIR=$scratch/run XDG_CONFIG_HOME=$scratch/home/.config \
   QT_QPA_PLATFORM=offscreen QML_IMPORT_TRACE=1 TESSARY_WATCHDOG_FILE=$scratch/marks.jsonl \
   DBUS_SESSION_BUS_ADDRESS=disabled: \

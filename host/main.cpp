@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     }
     QGuiApplication::setApplicationName(QStringLiteral("tessary"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessary"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TESSARY_FULL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tessary.Tessary"));
     QGuiApplication app(argc, argv);
     // The libraries' notices are for debugging; QT_LOGGING_RULES="default.debug=true" shows them.
@@ -55,8 +55,10 @@ int main(int argc, char** argv)
     auto* watchdog = host::EventLoopWatchdog::fromEnvironment(&app);
 
     host::SingleInstance instance;
-    if (instance.signalRunning())
+    if (instance.signalRunning()) {
+        std::fprintf(stderr, "Tessary is already running in this session: its window was brought to the front.\n");
         return 0;
+    }
 
     host::registerPlatformServices();
     try {

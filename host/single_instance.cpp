@@ -1,5 +1,7 @@
 #include "host/single_instance.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 
 #include <unistd.h>
@@ -18,6 +20,10 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
 
 QString SingleInstance::defaultName()
 {
+    // The desktop session's own folder; without one, a name in the temporary folder per user.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(QStringLiteral("tessary.socket"));
     return QStringLiteral("tessary-%1").arg(::getuid());
 }
 

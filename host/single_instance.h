@@ -8,9 +8,9 @@
 
 namespace tessary::host {
 
-// One running program per user: the first start listens on a local socket named for the user; a
-// later start reaches it, asks it to come forward and leaves. (The login listens on a fixed
-// loopback port, which two programs could not share.)
+// One running program per desktop session: the first start listens on a local socket in the
+// session's runtime folder; a later start reaches it, asks it to come forward and leaves. (The
+// login listens on a fixed loopback port, which two programs could not share.)
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -22,6 +22,7 @@ public:
     // Starts listening; `onRaise` runs for every later start. False when the name cannot be taken.
     bool listen(std::function<void()> onRaise);
 
+    // $XDG_RUNTIME_DIR/tessary.socket; tessary-<uid> in the temporary folder without that folder.
     static QString defaultName();
 
 private:

@@ -115,25 +115,16 @@ PortfolioTotals PortfolioTotals::of(const QList<AccountSeries>& series)
     PortfolioTotals t;
     t.steps.reserve(qsizetype(all.size()));
     std::vector<std::optional<double>> current(size_t(series.size()));
-    std::vector<bool> started(size_t(series.size()), false);
     double total = 0;
-    int awaiting = 0;
     for (const Key& k : all) {
         const SeriesPoint& p = series[k.series].points[k.point];
         std::optional<double>& was = current[size_t(k.series)];
-        if (started[size_t(k.series)]) {
-            if (was)
-                total -= *was;
-            else
-                --awaiting;
-        }
-        started[size_t(k.series)] = true;
+        if (was)
+            total -= *was;
         was = p.valueAud;
         if (p.valueAud)
             total += *p.valueAud;
-        else
-            ++awaiting;
-        t.steps.append({p.date, k.series, k.point, total, awaiting});
+        t.steps.append({p.date, k.series, k.point, total});
     }
     return t;
 }

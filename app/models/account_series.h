@@ -54,7 +54,6 @@ struct PortfolioTotals {
         int series = 0; // the point that moved the total: its index in the list given to `of`
         int point = 0;  // and in that series' points
         double total = 0; // of the accounts that have an AUD value at this step
-        int awaiting = 0; // accounts with entries so far but no AUD value (no price or no rate)
     };
     QList<Step> steps;
 

@@ -135,19 +135,17 @@ TEST(AccountSeries, TotalsLeaveOutClosedAccountsAndCountThoseWithoutAudValue)
     const PortfolioTotals totals = PortfolioTotals::of(series);
     struct Expected {
         double total;
-        int awaiting;
         QString account;
     };
     const Expected expected[] = {
-        {1000, 0, savings.id()}, {1000, 1, shares.id()}, {1000, 2, unrated.id()},
-        {1500, 2, savings.id()}, // the deposit and the price share an instant: list order
-        {1700, 1, shares.id()},
+        {1000, savings.id()}, {1000, shares.id()}, {1000, unrated.id()},
+        {1500, savings.id()}, // the deposit and the price share an instant: list order
+        {1700, shares.id()},
     };
     ASSERT_EQ(totals.steps.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < totals.steps.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(totals.steps[i].total, expected[i].total);
-        EXPECT_EQ(totals.steps[i].awaiting, expected[i].awaiting);
         EXPECT_EQ(series[totals.steps[i].series].accountId, expected[i].account);
     }
     EXPECT_EQ(totals.totalAt(at(2023, 12, 31)), std::nullopt);

@@ -140,7 +140,7 @@ M3Dialog {
         // Beside the button, not in it, so that it also explains the disabled button.
         MarkdownTip { text: page.model.deleteTip }
     }
-    footnote: page.model.saveBlockedReason
+    footnote: page.model.shownBlockedReason
     buttons: [
         M3Button {
             objectName: "cancelButton"

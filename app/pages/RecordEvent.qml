@@ -115,7 +115,7 @@ M3Dialog {
         }
     }
 
-    footnote: page.model.saveBlockedReason
+    footnote: page.model.shownBlockedReason
     buttons: [
         M3Button {
             objectName: "cancelButton"

@@ -48,6 +48,7 @@ void EntryFormModel::setText(QString& field, const QString& text)
     if (field == text)
         return;
     field = text;
+    _touched = true;
     figuresChanged();
     Q_EMIT changed();
 }

@@ -56,6 +56,7 @@ class EntryFormModel : public QObject, public ui::UnsavedChangesPage {
     Q_PROPERTY(QString bonusMessage READ bonusMessage NOTIFY changed)
     Q_PROPERTY(QString priceMessage READ priceMessage NOTIFY changed)
     Q_PROPERTY(QString saveBlockedReason READ saveBlockedReason NOTIFY changed)
+    Q_PROPERTY(QString shownBlockedReason READ shownBlockedReason NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
 public:
@@ -105,6 +106,8 @@ public:
     QString priceMessage() const { return showPrice() ? optionalMessage(_price) : QString(); }
     // Why Save is disabled, in words; empty while it is enabled.
     virtual QString saveBlockedReason() const;
+    // The same once the user has typed a figure or tried to save: a page just opened says nothing.
+    QString shownBlockedReason() const { return _touched || _showErrors ? saveBlockedReason() : QString(); }
 
     // The entry's figures for the main figure `v`, by kind: a rate change keeps it as the rate, a
     // price update as the price, every other kind as the amount; the bonus and price when given.
@@ -149,6 +152,7 @@ protected:
     DateTime _date;
     DateTime _initDate;
     bool _showErrors = false;
+    bool _touched = false;
 
 private:
     void setText(QString& field, const QString& text);

@@ -74,6 +74,7 @@ void EventEditModel::setRateText(const QString& text)
     if (text == _rate)
         return;
     _rate = text;
+    _touched = true;
     Q_EMIT changed();
 }
 

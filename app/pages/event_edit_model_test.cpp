@@ -173,9 +173,11 @@ TEST(EventEditModel, ABlockedSaveSaysWhyAndFieldsSayNumberAsTyped)
     EXPECT_EQ(p->valueMessage(), "Number");
 
     auto opening = page(entry(T::created, 5000, {}, {}, 4.0));
+    EXPECT_EQ(opening->shownBlockedReason(), "") << "a page just opened says nothing";
     opening->setRateText("4,5%");
     EXPECT_EQ(opening->rateMessage(), "Number");
     EXPECT_EQ(opening->saveBlockedReason(), "Rate % p.a. needs a number.");
+    EXPECT_EQ(opening->shownBlockedReason(), "Rate % p.a. needs a number.");
     EXPECT_EQ(page(entry(T::deposit, 1))->rateMessage(), "") << "only the opening entry has a rate field";
 }
 

@@ -71,8 +71,10 @@ void RecordEventModel::setBalanceText(const QString& text)
     if (text == _balance)
         return;
     _balance = text;
-    if (!_syncing)
+    if (!_syncing) {
         _balanceEdited = true;
+        _touched = true;
+    }
     Q_EMIT balanceTextChanged();
     Q_EMIT changed();
 }

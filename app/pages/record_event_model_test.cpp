@@ -213,8 +213,19 @@ TEST(RecordEventModel, FieldsSayNumberAsTypedAndABlockedSaveSaysWhy)
     // An empty required field says nothing until Save is tried.
     RecordEventModel untouched(account(AccountType::savings, 1000), ignoring());
     EXPECT_EQ(untouched.valueMessage(), "");
+    EXPECT_EQ(untouched.shownBlockedReason(), "");
     EXPECT_FALSE(QCoro::waitFor(untouched.save()));
     EXPECT_EQ(untouched.valueMessage(), "Number");
+    EXPECT_EQ(untouched.shownBlockedReason(), "Base interest needs a number.");
+
+    // Typed and taken back, or a balance typed over: the reason shows at once.
+    RecordEventModel cleared(account(AccountType::savings, 1000), ignoring());
+    cleared.setValueText("1");
+    cleared.setValueText("");
+    EXPECT_EQ(cleared.shownBlockedReason(), "Base interest needs a number.");
+    RecordEventModel balanceTyped(account(AccountType::savings, 1000), ignoring());
+    balanceTyped.setBalanceText("x");
+    EXPECT_EQ(balanceTyped.shownBlockedReason(), "Base interest needs a number.");
 }
 
 TEST(RecordEventModel, TouchingTheBalanceFieldStopsTheSync)

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tessary {
 
 using money_format::formatMoney;
@@ -16,14 +18,12 @@ AccountTotals AccountTotals::of(const QList<Account>& accounts, const DateTime& 
     AccountTotals t;
     for (const Account& account : accounts) {
         ++t.count;
-        const auto native = PortfolioService::nativeValue(account);
-        const auto aud = native ? ExchangeService::toAud(account.currency(), *native) : std::nullopt;
-        const auto fy = ExchangeService::toAud(account.currency(), account.interestFY(now));
-        if (!aud || !fy) {
+        if (awaitsPricesOrRates(account)) {
             ++t.awaiting;
         } else {
-            t.fy += *fy;
-            t.total += *aud;
+            // A value in AUD means a rate for the currency, so the interest converts too.
+            t.fy += ExchangeService::toAud(account.currency(), account.interestFY(now)).value_or(0.0);
+            t.total += PortfolioService::audValue(account).value_or(0.0);
         }
         if (account.type() != AccountType::offset) {
             const auto monthly = PortfolioService::estimatedMonthly(account);
@@ -34,6 +34,16 @@ AccountTotals AccountTotals::of(const QList<Account>& accounts, const DateTime& 
             t.foreign = true;
     }
     return t;
+}
+
+bool AccountTotals::awaitsPricesOrRates(const Account& account)
+{
+    return !PortfolioService::audValue(account);
+}
+
+int AccountTotals::awaitingCount(const QList<Account>& openAccounts)
+{
+    return int(std::count_if(openAccounts.begin(), openAccounts.end(), awaitsPricesOrRates));
 }
 
 QString AccountTotals::countText() const

@@ -17,6 +17,10 @@ struct AccountTotals {
     bool foreign = false;
 
     static AccountTotals of(const QList<Account>& accounts, const DateTime& now = DateTime::now());
+    // The one rule of the Accounts bar and the Charts summary: an open account awaits prices/rates
+    // while its current value in AUD cannot be worked out (no price, or no rate for its currency).
+    static bool awaitsPricesOrRates(const Account& account);
+    static int awaitingCount(const QList<Account>& openAccounts);
 
     QString countText() const;
     QString monthlyText() const; // empty unless the monthly total is above zero

@@ -171,6 +171,7 @@ void ChartsScreenModel::computed()
     }
     _series = std::move(c.series);
     _totals = std::move(c.totals);
+    _awaiting = AccountTotals::awaitingCount(_state ? _state->openAccounts() : QList<Account>());
     _income = std::move(c.income);
     layout();
 }
@@ -317,12 +318,14 @@ void ChartsScreenModel::layoutTotal()
                     (change > 0   ? QStringLiteral(", up ") + aud(change) + QLatin1Char(' ') + since
                      : change < 0 ? QStringLiteral(", down ") + aud(-change) + QLatin1Char(' ') + since
                                   : QStringLiteral(", unchanged ") + since);
-    if (last.awaiting > 0)
-        _totalSummary += QStringLiteral(" (%1 awaiting prices/rates left out)").arg(last.awaiting);
+    if (_awaiting > 0)
+        _totalSummary += QStringLiteral(" (%1 awaiting prices/rates left out)").arg(_awaiting);
 
+    // The legend names what is drawn: a type whose accounts have no value in AUD here is not.
     QList<int> types;
     for (const Line& line : lines)
-        if (!types.contains(typeIndex(line.series->type)))
+        if (!types.contains(typeIndex(line.series->type))
+            && std::any_of(line.values.begin(), line.values.end(), [](const auto& v) { return v.has_value(); }))
             types.append(typeIndex(line.series->type));
     std::sort(types.begin(), types.end());
     for (int t : types)

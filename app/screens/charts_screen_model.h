@@ -150,6 +150,7 @@ private:
 
     QList<AccountSeries> _series;
     PortfolioTotals _totals;
+    int _awaiting = 0; // open accounts awaiting prices/rates, by the Accounts bar's rule
     IncomeByYear _income;
 
     chart::Frame _frame;

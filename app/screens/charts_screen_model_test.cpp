@@ -1,4 +1,5 @@
 #include "app/screens/account_chart_model.h"
+#include "app/screens/account_total_bar_model.h"
 #include "app/screens/charts_screen_model.h"
 #include "app/services/exchange_service.h"
 
@@ -74,6 +75,28 @@ struct ChartsFixture : ::testing::Test {
 };
 
 } // namespace
+
+// One rule for both screens: an account without entries or without a rate awaits, on Charts as
+// on the Accounts bar; the legend lists only what is drawn.
+TEST(ChartsAndAccounts, CountTheSameAccountsAwaitingAndDrawWhatTheyList)
+{
+    ExchangeService::setRates(RateTable{{"USD", 0.65}});
+    AppProvider state;
+    QList<Account> accounts = portfolio();
+    accounts.append(account("Just opened", AccountType::shares, {}));
+    state.importAccounts(accounts);
+    state.setStartupPhase(StartupPhase::ready);
+    ChartsScreenModel model{&state};
+    model.setNow(kNow);
+    settle(model);
+    EXPECT_EQ(AccountTotals::of(state.openAccounts(), kNow).countText(), "4 accounts (2 awaiting prices/rates)");
+    EXPECT_TRUE(model.totalSummary().endsWith("(2 awaiting prices/rates left out)")) << model.totalSummary().toStdString();
+    QStringList legend;
+    for (const QVariant& entry : model.legend())
+        legend << entry.toMap().value("name").toString();
+    EXPECT_FALSE(legend.contains(label(AccountType::transaction))) << "the rupiah account has no value in AUD";
+    EXPECT_TRUE(legend.contains(label(AccountType::savings)));
+}
 
 TEST_F(ChartsFixture, SummariesSayTheTotalAndItsMoveOverThePeriod)
 {

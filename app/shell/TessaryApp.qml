@@ -100,7 +100,7 @@ ApplicationWindow {
     Connections {
         target: SolidMessages
         function onShown(text, durationMs, tone, actionLabel) {
-            messages.show(text, durationMs, tone === SolidMessages.error, actionLabel)
+            messages.show(text, durationMs, tone, actionLabel)
         }
         function onHidden() { messages.hide() }
     }

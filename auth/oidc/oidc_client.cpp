@@ -38,6 +38,8 @@ const QString tokensKey = QStringLiteral("oidc_tokens");
 QPointer<LoopbackListener> postLogoutListener;
 // The listener of the login waiting for its redirect, so that a cancel can end the wait.
 QPointer<LoopbackListener> loginListener;
+// The login page the browser was sent to, while the login waits for its redirect.
+QUrl pendingLoginPage;
 
 // What the browser page says about a login that failed after its redirect arrived.
 QString failureInWords(const std::exception_ptr& failure)
@@ -226,9 +228,11 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     authorization.setQuery(QString::fromLatin1(query.toString(QUrl::FullyEncoded).toLatin1().replace("+", "%2B")));
 
     if (!openBrowser(authorization))
-        throw OidcException(QStringLiteral("Could not open the browser for the login."));
+        throw BrowserNotOpenedException();
 
+    pendingLoginPage = authorization;
     const std::optional<QUrlQuery> redirect = co_await listener.waitForRedirect(_settings.loginTimeout);
+    pendingLoginPage.clear();
     if (!redirect) {
         if (listener.isListening())
             qWarning().noquote() << "OidcClient: no login redirect within"
@@ -250,6 +254,11 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     }
     listener.finish(true, QStringLiteral("You are logged in. You can close this window and return to Tessary."));
     co_return std::optional<OidcUser>(_user);
+}
+
+QUrl OidcClient::pendingLoginAddress()
+{
+    return loginListener ? pendingLoginPage : QUrl();
 }
 
 void OidcClient::cancelPendingLogin()

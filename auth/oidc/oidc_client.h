@@ -93,6 +93,8 @@ public:
     QCoro::Task<std::optional<OidcUser>> loginAuthorizationCodeFlow();
     // Ends the wait of the login in progress at once (it then gives nothing) and frees its port.
     static void cancelPendingLogin();
+    // The provider's login page the browser was sent to, while that login waits; empty otherwise.
+    static QUrl pendingLoginAddress();
     // The tokens a client keeps in `store` (the client's own namespace), without a client.
     static QCoro::Task<void> removeStoredTokens(std::shared_ptr<platform::SecureStore> store);
     // Nothing when there is no refresh token or the provider refuses it.

@@ -23,6 +23,16 @@ public:
     }
 };
 
+// No browser could be started for the login page.
+class BrowserNotOpenedException : public OidcException {
+public:
+    BrowserNotOpenedException()
+        : OidcException(QStringLiteral("No browser could be opened for the login. Set a default web browser on "
+                                       "this computer and try again."))
+    {
+    }
+};
+
 // The provider answered with an OAuth error ("invalid_grant", "access_denied", …).
 class OidcProtocolException : public OidcException {
 public:

@@ -340,15 +340,23 @@ TEST_F(LoginTest, FailedLoginsSayWhyAndStoreNothing)
 
 TEST_F(LoginTest, CancelEndsTheBrowserWaitAndFreesThePort)
 {
-    // The user presses Cancel while the browser shows the provider's page.
+    // The user presses Cancel while the browser shows the provider's page; meanwhile the login
+    // tells which page that is (for copying it by hand).
     struct CancellingBrowser : platform::UrlLauncher {
-        bool openUrl(const QUrl&) override
+        QUrl opened;
+        QUrl pendingWhileWaiting;
+        bool openUrl(const QUrl& url) override
         {
-            QTimer::singleShot(std::chrono::milliseconds(200), [] { OidcClient::cancelPendingLogin(); });
+            opened = url;
+            QTimer::singleShot(std::chrono::milliseconds(200), [this] {
+                pendingWhileWaiting = OidcClient::pendingLoginAddress();
+                OidcClient::cancelPendingLogin();
+            });
             return true;
         }
     };
-    platform::PlatformServices::provide<platform::UrlLauncher>(std::make_shared<CancellingBrowser>());
+    auto browser = std::make_shared<CancellingBrowser>();
+    platform::PlatformServices::provide<platform::UrlLauncher>(browser);
     SolidAuthManager manager(config());
     bool cancelled = false;
     try {
@@ -357,6 +365,9 @@ TEST_F(LoginTest, CancelEndsTheBrowserWaitAndFreesThePort)
         cancelled = QString::fromUtf8(e.what()).contains("Login cancelled or failed.");
     }
     EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(browser->opened.isEmpty());
+    EXPECT_EQ(browser->pendingWhileWaiting, browser->opened);
+    EXPECT_TRUE(OidcClient::pendingLoginAddress().isEmpty()) << "nothing once the login has ended";
     QTcpServer next;
     EXPECT_TRUE(next.listen(QHostAddress::LocalHost, 4400)) << next.errorString().toStdString();
     next.close();

@@ -112,15 +112,32 @@ QCoro::Task<QString> fetchProfile(QString webId)
 
 QCoro::Task<std::optional<LoginResult>> solidAuthenticate(QString server, QString oidcClientId, QStringList redirectUris)
 {
+    LoginAttempt attempt = co_await solidAuthenticateAttempt(server, oidcClientId, redirectUris);
+    co_return std::move(attempt.result);
+}
+
+QCoro::Task<LoginAttempt> solidAuthenticateAttempt(QString server, QString oidcClientId, QStringList redirectUris)
+{
     co_await auth::chooseSecureStorageOptions();
     std::exception_ptr failure;
+    LoginAttempt attempt;
     try {
-        co_return co_await authenticate(server, oidcClientId, redirectUris);
+        attempt.result = co_await authenticate(server, oidcClientId, redirectUris);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        co_return attempt;
     qWarning().noquote() << "Solid Authenticate Failed: " + messageOf(failure);
-    co_return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const auth::OidcProtocolException& e) {
+        attempt.refusal = QString::fromStdString(e.what());
+    } catch (const auth::BrowserNotOpenedException& e) {
+        attempt.refusal = QString::fromStdString(e.what());
+    } catch (...) {
+    }
+    co_return attempt;
 }
 
 QCoro::Task<void> prewarmSolidAuthenticate(QString oidcClientId, QStringList redirectUris)

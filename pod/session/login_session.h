@@ -17,9 +17,18 @@ struct LoginResult {
     QString profile;
 };
 
+// A login's end: its result, or for a login the browser or the provider refused, their words
+// ("The login was cancelled in the browser.").
+struct LoginAttempt {
+    std::optional<LoginResult> result;
+    QString refusal;
+};
+
 // Signs in through the browser (or hands back the stored login); never raises: failures are
 // logged and give nothing.
 QCoro::Task<std::optional<LoginResult>> solidAuthenticate(QString server, QString oidcClientId, QStringList redirectUris);
+// The same, keeping the words of a refusal.
+QCoro::Task<LoginAttempt> solidAuthenticateAttempt(QString server, QString oidcClientId, QStringList redirectUris);
 // Does the slow preparations of a login to the default server ahead of time; never raises.
 QCoro::Task<void> prewarmSolidAuthenticate(QString oidcClientId, QStringList redirectUris);
 // A custom-scheme address when there is one, else the first; throws std::invalid_argument for none.

@@ -264,6 +264,12 @@ class Run:
         a = self.app
         a.press("About Tessary")
         a.wait(name="More Info")
+        if not suffix:
+            # One version string: the one `--version` prints, in the about box and the title bar.
+            version = subprocess.run([self.args.app, "--version"], capture_output=True, text=True,
+                                     check=True).stdout.split()[-1]
+            a.wait(name=version, timeout=5)
+            a.wait(name="Version " + version, role="push button", timeout=5)
         self.shot("about" + suffix)
         a.press("Close")
         a.wait_gone(name="More Info")

@@ -14,10 +14,12 @@ trap cleanup EXIT
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tessary-e2e.XXXXXX")"
 trap 'cleanup; rm -rf "$work"' EXIT
-# The program's single-instance socket lives in TMPDIR: keep it apart from any other tessary running
-# on this machine.
-mkdir -p "$work/tmp"
+# The program's single-instance socket lives in XDG_RUNTIME_DIR (in TMPDIR without one): both our
+# own, apart from any other tessary running on this machine.
+mkdir -p "$work/tmp" "$work/run"
+chmod 700 "$work/run"
 export TMPDIR="$work/tmp"
+export XDG_RUNTIME_DIR="$work/run"
 
 # A display of our own; -displayfd tells which number the server took.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

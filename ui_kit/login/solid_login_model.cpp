@@ -204,6 +204,14 @@ SolidLoginModel::SolidLoginModel(QObject* parent)
     connect(&_browserHint, &QTimer::timeout, this, [] {
         messages().show(QStringLiteral("Please complete the login process in your browser..."), 15000);
     });
+    // A browser that opened somewhere else, or not at all: the address to open by hand.
+    _linkOffer.setSingleShot(true);
+    _linkOffer.setInterval(linkOfferDelayMs);
+    connect(&_linkOffer, &QTimer::timeout, this, [this] {
+        const QUrl page = auth::OidcClient::pendingLoginAddress();
+        if (_busyDialog && !page.isEmpty())
+            _busyDialog->offerLink(page.toString(QUrl::FullyEncoded));
+    });
 }
 
 SolidLoginModel::~SolidLoginModel()
@@ -465,6 +473,7 @@ void SolidLoginModel::cancelLogin()
     _dialogCanceled = true;
     closeBusyDialog();
     _browserHint.stop();
+    _linkOffer.stop();
     messages().hideCurrent();
     // The browser wait ends now and the redirect port is free for the next try.
     auth::OidcClient::cancelPendingLogin();
@@ -541,12 +550,15 @@ QCoro::Task<void> SolidLoginModel::handleLogin(QString server)
         });
         SolidLoginBrowserFocus::start(_page);
         _browserHint.start();
+        _linkOffer.start();
     }
-    const std::optional<pod::LoginResult> result = co_await pod::solidAuthenticate(server, _oidcClientId, _redirectUris);
+    const pod::LoginAttempt attempt = co_await pod::solidAuthenticateAttempt(server, _oidcClientId, _redirectUris);
+    const std::optional<pod::LoginResult>& result = attempt.result;
     SolidLoginBrowserFocus::stop();
     if (!self)
         co_return;
     _browserHint.stop();
+    _linkOffer.stop();
     if (_dialogCanceled) {
         setBusy(false);
         co_return;
@@ -573,6 +585,8 @@ QCoro::Task<void> SolidLoginModel::handleLogin(QString server)
                 + QStringLiteral(" Another program on this computer is using port %1, where the login receives the "
                                  "browser's answer. Close that program and try again.")
                       .arg(redirect.port(80));
+        } else if (!attempt.refusal.isEmpty()) {
+            message = prefix + QLatin1Char(' ') + attempt.refusal;
         } else {
             message = co_await failureMessage(prefix, server);
         }

@@ -70,6 +70,9 @@ class SolidLoginModel : public QObject {
     Q_PROPERTY(QString serverTooltip READ serverTooltip CONSTANT)
 
 public:
+    // How long the login waits for the browser before offering its address to copy.
+    static constexpr int linkOfferDelayMs = 4000;
+
     explicit SolidLoginModel(QObject* parent = nullptr);
     ~SolidLoginModel() override;
 
@@ -169,6 +172,7 @@ private:
     QPointer<QQuickItem> _page;
     QPointer<SolidBusyDialog> _busyDialog;
     QTimer _browserHint;
+    QTimer _linkOffer;
 };
 
 // The structure test's findings as the setup screen reads them ("folders", "files",

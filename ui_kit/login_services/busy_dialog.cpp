@@ -1,5 +1,8 @@
 #include "ui_kit/login_services/busy_dialog.h"
 
+#include "platform/clipboard.h"
+#include "platform/platform_services.h"
+
 #include <QDebug>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -13,6 +16,21 @@ SolidBusyDialog::SolidBusyDialog(QObject* popup, std::function<void()> onCancel)
     , _onCancel(std::move(onCancel))
 {
     connect(popup, SIGNAL(cancelled()), this, SLOT(onCancelled()));
+    connect(popup, SIGNAL(copyLinkRequested()), this, SLOT(onCopyLink()));
+}
+
+void SolidBusyDialog::offerLink(const QString& address)
+{
+    if (_popup)
+        _popup->setProperty("link", address);
+}
+
+void SolidBusyDialog::onCopyLink()
+{
+    if (!_popup || !platform::PlatformServices::has<platform::Clipboard>())
+        return;
+    platform::PlatformServices::get<platform::Clipboard>()->setText(_popup->property("link").toString());
+    _popup->setProperty("linkCopied", true);
 }
 
 void SolidBusyDialog::onCancelled()

@@ -18,9 +18,12 @@ public:
     static QPointer<SolidBusyDialog> show(QPointer<QQuickItem> context, const QString& message,
                                           std::function<void()> onCancel);
     void close();
+    // Shows `address` with "Copy the link", which puts it on the clipboard.
+    void offerLink(const QString& address);
 
 private Q_SLOTS:
     void onCancelled();
+    void onCopyLink();
 
 private:
     SolidBusyDialog(QObject* popup, std::function<void()> onCancel);

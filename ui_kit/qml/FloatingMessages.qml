@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tessary.UiKit
 
 // Short confirmations and failures, floating at the bottom of the window, each closed by a timer
-// after its fixed duration (or by its action).
+// after its fixed duration (or by its action). `tone` is a SolidMessages tone.
 Item {
     id: host
     objectName: "floatingMessages"
@@ -12,9 +12,9 @@ Item {
     readonly property int defaultDuration: 3000
     readonly property string current: popup.visible ? popup.message : ""
 
-    function show(message, duration, isError, actionLabel) {
+    function show(message, duration, tone, actionLabel) {
         popup.message = message
-        popup.isError = isError === true
+        popup.tone = tone === undefined ? SolidMessages.Tone.plain : tone
         popup.actionLabel = actionLabel === undefined ? "OK" : actionLabel
         closer.interval = duration === undefined ? defaultDuration : duration
         popup.open()
@@ -37,7 +37,11 @@ Item {
         objectName: "floatingMessage"
 
         property string message
-        property bool isError: false
+        property int tone: SolidMessages.Tone.plain
+        readonly property bool isError: tone === SolidMessages.Tone.error
+        readonly property bool isSuccess: tone === SolidMessages.Tone.success
+        readonly property color foreground: isError ? SolidTheme.onErrorContainer
+                                          : isSuccess ? SolidTheme.onSuccessContainer : SolidTheme.inverseOnSurface
         property string actionLabel: "OK"
 
         parent: host
@@ -49,8 +53,10 @@ Item {
         onClosed: closer.stop()
 
         background: Rectangle {
+            objectName: "floatingMessageSurface"
             radius: 4
-            color: popup.isError ? SolidTheme.errorContainer : SolidTheme.inverseSurface
+            color: popup.isError ? SolidTheme.errorContainer
+                 : popup.isSuccess ? SolidTheme.successContainer : SolidTheme.inverseSurface
         }
         contentItem: RowLayout {
             spacing: 8
@@ -60,7 +66,7 @@ Item {
                 text: popup.message
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
-                color: popup.isError ? SolidTheme.onErrorContainer : SolidTheme.inverseOnSurface
+                color: popup.foreground
             }
             M3Button {
                 id: action
@@ -68,7 +74,7 @@ Item {
                 Layout.rightMargin: 8
                 visible: popup.actionLabel !== ""
                 kind: "text"
-                contentColor: popup.isError ? SolidTheme.onErrorContainer : SolidTheme.inversePrimary
+                contentColor: popup.isError || popup.isSuccess ? popup.foreground : SolidTheme.inversePrimary
                 text: popup.actionLabel
                 onClicked: popup.close()
             }

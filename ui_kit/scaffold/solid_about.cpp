@@ -98,9 +98,11 @@ QString SolidAboutModel::displayName() const
 QString SolidAboutModel::versionText() const
 {
     const QString version = programVersion();
-    if (version.isEmpty())
-        return QStringLiteral("1.0.0");
-    const QString build = programBuild();
+    return version.isEmpty() ? QStringLiteral("1.0.0") : fullVersion(version, programBuild());
+}
+
+QString SolidAboutModel::fullVersion(const QString& version, const QString& build)
+{
     return build.isEmpty() ? version : version + QLatin1Char('+') + build;
 }
 

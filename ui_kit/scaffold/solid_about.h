@@ -36,7 +36,7 @@ public:
 
     // The configured name, else the program's, else "Application".
     QString displayName() const;
-    // version + "+" + build number (no "+" without a build number), else "1.0.0".
+    // fullVersion() of the program's, else "1.0.0".
     QString versionText() const;
     QString legalText() const;
     QString descriptionMarkdown() const;
@@ -50,6 +50,8 @@ public:
     // The program's version and build number (empty when there is no package information).
     static QString programVersion();
     static QString programBuild();
+    // The one version string the program shows: version + "+" + build (no "+" without a build).
+    static QString fullVersion(const QString& version, const QString& build);
 
 Q_SIGNALS:
     void changed();

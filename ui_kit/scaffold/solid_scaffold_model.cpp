@@ -97,7 +97,7 @@ SolidScaffoldModel::SolidScaffoldModel(std::shared_ptr<platform::PreferencesStor
     const QString version = SolidAboutModel::programVersion();
     if (version.isEmpty())
         qWarning().noquote() << "Error loading app version: no version known";
-    _version = version;
+    _version = version.isEmpty() ? version : SolidAboutModel::fullVersion(version, SolidAboutModel::programBuild());
     rebuildLayout();
 }
 
@@ -437,17 +437,26 @@ SolidAppBarActionItems SolidScaffoldModel::bootstrappedLayout() const
     return AppBarActions::bootstrap(stored, known);
 }
 
+void SolidScaffoldModel::componentComplete()
+{
+    _complete = true;
+    rebuildLayout();
+}
+
 void SolidScaffoldModel::rebuildLayout()
 {
     _layout = bootstrappedLayout();
     Q_EMIT actionsChanged();
-    if (_layout == preferences().appBarActions() || _handOverPending)
+    if (!_complete || _layout == preferences().appBarActions() || _handOverPending)
         return;
     // Handed over after the current frame, from the state of that moment: the app's actions are
     // bound in one by one, and the user may change the layout meanwhile.
     _handOverPending = true;
     QTimer::singleShot(0, this, [this] {
         _handOverPending = false;
+        // Made from QML: the constructor's layout waits for componentComplete().
+        if (!_complete)
+            return;
         const SolidAppBarActionItems layout = bootstrappedLayout();
         if (layout != preferences().appBarActions())
             preferences().setAppBarActions(layout);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -24,8 +25,9 @@ class SolidPreferencesNotifier;
 // The frame's rules and texts: which navigation shows at the frame's width, the remembered page,
 // and the words of the title bar, the status bar and the drawer tiles for the login, key and theme
 // state it is given. QML binds the state in and lays the frame out from the answers.
-class SolidScaffoldModel : public QObject {
+class SolidScaffoldModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY layoutChanged)
     Q_PROPERTY(int pageCount READ pageCount WRITE setPageCount NOTIFY layoutChanged)
@@ -104,6 +106,11 @@ public:
     SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, QObject* parent = nullptr);
     SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, SolidPreferencesNotifier* preferences,
                        QObject* parent = nullptr);
+
+    // The layout goes to the preferences only once every initial binding is in: a frame made
+    // asynchronously binds its actions some turns after it exists.
+    void classBegin() override { _complete = false; }
+    void componentComplete() override;
 
     qreal width() const { return _width; }
     void setWidth(qreal width);
@@ -245,6 +252,9 @@ private:
     bool _themeToggle = true;
     SolidAppBarActionItems _layout;
     bool _handOverPending = false;
+    // False while QML is still setting the initial bindings (an asynchronous creation spreads them
+    // over several turns of the event loop).
+    bool _complete = true;
     QString _version;
     QString _changeLogUrl;
     bool _showVersion = true;

@@ -49,6 +49,7 @@ TEST(Contrast, KitRolePairsAreReadableInBothSchemes)
         {"tips, floating messages", &ColorScheme::inverseOnSurface, &ColorScheme::inverseSurface, text},
         {"floating message action", &ColorScheme::inversePrimary, &ColorScheme::inverseSurface, text},
         {"success figures", &ColorScheme::success, &ColorScheme::surface, text},
+        {"success floating messages", &ColorScheme::onSuccessContainer, &ColorScheme::successContainer, text},
         {"field outline", &ColorScheme::outline, &ColorScheme::surface, large},
         {"field outline in dialogs", &ColorScheme::outline, &ColorScheme::surfaceContainerHigh, large},
         {"focus ring", &ColorScheme::secondary, &ColorScheme::surface, large},

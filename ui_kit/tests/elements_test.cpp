@@ -3,6 +3,7 @@
 #include "ui_kit/elements/date_picker_range.h"
 #include "ui_kit/elements/emacs_keys.h"
 #include "ui_kit/elements/tips.h"
+#include "ui_kit/navigation/solid_messages.h"
 
 #include <QSignalSpy>
 
@@ -249,8 +250,13 @@ Item { FloatingMessages { objectName: "messages" } }
     auto* messages = root->findChild<QQuickItem*>("messages");
     ASSERT_NE(messages, nullptr);
     QMetaObject::invokeMethod(messages, "show", Q_ARG(QVariant, "Saved"), Q_ARG(QVariant, 300),
-                              Q_ARG(QVariant, false), Q_ARG(QVariant, "OK"));
+                              Q_ARG(QVariant, int(tessary::ui::SolidMessages::Tone::success)), Q_ARG(QVariant, "OK"));
     EXPECT_EQ(messages->property("current").toString(), "Saved");
+    // A success is told apart by its colour, not only its words.
+    QObject* theme = engine->singletonInstance<QObject*>(qmlTypeId("Tessary.UiKit", 1, 0, "SolidTheme"));
+    auto* surface = root->findChild<QQuickItem*>("floatingMessageSurface");
+    ASSERT_TRUE(theme && surface);
+    EXPECT_EQ(surface->property("color"), theme->property("successContainer"));
     QTest::qWait(150);
     EXPECT_EQ(messages->property("current").toString(), "Saved");
     EXPECT_TRUE(waitUntil([&] { return messages->property("current").toString().isEmpty(); }, 1000ms));

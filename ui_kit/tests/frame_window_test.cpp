@@ -8,6 +8,7 @@
 #include "ui_kit/window/solid_window_size.h"
 
 #include <QProcess>
+#include <QQmlIncubationController>
 #include <QTemporaryDir>
 
 namespace {
@@ -30,6 +31,37 @@ SolidScaffold {
     Component { id: page; Item {} }
 }
 )";
+
+// The frame as the program makes it: asynchronously, with its actions bound from outside.
+const QByteArray kLoadedFrame = R"(
+import QtQuick
+import Tessary.UiKit
+Item {
+    property alias loaded: loader.active
+    readonly property bool ready: loader.status === Loader.Ready
+    property var frameActions: [{ icon: "refresh", label: "Refresh from Pod" }]
+    Loader {
+        id: loader
+        anchors.fill: parent
+        asynchronous: true
+        sourceComponent: SolidScaffold {
+            title: "Tessary"
+            pages: [{ title: "Accounts", icon: "account_balance", tooltip: "**Accounts**", component: page }]
+            actions: frameActions
+            Component { id: page; Item {} }
+        }
+    }
+}
+)";
+
+// Creation in small slices, one per turn of the event loop, as on a busy start.
+class SlicedIncubation : public QObject, public QQmlIncubationController {
+public:
+    SlicedIncubation() { startTimer(0); }
+
+protected:
+    void timerEvent(QTimerEvent*) override { incubateFor(1); }
+};
 
 bool shown(QQuickItem* item)
 {
@@ -220,6 +252,46 @@ TEST_F(FrameWindow, ADragReorderSurvivesARestart)
                     {"--gtest_filter=FrameWindow.DISABLED_RestartedFrameKeepsTheOrder", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(restarted.waitForFinished(60000));
     EXPECT_EQ(restarted.exitCode(), 0);
+}
+
+// A first start with no stored layout, then a logout and login (the frame made anew).
+TEST_F(FrameWindow, AFreshInstallOrdersTheButtonsOfAnAsynchronouslyMadeFrame)
+{
+    QTemporaryDir fresh;
+    QProcess firstStart;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TESSARY_FRAME_TEST_CONFIG", fresh.path());
+    firstStart.setProcessEnvironment(env);
+    firstStart.setProcessChannelMode(QProcess::ForwardedChannels);
+    firstStart.start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=FrameWindow.DISABLED_FirstStartMadeAsynchronously", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(firstStart.waitForFinished(60000));
+    EXPECT_EQ(firstStart.exitCode(), 0);
+}
+
+// Run only by the test above, in a process of its own over an empty preferences file.
+TEST_F(FrameWindow, DISABLED_FirstStartMadeAsynchronously)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("TESSARY_FRAME_TEST_CONFIG"));
+    SlicedIncubation incubation;
+    engine->setIncubationController(&incubation);
+    window->resize(1000, 900);
+    std::unique_ptr<QQuickItem> root(load(kLoadedFrame));
+    ASSERT_NE(root, nullptr);
+    const QStringList expected{"themeButton", "action_0", "aboutButton"};
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "after logout and login");
+        ASSERT_TRUE(waitUntil([&] { return root->property("ready").toBool() && barOrder().size() == 3; }));
+        QTest::qWait(50);
+        EXPECT_EQ(barOrder(), expected) << barOrder().join(",").toStdString();
+        QStringList stored;
+        for (const ui::SolidAppBarActionItem& i : ui::SolidPreferencesNotifier::instance().appBarActions())
+            stored << i.id;
+        EXPECT_EQ(stored, (QStringList{"theme_toggle", "action_0", "about"}));
+        root->setProperty("loaded", false);
+        QTest::qWait(50);
+        root->setProperty("loaded", true);
+    }
 }
 
 // Run only by the test above, in a process of its own.

@@ -46,6 +46,8 @@ ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
         s.surfaceContainerHigh = n1.tone(17);
         s.surfaceContainerHighest = n1.tone(22);
         s.success = 0xFF66BB6A;
+        s.successContainer = 0xFF1B5E20;
+        s.onSuccessContainer = 0xFFC8E6C9;
     } else {
         s.primary = a1.tone(40);
         s.onPrimary = a1.tone(100);
@@ -77,6 +79,8 @@ ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
         s.surfaceContainerHigh = n1.tone(92);
         s.surfaceContainerHighest = n1.tone(90);
         s.success = 0xFF2E7D32;
+        s.successContainer = 0xFFC8E6C9;
+        s.onSuccessContainer = 0xFF1B5E20;
     }
     return s;
 }

@@ -42,6 +42,8 @@ struct ColorScheme {
     QRgb surfaceContainerHigh; // raised surfaces: dialogs
     QRgb surfaceContainerHighest; // the switch's track, filled fields
     QRgb success;
+    QRgb successContainer; // success messages
+    QRgb onSuccessContainer;
 
     static ColorScheme fromSeed(QRgb seed, bool dark);
 };
@@ -83,6 +85,8 @@ class SolidTheme : public QObject {
     Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
     Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
     Q_PROPERTY(QColor success READ success NOTIFY changed)
+    Q_PROPERTY(QColor successContainer READ successContainer NOTIFY changed)
+    Q_PROPERTY(QColor onSuccessContainer READ onSuccessContainer NOTIFY changed)
     Q_PROPERTY(QColor mutedText READ onSurfaceVariant NOTIFY changed)
 
 public:
@@ -125,6 +129,8 @@ public:
     QColor surfaceContainerHigh() const { return QColor::fromRgb(scheme().surfaceContainerHigh); }
     QColor surfaceContainerHighest() const { return QColor::fromRgb(scheme().surfaceContainerHighest); }
     QColor success() const { return QColor::fromRgb(scheme().success); }
+    QColor successContainer() const { return QColor::fromRgb(scheme().successContainer); }
+    QColor onSuccessContainer() const { return QColor::fromRgb(scheme().onSuccessContainer); }
 
 Q_SIGNALS:
     void changed();

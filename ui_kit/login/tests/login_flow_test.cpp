@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -284,6 +285,48 @@ TEST_F(LoginFlow, APortTakenByAnotherProgramIsNamed)
     EXPECT_TRUE(agent->openedUrls().isEmpty());
     EXPECT_FALSE(shownTexts().filter("Another program on this computer is using port 4400").isEmpty())
         << shownTexts().join('|').toStdString();
+}
+
+// A refusal the login can name is said in its words, not guessed at from the network.
+TEST_F(LoginFlow, ADeniedConsentOrNoBrowserIsSaidInWords)
+{
+    struct NoBrowser : platform::UrlLauncher {
+        bool openUrl(const QUrl&) override { return false; }
+    };
+    const auto denyConsent = [](QUrl url) {
+        QUrlQuery query(url);
+        query.removeAllQueryItems("code");
+        query.removeAllQueryItems("iss");
+        query.addQueryItem("error", "access_denied");
+        url.setQuery(query);
+        return url;
+    };
+    const struct {
+        const char* what;
+        bool browser;
+        const char* words;
+    } cases[] = {
+        {"consent denied", true, "The login was cancelled in the browser."},
+        {"no browser", false, "No browser could be opened for the login."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoginAgent::Options options;
+        options.tamperRedirect = denyConsent;
+        useAgent(options);
+        if (!c.browser)
+            platform::PlatformServices::provide<platform::UrlLauncher>(std::make_shared<NoBrowser>());
+        spy->clear();
+        diagnosed.clear();
+        auto model = page();
+        runSync(model->performLogin());
+        EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::login);
+        const QStringList said = shownTexts().filter(QString::fromLatin1(c.words));
+        ASSERT_EQ(said.size(), 1) << shownTexts().join('|').toStdString();
+        EXPECT_TRUE(said.first().startsWith("Unable to authenticate with ")) << said.first().toStdString();
+        EXPECT_TRUE(diagnosed.isEmpty());
+        EXPECT_FALSE(model->busy());
+    }
 }
 
 TEST_F(LoginFlow, WithoutStaySignedInTheNextStartForgetsTheLoginAndTheKey)

@@ -134,14 +134,36 @@ TEST_F(LoginPage, TheThemeButtonTogglesTheMode)
 
 TEST_F(LoginPage, TheBusyDialogsCancelClosesItAndRunsTheCancel)
 {
+    struct MemoryClipboard : platform::Clipboard {
+        QString value;
+        QString text() const override { return value; }
+        void setText(const QString& text) override { value = text; }
+    };
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    platform::PlatformServices::provide<platform::Clipboard>(clipboard);
     bool cancelled = false;
     QPointer<SolidBusyDialog> busy = SolidBusyDialog::show(page, QStringLiteral("Logging in..."), [&] { cancelled = true; });
     ASSERT_TRUE(busy);
     QObject* popup = openPopup("busyDialog");
     ASSERT_NE(popup, nullptr);
+    const auto inDialog = [&](const char* name) { return findItem(window->contentItem(), QString::fromLatin1(name)); };
+    const auto shown = [](QQuickItem* i) { return i && i->isVisible() && i->width() > 0; };
+    EXPECT_FALSE(shown(inDialog("busyCopyLinkButton"))) << "no address before the login has waited";
     // A click outside does not close it.
     clickOutside();
     EXPECT_TRUE(popup->property("visible").toBool());
+
+    // The login page's address, to open by hand when no browser came up.
+    const QString address = "http://localhost:3000/.oidc/auth?client_id=x&state=y";
+    busy->offerLink(address);
+    ASSERT_TRUE(waitUntil([&] { return shown(inDialog("busyCopyLinkButton")); }));
+    EXPECT_EQ(inDialog("busyLink")->property("text").toString(), address);
+    QTest::qWait(50); // the dialog re-centres on its new height
+    click(popup, "busyCopyLinkButton");
+    EXPECT_EQ(clipboard->value, address);
+    EXPECT_EQ(inDialog("busyCopyLinkButton")->property("text").toString(), "Link copied");
+    platform::PlatformServices::remove<platform::Clipboard>();
+
     click(popup, "busyCancelButton");
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(waitUntil([&] { return openPopups() == 0; }));
