@@ -109,11 +109,13 @@ TEST_F(StatementImportPageTest, ACsvStatementByKeysFromColumnsToImportedAndClose
     key(Qt::Key_Return); // Preview
     ASSERT_TRUE(waitUntil([&] { return page->property("step").toString() == "preview"; }));
     EXPECT_FALSE(dateBox->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return item("summary") != nullptr; }));
     EXPECT_EQ(item("summary")->property("text").toString(), "2 transactions: 1 new, 0 already there, 1 not imported.");
 
     // The card purchase made a fee from its kind box, by keys.
+    // The table's rows are made after the step changes.
+    ASSERT_TRUE(waitUntil([&] { return item("kindBox1") != nullptr; }));
     QQuickItem* purchaseKind = item("kindBox1");
-    ASSERT_NE(purchaseKind, nullptr);
     EXPECT_EQ(purchaseKind->property("displayText").toString(), "Other");
     EXPECT_EQ(accessibleName(purchaseKind), "Kind of Card purchase, 13 Jun 2025");
     EXPECT_EQ(accessibleName(item("everySwitch")), "Every transaction");
