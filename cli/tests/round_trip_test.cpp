@@ -193,15 +193,14 @@ TEST_F(RoundTrip, ProfileSetTwiceThenPublic)
         runCli({"profile", "show"}).out, QByteArray("{\"name\": \"Wren\", \"public\": true, \"hasPicture\": true}\n"));
 }
 
-// Six processes change the one accounts document at once, as six machines of one user would.
-TEST_F(RoundTrip, AccountsImportExportAndSixImportsAtOnceKeepEveryAccount)
+// Six processes change the one accounts document at once, as six machines of one user would; an
+// export reads back what they stored.
+TEST_F(RoundTrip, SixImportsAtOnceKeepEveryAccount)
 {
     const CliResult seeded = runCli({"accounts", "import", accountsFile("seed", 2)});
     ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
-    EXPECT_EQ(storedIds(), "seed-0 seed-1");
-
-    QList<QStringList> runs;
     QStringList expected{"seed-0", "seed-1"};
+    QList<QStringList> runs;
     for (int p = 0; p < 6; ++p) {
         const QString prefix = QStringLiteral("file%1").arg(p);
         runs.append({"accounts", "import", accountsFile(prefix, 3)});
@@ -214,6 +213,31 @@ TEST_F(RoundTrip, AccountsImportExportAndSixImportsAtOnceKeepEveryAccount)
     }
     expected.sort();
     EXPECT_EQ(storedIds(), expected.join(QLatin1Char(' ')).toStdString());
+
+    const QString exported = _dir.filePath("exported.json");
+    ASSERT_EQ(runCli({"accounts", "export", exported}).exitCode, 0);
+    const CliResult again = runCli({"accounts", "import", exported});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (20 skipped as duplicates).\n"));
+}
+
+// Each new encrypted file adds its key to the one key file: six at once keep all six keys.
+TEST_F(RoundTrip, SixNewEncryptedFilesAtOnceEachKeepTheirKey)
+{
+    QList<QStringList> runs;
+    for (int p = 0; p < 6; ++p) {
+        const QString name = QStringLiteral("at-once-%1.txt").arg(p);
+        writeFile(_dir.filePath(name), name.toUtf8());
+        runs.append({"pod", "put-large", _dir.filePath(name), name});
+    }
+    for (const CliResult& r : runCliTogether(runs))
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (int p = 0; p < 6; ++p) {
+        const QString name = QStringLiteral("at-once-%1.txt").arg(p);
+        const CliResult read = runCli({"pod", "get-large", name});
+        EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+        EXPECT_EQ(read.out, name.toUtf8());
+    }
 }
 
 } // namespace
