@@ -127,8 +127,8 @@ QCoro::Task<Prepared> prepareDocument(QList<Account> accounts)
 }
 
 // `sent` gets the body, so that the caller knows the bytes of what it wrote.
-QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool exists, std::optional<QString> etag,
-                                                         std::shared_ptr<QByteArray> sent)
+QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(
+    QByteArray body, bool exists, std::optional<QString> etag, QByteArray untagged, std::shared_ptr<QByteArray> sent)
 {
     const QString url = documentUrl();
     *sent = body;
@@ -143,8 +143,12 @@ QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool e
     pod::PodResponse response;
     bool conflict = false;
     try {
-        response = co_await sendRequest("PUT", url, std::move(headers), body);
-        conflict = pod::checkPutIfMatchResponse(url, response.status, response.body);
+        if (exists && !etag && !untagged.isEmpty()) {
+            conflict = (co_await pod::replaceIfContentUnchanged(url, untagged, body)).conflict;
+        } else {
+            response = co_await sendRequest("PUT", url, std::move(headers), body);
+            conflict = pod::checkPutIfMatchResponse(url, response.status, response.body);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -168,19 +172,20 @@ QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(QByteArray body, bool e
 }
 
 QCoro::Task<pod::ConditionalWriteOutcome> writePrepared(QCoro::Task<Prepared> preparing, bool exists,
-                                                        std::optional<QString> etag, std::shared_ptr<QByteArray> sent)
+    std::optional<QString> etag, QByteArray untagged, std::shared_ptr<QByteArray> sent)
 {
     Prepared prepared = co_await std::move(preparing);
     if (prepared.error)
         std::rethrow_exception(prepared.error);
-    co_return co_await putIfUnchanged(std::move(prepared.document), exists, std::move(etag), std::move(sent));
+    co_return co_await putIfUnchanged(
+        std::move(prepared.document), exists, std::move(etag), std::move(untagged), std::move(sent));
 }
 
-QCoro::Task<pod::ConditionalWriteOutcome> writeDocument(QList<Account> accounts, bool exists, std::optional<QString> etag,
-                                                        std::shared_ptr<QByteArray> sent)
+QCoro::Task<pod::ConditionalWriteOutcome> writeDocument(QList<Account> accounts, bool exists,
+    std::optional<QString> etag, QByteArray untagged, std::shared_ptr<QByteArray> sent)
 {
     QByteArray body = co_await encryptedAccountsDocument(std::move(accounts));
-    co_return co_await putIfUnchanged(std::move(body), exists, std::move(etag), std::move(sent));
+    co_return co_await putIfUnchanged(std::move(body), exists, std::move(etag), std::move(untagged), std::move(sent));
 }
 
 // Reads go through the library, which checks the login itself; the tag probes come first.
@@ -285,8 +290,13 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readFor
     const Probe before = co_await probe(documentUrl());
     if (!before.exists)
         co_return pod::TaggedDocument<StoredAccounts>{std::nullopt, StoredAccounts{{}, false}};
-    QList<Account> accounts = co_await readAccounts(known);
-    co_return pod::TaggedDocument<StoredAccounts>{before.etag, StoredAccounts{std::move(accounts), true}};
+    KnownCopy read;
+    KnownCopy* into = known ? known : &read;
+    QList<Account> accounts = co_await readAccounts(into);
+    // No strong tag: the write is conditional on the very statements read instead.
+    QByteArray untagged = before.etag ? QByteArray() : into->stored;
+    co_return pod::TaggedDocument<StoredAccounts>{
+        before.etag, StoredAccounts{std::move(accounts), true, std::move(untagged)}};
 }
 
 QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly()
@@ -300,7 +310,7 @@ QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(S
                                                                               std::optional<QString> etag)
 {
     co_return co_await writeDocument(std::move(accounts.accounts), accounts.exists, std::move(etag),
-                                     std::make_shared<QByteArray>());
+        std::move(accounts.untagged), std::make_shared<QByteArray>());
 }
 
 QCoro::Task<AccountsSave> PodService::changeAccounts(AccountsChange change)
@@ -333,11 +343,11 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
     std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
         [&preparing, sent](const StoredAccounts& stored, std::optional<QString> etag) {
             if (!preparing)
-                return writeDocument(stored.accounts, stored.exists, std::move(etag), sent);
+                return writeDocument(stored.accounts, stored.exists, std::move(etag), stored.untagged, sent);
             // The first write sends the document built ahead; a retry after a conflict builds anew.
             QCoro::Task<Prepared> ready = std::move(*preparing);
             preparing.reset();
-            return writePrepared(std::move(ready), stored.exists, std::move(etag), sent);
+            return writePrepared(std::move(ready), stored.exists, std::move(etag), stored.untagged, sent);
         };
     std::function<void(int)> notice = [](int attempt) {
         qDebug().noquote() << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1").arg(attempt);

@@ -48,6 +48,7 @@ public:
     struct StoredAccounts {
         QList<Account> accounts;
         bool exists = false; // false: no document yet, the write creates it
+        QByteArray untagged; // the document as read when the server gave no strong tag: the write's condition
     };
     // Writes the document only if the pod still holds the copy tagged `etag` (only if there is
     // none yet, when `accounts.exists` is false); a conflict is reported, not raised.

@@ -50,7 +50,7 @@ SerdStatus onPrefix(void* handle, const SerdNode* name, const SerdNode* uri)
 }
 
 SerdStatus onStatement(void* handle, SerdStatementFlags, const SerdNode*, const SerdNode* subject,
-                       const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
+    const SerdNode* predicate, const SerdNode* object, const SerdNode* datatype, const SerdNode* language)
 {
     auto* state = static_cast<ReadState*>(handle);
     bool subjectOk = false;
@@ -61,7 +61,12 @@ SerdStatus onStatement(void* handle, SerdStatementFlags, const SerdNode*, const 
     triple.predicate = termText(*state, predicate, predicateOk);
     triple.object = termText(*state, object, objectOk);
     triple.objectIsLiteral = object->type == SERD_LITERAL;
-    if (!subjectOk || !predicateOk || !objectOk) {
+    bool datatypeOk = true;
+    if (datatype && datatype->buf)
+        triple.datatype = termText(*state, datatype, datatypeOk);
+    if (language && language->buf)
+        triple.language = nodeText(language);
+    if (!subjectOk || !predicateOk || !objectOk || !datatypeOk) {
         state->failed = true; // an undeclared prefix: the document is not what its writer meant
         return SERD_ERR_BAD_CURIE;
     }

@@ -10,6 +10,8 @@ struct RdfTriple {
     QString predicate;
     QString object;
     bool objectIsLiteral = false;
+    QString datatype; // of a literal object: an absolute IRI, empty for a plain string
+    QString language; // of a literal object with a language tag
 };
 
 // The statements of a Turtle document written by any client, with relative IRIs resolved

@@ -1,6 +1,30 @@
 #include "pod/format/sparql.h"
 
 namespace tessary::pod {
+namespace {
+
+bool namesBlankNode(const RdfTriple& t)
+{
+    return t.subject.startsWith(QLatin1String("_:"))
+        || (!t.objectIsLiteral && t.object.startsWith(QLatin1String("_:")));
+}
+
+void appendStatement(QString& out, const RdfTriple& t)
+{
+    out += sparqlIri(t.subject) + QLatin1Char(' ') + sparqlIri(t.predicate) + QLatin1Char(' ');
+    if (!t.objectIsLiteral)
+        out += sparqlIri(t.object);
+    else {
+        out += sparqlLiteral(t.object);
+        if (!t.language.isEmpty())
+            out += QLatin1Char('@') + t.language;
+        else if (!t.datatype.isEmpty())
+            out += QStringLiteral("^^") + sparqlIri(t.datatype);
+    }
+    out += QStringLiteral(" .\n");
+}
+
+} // namespace
 
 QString sparqlLiteral(const QString& text)
 {
@@ -36,6 +60,24 @@ QString sparqlIri(const QString& iri)
             out += c;
     }
     out += QLatin1Char('>');
+    return out;
+}
+
+std::optional<QString> replaceStatementsUpdate(const QList<RdfTriple>& before, const QList<RdfTriple>& after)
+{
+    if (before.isEmpty())
+        return std::nullopt;
+    for (const QList<RdfTriple>* side : {&before, &after})
+        for (const RdfTriple& t : *side)
+            if (namesBlankNode(t))
+                return std::nullopt;
+    QString out = QStringLiteral("DELETE DATA {\n");
+    for (const RdfTriple& t : before)
+        appendStatement(out, t);
+    out += QStringLiteral("} ;\nINSERT DATA {\n");
+    for (const RdfTriple& t : after)
+        appendStatement(out, t);
+    out += QStringLiteral("}\n");
     return out;
 }
 

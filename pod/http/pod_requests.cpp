@@ -1,8 +1,12 @@
 #include "pod/http/pod_requests.h"
 
+#include "pod/format/rdf_triples.h"
+#include "pod/format/sparql.h"
 #include "pod/http/pod_http_client.h"
 
 #include <QDebug>
+
+#include <stdexcept>
 
 namespace tessary::pod {
 namespace {
@@ -69,6 +73,22 @@ QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString tur
     if (checkPutIfMatchResponse(url, response.status, response.body))
         co_return ConditionalWriteOutcome{true, std::nullopt};
     co_return ConditionalWriteOutcome{false, strongEtag(response.header("etag"))};
+}
+
+QCoro::Task<ConditionalWriteOutcome> replaceIfContentUnchanged(QString url, QByteArray stored, QByteArray turtle)
+{
+    const std::optional<QString> update = replaceStatementsUpdate(
+        parseTurtleTriples(QString::fromUtf8(stored), url), parseTurtleTriples(QString::fromUtf8(turtle), url));
+    if (!update)
+        throw std::runtime_error(QStringLiteral("The pod server gives no entity tag for %1 and its content cannot "
+                                                "stand in for one, so it cannot be changed safely")
+                                     .arg(url)
+                                     .toStdString());
+    const PodResponse response
+        = co_await send("PATCH", url, commonHeaders("application/sparql-update"), update->toUtf8());
+    PodHttpClient::instance().forget(url);
+    co_return ConditionalWriteOutcome{
+        checkReplaceIfUnchangedResponse(url, response.status, response.body), std::nullopt};
 }
 
 QCoro::Task<ConditionalWriteOutcome> putResourceIfAbsent(QString url, QString turtle)

@@ -38,6 +38,14 @@ QCoro::Task<TaggedResource> getResourceTagged(
 QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString turtle,
                                                         std::optional<QString> ifMatch = std::nullopt);
 
+// For a server that gives no strong entity tag: replaces the statements of `stored` (the document
+// as read) by those of `turtle` in one SPARQL Update, which the server refuses (409, or 412) when
+// the stored document has changed since; that refusal is a conflict, not an error. The server
+// stores its own serialisation of the new statements. Raises when `stored` cannot stand as the
+// condition (no statements, or blank nodes), and on any other refusal: Node Solid Server takes
+// update bodies of at most 100 kB, so larger documents fail there with an error, never unguarded.
+QCoro::Task<ConditionalWriteOutcome> replaceIfContentUnchanged(QString url, QByteArray stored, QByteArray turtle);
+
 // A PUT of Turtle text that only creates ("If-None-Match: *"); a 412 (it exists) is a conflict.
 QCoro::Task<ConditionalWriteOutcome> putResourceIfAbsent(QString url, QString turtle);
 

@@ -4,6 +4,7 @@
 #include "auth/session/auth_data_manager.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/format/rdf_triples.h"
 #include "pod/format/turtle_reader.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/session/login_pod_session.h"
@@ -85,6 +86,28 @@ TEST_F(PodRequests, WriteReadTagAndDelete)
     EXPECT_EQ(errorOf([&] { wait(deleteResource(url, ResourceContentType::turtleText)); }).rfind(
                   "Failed to delete resource!\nURL: " + url.toStdString() + "\nERROR: ", 0),
               0u);
+}
+
+// What a server without strong entity tags gets: the statements read are taken out by name, so
+// each must be named exactly (a typed or tagged literal too), or it would stay beside the new ones.
+// This server accepts a stale read as well; Node Solid Server's refusal is tested through the CLI.
+TEST_F(PodRequests, ReplaceIfContentUnchangedTakesOutExactlyTheStatementsRead)
+{
+    const QString url = base + "untagged.ttl";
+    const QByteArray first
+        = "@prefix ex: <http://example.org/> .\n"
+          "ex:s ex:p \"one\", \"hi\"@en ; ex:n 5 ; ex:d \"2024-01-01\"^^<http://www.w3.org/2001/XMLSchema#date> ;\n"
+          "  ex:o ex:t .\n";
+    wait(createResource(url, first));
+    const QByteArray second = "<http://example.org/s> <http://example.org/p> \"two \\\"quoted\\\"\" .\n";
+    EXPECT_FALSE(wait(replaceIfContentUnchanged(url, wait(getResource(url)), second)).conflict);
+    const QList<RdfTriple> stored = parseTurtleTriples(QString::fromUtf8(wait(getResource(url))), url);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().object, "two \"quoted\"");
+
+    EXPECT_EQ(errorOf([&] { wait(replaceIfContentUnchanged(url, "_:b <http://example.org/p> \"x\" .", second)); }),
+        "The pod server gives no entity tag for " + url.toStdString()
+            + " and its content cannot stand in for one, so it cannot be changed safely");
 }
 
 TEST_F(PodRequests, ContainersListingAndStatus)

@@ -65,6 +65,11 @@ bool checkPutIfMatchResponse(const QString& url, int status, const QByteArray& b
     }
 }
 
+bool checkReplaceIfUnchangedResponse(const QString& url, int status, const QByteArray& body)
+{
+    return status == 409 || checkPutIfMatchResponse(url, status, body);
+}
+
 void checkCreateResponse(const QString& url, int status, const QByteArray& body)
 {
     if (isSuccess(status))

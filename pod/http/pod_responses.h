@@ -21,6 +21,9 @@ bool checkTaggedGetResponse(const QString& url, int status);
 std::optional<QString> strongEtag(const QByteArray& header);
 // putResourceIfMatch: any 2xx passes (false); 412 is a conflict (true); 403 and the rest raise.
 bool checkPutIfMatchResponse(const QString& url, int status, const QByteArray& body);
+// replaceIfContentUnchanged: any 2xx passes (false); 409 and 412 are a conflict (true); the rest as
+// checkPutIfMatchResponse.
+bool checkReplaceIfUnchangedResponse(const QString& url, int status, const QByteArray& body);
 // createResource: any 2xx passes (servers answer a replacing PUT with 200, 204 or 205).
 void checkCreateResponse(const QString& url, int status, const QByteArray& body);
 // deleteResource: any 2xx passes; 404 raises like every other status.

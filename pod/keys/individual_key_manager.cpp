@@ -68,6 +68,14 @@ QCoro::Task<bool> readKeyFile(bool check)
 // The tag of a key file that is not there yet: its write is a create that fails when another
 // process created the file first.
 const QString kAbsentTag = QStringLiteral("(absent)");
+// The tag of a copy read from a server that gave no strong entity tag: the copy itself follows,
+// and the write is conditional on its statements.
+const QString kContentTag = QStringLiteral("(content)");
+
+std::optional<QString> tagOf(const TaggedResource& resource)
+{
+    return resource.etag ? resource.etag : kContentTag + QString::fromUtf8(*resource.body);
+}
 
 // With `unreadableAsEmpty`, a file that does not parse (torn by a crash) counts as holding no records.
 QCoro::Task<TaggedRecords> reread(bool unreadableAsEmpty)
@@ -83,14 +91,14 @@ QCoro::Task<TaggedRecords> reread(bool unreadableAsEmpty)
     if (absent)
         co_return TaggedRecords{kAbsentTag, IndKeyRecords{}};
     if (!unreadableAsEmpty)
-        co_return TaggedRecords{resource.etag, parseBody(*resource.body)};
+        co_return TaggedRecords{tagOf(resource), parseBody(*resource.body)};
     try {
-        co_return TaggedRecords{resource.etag, parseBody(*resource.body)};
+        co_return TaggedRecords{tagOf(resource), parseBody(*resource.body)};
     } catch (const std::exception& error) {
         qWarning().noquote() << "IndividualKeyManager: the key file does not read (" + errorTypeName(error)
                 + "); it is written anew";
     }
-    co_return TaggedRecords{resource.etag, IndKeyRecords{}};
+    co_return TaggedRecords{tagOf(resource), IndKeyRecords{}};
 }
 
 QCoro::Task<ConditionalWriteOutcome> writeRecords(IndKeyRecords records, std::optional<QString> tag, bool& wrote)
@@ -100,6 +108,8 @@ QCoro::Task<ConditionalWriteOutcome> writeRecords(IndKeyRecords records, std::op
     const QString turtle = indKeysFileTurtle(url, records);
     if (tag == kAbsentTag)
         co_return co_await putResourceIfAbsent(url, turtle);
+    if (tag && tag->startsWith(kContentTag))
+        co_return co_await replaceIfContentUnchanged(url, tag->mid(kContentTag.size()).toUtf8(), turtle.toUtf8());
     co_return co_await putResourceIfMatch(url, turtle, tag);
 }
 
@@ -127,7 +137,8 @@ QCoro::Task<void> changeRecords(std::function<bool(IndKeyRecords&)> change, bool
     try {
         const TaggedRecords result = co_await changeIfUnchanged<IndKeyRecords>(change, known, rereadFn, write, notice);
         s.records = result.document;
-        s.etag = result.etag;
+        // Only a server's own tag is held: a stand-in is never sent as one.
+        s.etag = result.etag && !result.etag->startsWith(kContentTag) ? result.etag : std::nullopt;
     } catch (...) {
         s.records.reset();
         s.etag.reset();
