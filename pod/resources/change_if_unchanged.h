@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QCoroTimer>
+#include <QRandomGenerator>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -25,8 +28,9 @@ struct ConditionalWriteOutcome {
 // Optimistic concurrency on a stored document: apply `change` to the latest known copy and write it
 // back only if nobody wrote in between ("If-Match" with the known tag); on a conflict read the
 // document again and redo the change, at most kMaxWriteConflicts times. A copy without a tag is read
-// again before every change. Returns the state after the write, or the known state when the change
-// reported nothing to do.
+// again before every change. Between attempts each writer waits a random while that doubles with each
+// conflict, so that writers who met once do not meet again at once. Returns the state after the
+// write, or the known state when the change reported nothing to do.
 template <typename Document>
 QCoro::Task<TaggedDocument<Document>> changeIfUnchanged(
     std::function<bool(Document&)> change, std::optional<TaggedDocument<Document>> known,
@@ -47,6 +51,8 @@ QCoro::Task<TaggedDocument<Document>> changeIfUnchanged(
         if (attempt >= kMaxWriteConflicts)
             throw std::runtime_error("The file kept changing while it was being updated; please try again.");
         known.reset();
+        const int spread = 40 << (attempt - 1);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(QRandomGenerator::global()->bounded(spread + 1)));
     }
 }
 
