@@ -35,10 +35,13 @@ public:
     int loads = 0;
     QList<QList<Account>> saved;
 
+    int running = 0; // loads and saves between their start and their answer
     QCoro::Task<AccountsLoad> loadAccounts() override
     {
         ++loads;
+        ++running;
         co_await QCoro::sleepFor(1ms);
+        --running;
         if (!stored)
             co_return AccountsLoad::failed(QStringLiteral("AccessFailedException: HTTP 503"));
         co_return AccountsLoad::of(*stored);
@@ -46,7 +49,9 @@ public:
     QCoro::Task<SaveResult> saveAccounts(QList<Account> accounts) override
     {
         saved.append(accounts);
+        ++running;
         co_await QCoro::sleepFor(1ms);
+        --running;
         if (saveError)
             co_return SaveFailure{saveErrorKind, *saveError, pod};
         co_return std::nullopt;
@@ -140,6 +145,9 @@ protected:
                 phases.append(state.startupPhase());
         });
     }
+
+    // A load or save a test left running must not answer into the next test's store.
+    void TearDown() override { EXPECT_TRUE(waitUntil([&] { return store->running == 0; })); }
 
     // Runs initKeys to its end.
     void runInitKeys(AppScaffoldModel& model)

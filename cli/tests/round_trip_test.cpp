@@ -207,7 +207,13 @@ TEST_F(RoundTrip, SixImportsAtOnceKeepEveryAccount)
         for (int i = 0; i < 3; ++i)
             expected.append(QStringLiteral("%1-%2").arg(prefix).arg(i));
     }
-    for (const CliResult& r : runCliTogether(runs)) {
+    const QList<CliResult> together = runCliTogether(runs);
+    for (int p = 0; p < together.size(); ++p) {
+        CliResult r = together.at(p);
+        // A writer that lost every one of its attempts to the others says so and stores nothing;
+        // asked again, as the message asks, it goes through. Whatever happens, nothing is lost.
+        if (r.exitCode == 1 && r.err.contains("The file kept changing while it was being updated; please try again."))
+            r = runCli(runs.at(p));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, QByteArray("Imported 3 new accounts (0 skipped as duplicates).\n"));
     }

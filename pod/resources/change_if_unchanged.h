@@ -51,7 +51,7 @@ QCoro::Task<TaggedDocument<Document>> changeIfUnchanged(
         if (attempt >= kMaxWriteConflicts)
             throw std::runtime_error("The file kept changing while it was being updated; please try again.");
         known.reset();
-        const int spread = 40 << (attempt - 1);
+        const int spread = 100 << (attempt - 1);
         co_await QCoro::sleepFor(std::chrono::milliseconds(QRandomGenerator::global()->bounded(spread + 1)));
     }
 }
