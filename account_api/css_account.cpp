@@ -40,8 +40,8 @@ QString bodyText(const Reply& r)
 class AccountApi {
 public:
     explicit AccountApi(const QString& serverUrl)
-        : _index(QUrl((serverUrl.endsWith(QLatin1Char('/')) ? serverUrl : serverUrl + QLatin1Char('/'))
-                       + QStringLiteral(".account/")))
+            : _index(QUrl((serverUrl.endsWith(QLatin1Char('/')) ? serverUrl : serverUrl + QLatin1Char('/'))
+                + QStringLiteral(".account/")))
     {
     }
 
@@ -69,12 +69,14 @@ public:
                          .arg(r.status)
                          .arg(bodyText(r)));
             throw CssAccountApiNotSupportedException(
-                QStringLiteral("The server does not expose the CSS account API (HTTP %1 for %2)").arg(r.status).arg(where));
+                QStringLiteral("The server does not expose the CSS account API (HTTP %1 for %2)")
+                    .arg(r.status)
+                    .arg(where));
         }
         const std::optional<Controls> controls = accountControls(r.body);
         if (!controls)
-            throw CssAccountApiNotSupportedException(QStringLiteral("Unexpected response from the account API at ")
-                                                     + where);
+            throw CssAccountApiNotSupportedException(
+                QStringLiteral("Unexpected response from the account API at ") + where);
         co_return *controls;
     }
 
@@ -147,15 +149,16 @@ QCoro::Task<Controls> readAuthenticatedIndex(AccountApi& api, QUrl* passwordCrea
     const Controls controls = co_await api.readIndex(true);
     const auto create = control(controls, "password", "create");
     if (!create)
-        throw CssAccountApiNotSupportedException(QStringLiteral(
-            "The server's account API does not provide password login controls (CSS v7+ is required)"));
+        throw CssAccountApiNotSupportedException(
+            QStringLiteral("The server's account API does not provide password login controls (CSS v7+ is required)"));
     *passwordCreate = *create;
     co_return controls;
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> createCssAccount(QString email, QString password, QString podName, QString serverUrl)
+QCoro::Task<std::optional<QString>> createCssAccount(
+    QString email, QString password, QString podName, QString serverUrl)
 {
     AccountApi api(serverUrl);
     const Controls index = co_await api.readIndex(false);
@@ -181,7 +184,9 @@ QCoro::Task<std::optional<QString>> createCssAccount(QString email, QString pass
         throw CssEmailAlreadyRegisteredException(
             QStringLiteral("An account with email \"%1\" is already registered on %2").arg(email, serverUrl));
     if (!ok(login))
-        fail(QStringLiteral("Failed to register email/password login (HTTP %1): %2").arg(login.status).arg(bodyText(login)));
+        fail(QStringLiteral("Failed to register email/password login (HTTP %1): %2")
+                 .arg(login.status)
+                 .arg(bodyText(login)));
     if (podName.isEmpty())
         co_return std::nullopt;
 
@@ -191,12 +196,15 @@ QCoro::Task<std::optional<QString>> createCssAccount(QString email, QString pass
     const Reply pod = co_await api.post(*podCreate, jsonBody("name", podName));
     requireReached(pod, "Failed to create Pod");
     if (!ok(pod))
-        fail(QStringLiteral("Failed to create Pod \"%1\" (HTTP %2): %3").arg(podName).arg(pod.status).arg(bodyText(pod)));
+        fail(QStringLiteral("Failed to create Pod \"%1\" (HTTP %2): %3")
+                 .arg(podName)
+                 .arg(pod.status)
+                 .arg(bodyText(pod)));
     co_return podAddressOf(pod);
 }
 
-QCoro::Task<void> changeCssAccountPassword(QString email, QString newPassword, QString currentPassword,
-                                           QString serverUrl)
+QCoro::Task<void> changeCssAccountPassword(
+    QString email, QString newPassword, QString currentPassword, QString serverUrl)
 {
     AccountApi api(serverUrl);
     const Controls index = co_await api.readIndex(false);
@@ -227,7 +235,8 @@ QCoro::Task<void> changeCssAccountPassword(QString email, QString newPassword, Q
     if (!entry)
         fail(QStringLiteral("No password login found for \"%1\" on this account").arg(email));
 
-    const Reply changed = co_await api.post(*entry, jsonBody("oldPassword", currentPassword, "newPassword", newPassword));
+    const Reply changed
+        = co_await api.post(*entry, jsonBody("oldPassword", currentPassword, "newPassword", newPassword));
     requireReached(changed, "Failed to change the password");
     if (changed.status == 400 || changed.status == 401)
         throw CssWrongCredentialsException(QStringLiteral("The current password is incorrect"));

@@ -14,28 +14,34 @@ namespace tessary::pod {
 class CssAccountApiNotSupportedException : public PodException {
 public:
     explicit CssAccountApiNotSupportedException(const QString& message)
-        : PodException("CssAccountApiNotSupportedException", message) {}
+            : PodException("CssAccountApiNotSupportedException", message)
+    {
+    }
 };
 
 class CssEmailAlreadyRegisteredException : public PodException {
 public:
     explicit CssEmailAlreadyRegisteredException(const QString& message)
-        : PodException("CssEmailAlreadyRegisteredException", message) {}
+            : PodException("CssEmailAlreadyRegisteredException", message)
+    {
+    }
 };
 
 class CssWrongCredentialsException : public PodException {
 public:
     explicit CssWrongCredentialsException(const QString& message)
-        : PodException("CssWrongCredentialsException", message) {}
+            : PodException("CssWrongCredentialsException", message)
+    {
+    }
 };
 
 // Registers an e-mail/password account on a Community Solid Server through its JSON account API
 // (no login, no DPoP). Answers the new pod's address, or nothing when no pod name is given.
 // Other failures raise std::runtime_error with the server's answer.
-QCoro::Task<std::optional<QString>> createCssAccount(QString email, QString password, QString podName,
-                                                     QString serverUrl);
+QCoro::Task<std::optional<QString>> createCssAccount(
+    QString email, QString password, QString podName, QString serverUrl);
 
-QCoro::Task<void> changeCssAccountPassword(QString email, QString newPassword, QString currentPassword,
-                                           QString serverUrl);
+QCoro::Task<void> changeCssAccountPassword(
+    QString email, QString newPassword, QString currentPassword, QString serverUrl);
 
 } // namespace tessary::pod

@@ -15,8 +15,7 @@
 namespace tessary::auth {
 
 SolidAuthManager::SolidAuthManager(SolidOidcConfig config, std::shared_ptr<SolidAuthSessionStore> sessionStore)
-    : _config(std::move(config))
-    , _sessionStore(std::move(sessionStore))
+        : _config(std::move(config)), _sessionStore(std::move(sessionStore))
 {
 }
 
@@ -40,7 +39,8 @@ OidcClient& SolidAuthManager::oidcManager() const
 std::shared_ptr<DpopKeyManager> SolidAuthManager::keyManager() const
 {
     if (!_keyManager)
-        throw std::logic_error("SolidAuthManager has not been initialised. Call loginFromWebId() or initForIssuer() first.");
+        throw std::logic_error(
+            "SolidAuthManager has not been initialised. Call loginFromWebId() or initForIssuer() first.");
     return _keyManager;
 }
 
@@ -84,7 +84,7 @@ QCoro::Task<SolidAuthData> SolidAuthManager::authenticate(QString webIdOrServer)
     co_await initForIssuer(issuer);
     // Kept before the browser opens, so the key the tokens will be bound to survives a restart.
     co_await _sessionStore->saveSession(issuer, QString::fromLatin1(_keyManager->rsaPrivatePem()),
-                                        QString::fromLatin1(_keyManager->rsaPublicPem()), _config.scopes);
+        QString::fromLatin1(_keyManager->rsaPublicPem()), _config.scopes);
     std::exception_ptr failure;
     try {
         SolidAuthData data = co_await login(issuer);

@@ -20,7 +20,7 @@ struct OidcUser;
 class SolidAuthManager {
 public:
     explicit SolidAuthManager(SolidOidcConfig config,
-                              std::shared_ptr<SolidAuthSessionStore> sessionStore = std::make_shared<SolidAuthSessionStore>());
+        std::shared_ptr<SolidAuthSessionStore> sessionStore = std::make_shared<SolidAuthSessionStore>());
 
     // The default pod server's address: TESSARY_POD_SERVER, else the preference "defaultPodServer",
     // else the local pod.

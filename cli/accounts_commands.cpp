@@ -20,12 +20,12 @@
 namespace tessary::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "accounts export [FILE]\n"
-    "accounts import FILE\n"
-    "accounts recover [--yes]                   (the pod's copy unreadable: puts the last good copy kept on\n"
-    "                                             this computer back after y on stdin, or at once with --yes;\n"
-    "                                             exit 0 when put back or nothing to mend, 1 otherwise)";
+constexpr const char* kUsage
+    = "accounts export [FILE]\n"
+      "accounts import FILE\n"
+      "accounts recover [--yes]                   (the pod's copy unreadable: puts the last good copy kept on\n"
+      "                                             this computer back after y on stdin, or at once with --yes;\n"
+      "                                             exit 0 when put back or nothing to mend, 1 otherwise)";
 
 int exportAccounts(const QStringList& args)
 {
@@ -60,9 +60,8 @@ int importAccounts(const QStringList& args)
         return fail(*error);
     const QByteArray& bytes = std::get<QByteArray>(read);
     // The file is read while the login is restored; its verdict still comes after the login's.
-    std::future<QList<Account>> decoding = std::async(std::launch::async, [&bytes] {
-        return decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size())));
-    });
+    std::future<QList<Account>> decoding = std::async(std::launch::async,
+        [&bytes] { return decodePortfolio(std::string_view(bytes.constData(), size_t(bytes.size()))); });
     return runPodCommand([&] {
         const QList<Account> incoming = decoding.get();
         if (const std::optional<QString> problem = portfolioProblem(incoming))

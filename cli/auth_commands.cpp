@@ -22,7 +22,7 @@ using namespace tessary::auth;
 // Shows every address it opens on stdout, so a user without a browser can copy it.
 class PrintingUrlLauncher : public platform::UrlLauncher {
 public:
-    explicit PrintingUrlLauncher(bool openBrowser) : _openBrowser(openBrowser) {}
+    explicit PrintingUrlLauncher(bool openBrowser) : _openBrowser(openBrowser) { }
     bool openUrl(const QUrl& url) override
     {
         writeOut(url.toString(QUrl::FullyEncoded) + QLatin1Char('\n'));

@@ -15,10 +15,10 @@
 namespace tessary::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "backup export FILE                         (security key on stdin)\n"
-    "backup inspect FILE                        (the header as JSON)\n"
-    "backup import FILE                         (two lines on stdin: the original key, then the current key)";
+constexpr const char* kUsage
+    = "backup export FILE                         (security key on stdin)\n"
+      "backup inspect FILE                        (the header as JSON)\n"
+      "backup import FILE                         (two lines on stdin: the original key, then the current key)";
 
 // Refusals as the user reads them: the message alone, without the error's type.
 QString refusal(const std::exception& error)
@@ -26,13 +26,13 @@ QString refusal(const std::exception& error)
     if (const auto* invalid = dynamic_cast<const ui::InvalidBackupFileException*>(&error))
         return invalid->text();
     if (const auto* mismatch = dynamic_cast<const ui::BackupAppMismatchException*>(&error))
-        return QStringLiteral("This backup was created by a different application (\"%1\") and cannot be restored here.")
+        return QStringLiteral(
+            "This backup was created by a different application (\"%1\") and cannot be restored here.")
             .arg(mismatch->backupAppId);
     return errorText(error);
 }
 
-template <class F>
-int runBackupCommand(F&& body)
+template <class F> int runBackupCommand(F&& body)
 {
     try {
         restorePodLogin();
@@ -52,7 +52,9 @@ int exportBackup(const QString& path)
         QSaveFile out(path);
         if (!platform::openPrivateForWriting(out) || out.write(made.bytes) != made.bytes.size() || !out.commit())
             return fail(QStringLiteral("cannot write \"%1\": %2").arg(path, out.errorString()));
-        writeOut(QStringLiteral("Backed up %1 %2 to \"%3\".\n").arg(made.fileCount).arg(ui::filesWord(made.fileCount), path));
+        writeOut(QStringLiteral("Backed up %1 %2 to \"%3\".\n")
+                     .arg(made.fileCount)
+                     .arg(ui::filesWord(made.fileCount), path));
         return kExitOk;
     });
 }

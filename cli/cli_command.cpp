@@ -104,7 +104,8 @@ QString errorText(const std::exception& error)
     if (const auto* typed = dynamic_cast<const pod::PodException*>(&error))
         return typed->message();
     if (const auto* discovery = dynamic_cast<const auth::SolidAuthDiscoveryException*>(&error))
-        return QStringLiteral("the login server of %1 could not be found: %2").arg(discovery->webId, discovery->message);
+        return QStringLiteral("the login server of %1 could not be found: %2")
+            .arg(discovery->webId, discovery->message);
     if (const auto* token = dynamic_cast<const auth::SolidAuthTokenException*>(&error))
         return token->message;
     return QString::fromUtf8(error.what());

@@ -22,7 +22,8 @@ int putLarge(const QStringList& args)
             writeErr(QStringLiteral("%1 of %2 bytes stored\n").arg(sent).arg(total));
         };
         const pod::LargeFileWritten written = platform::runSync(pod::writeLargeFile(!plain, local, name, progress));
-        writeOut(QStringLiteral("Stored %1 (%2 bytes in %3 chunks).\n").arg(name).arg(written.bytes).arg(written.chunks));
+        writeOut(
+            QStringLiteral("Stored %1 (%2 bytes in %3 chunks).\n").arg(name).arg(written.bytes).arg(written.chunks));
         return kExitOk;
     });
 }

@@ -17,14 +17,14 @@ int printUsage()
 {
     std::vector<Command> sorted = commands();
     std::sort(sorted.begin(), sorted.end(),
-              [](const Command& a, const Command& b) { return std::string_view(a.name) < std::string_view(b.name); });
+        [](const Command& a, const Command& b) { return std::string_view(a.name) < std::string_view(b.name); });
     writeErr(QStringLiteral("usage:\n"));
     for (const Command& c : sorted)
         for (const QString& line : QString::fromUtf8(c.usage).split(QLatin1Char('\n'))) {
             // A line that starts with blanks goes on with the note of the line before it.
             const bool continued = line.startsWith(QLatin1Char(' '));
-            writeErr((continued ? QStringLiteral("              ") : QStringLiteral("  tessary-cli ")) + line +
-                     QLatin1Char('\n'));
+            writeErr((continued ? QStringLiteral("              ") : QStringLiteral("  tessary-cli ")) + line
+                + QLatin1Char('\n'));
         }
     return kExitUsage;
 }

@@ -12,8 +12,7 @@ inline constexpr const char* kAppFolder = "tessary";
 void restorePodLogin();
 
 // Runs a command body, turning any error into "error: " + its text form and exit 1.
-template <class F>
-int runPodCommand(F&& body);
+template <class F> int runPodCommand(F&& body);
 
 } // namespace tessary::cli
 
@@ -23,8 +22,7 @@ int runPodCommand(F&& body);
 
 namespace tessary::cli {
 
-template <class F>
-int runPodCommand(F&& body)
+template <class F> int runPodCommand(F&& body)
 {
     try {
         restorePodLogin();

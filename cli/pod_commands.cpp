@@ -26,17 +26,17 @@
 namespace tessary::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "pod init                                   (security key on stdin)\n"
-    "pod read NAME [--path-type data|app|pod|url]\n"
-    "pod write NAME [--plain] [--overwrite] [--path-type data|app|pod|url]   (content on stdin)\n"
-    "pod ls [PATH]\n"
-    "pod status NAME [--path-type data|app|pod|url]\n"
-    "pod rm NAME                                (revokes what was shared of it, then deletes it)\n"
-    "pod permissions NAME                       (who holds which modes, as JSON)\n"
-    "pod put-large LOCAL NAME [--plain]          (progress on stderr)\n"
-    "pod get-large NAME [OUT]                   (the bytes to OUT, else stdout)\n"
-    "pod rm-large NAME";
+constexpr const char* kUsage
+    = "pod init                                   (security key on stdin)\n"
+      "pod read NAME [--path-type data|app|pod|url]\n"
+      "pod write NAME [--plain] [--overwrite] [--path-type data|app|pod|url]   (content on stdin)\n"
+      "pod ls [PATH]\n"
+      "pod status NAME [--path-type data|app|pod|url]\n"
+      "pod rm NAME                                (revokes what was shared of it, then deletes it)\n"
+      "pod permissions NAME                       (who holds which modes, as JSON)\n"
+      "pod put-large LOCAL NAME [--plain]          (progress on stderr)\n"
+      "pod get-large NAME [OUT]                   (the bytes to OUT, else stdout)\n"
+      "pod rm-large NAME";
 
 struct NameArgs {
     QString name;
@@ -82,8 +82,8 @@ int init()
     if (securityKey.isEmpty())
         return fail(QStringLiteral("no security key on stdin"));
     return runPodCommand([&] {
-        const pod::StructureTestResult missing = platform::runSync(
-            pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+        const pod::StructureTestResult missing
+            = platform::runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
         if (missing.complete) {
             platform::runSync(pod::KeyManager::setSecurityKey(securityKey));
             platform::runSync(pod::markPodStructureInitialised());
@@ -132,7 +132,7 @@ int list(const QStringList& args)
         const QString folder = args.isEmpty() ? pod::getDataDirPath() : args.first();
         const pod::ContainerListing listing = platform::runSync(pod::getResourcesInContainer(pod::getDirUrl(folder)));
         const QJsonObject json{{QStringLiteral("files"), QJsonArray::fromStringList(listing.files)},
-                               {QStringLiteral("subDirs"), QJsonArray::fromStringList(listing.subDirs)}};
+            {QStringLiteral("subDirs"), QJsonArray::fromStringList(listing.subDirs)}};
         writeOut(QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n');
         return kExitOk;
     });

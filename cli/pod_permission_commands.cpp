@@ -38,7 +38,7 @@ QByteArray permissionsJson(const pod::PermissionMap& permissions)
             out += ',';
         first = false;
         out += jsonText(it.key()) + ":{\"type\":" + jsonText(pod::recipientTypeName(*type))
-               + ",\"modes\":" + QJsonDocument(modes).toJson(QJsonDocument::Compact) + "}";
+            + ",\"modes\":" + QJsonDocument(modes).toJson(QJsonDocument::Compact) + "}";
     }
     return out + "}\n";
 }

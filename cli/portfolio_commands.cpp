@@ -19,10 +19,9 @@
 namespace tessary::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "portfolio check FILE\n"
-    "portfolio summary FILE [--now YYYY-MM-DDTHH:MM:SS] [--rates RATES.json]\n"
-    "portfolio series FILE [--account ID] [--from DATE] [--to DATE] [--rates RATES.json]";
+constexpr const char* kUsage = "portfolio check FILE\n"
+                               "portfolio summary FILE [--now YYYY-MM-DDTHH:MM:SS] [--rates RATES.json]\n"
+                               "portfolio series FILE [--account ID] [--from DATE] [--to DATE] [--rates RATES.json]";
 
 // The file's accounts, each replayed from its history; an error text when the file does not read.
 std::variant<QList<Account>, QString> loadReplayed(const QString& path)
@@ -125,7 +124,8 @@ int check(const QStringList& args)
     auto loaded = loadReplayed(args[0]);
     if (auto* error = std::get_if<QString>(&loaded))
         return fail(*error);
-    writeOut(QByteArray::fromStdString(encodePortfolio(std::get<QList<Account>>(loaded), PortfolioLayout::backup) + "\n"));
+    writeOut(
+        QByteArray::fromStdString(encodePortfolio(std::get<QList<Account>>(loaded), PortfolioLayout::backup) + "\n"));
     return kExitOk;
 }
 
@@ -156,7 +156,8 @@ int summary(const QStringList& args)
     auto loaded = loadWithRates(file, ratesPath);
     if (auto* error = std::get_if<QString>(&loaded))
         return fail(*error);
-    writeOut(QByteArray::fromStdString(summarise(std::get<QList<Account>>(loaded), now.value_or(DateTime::now())) + "\n"));
+    writeOut(
+        QByteArray::fromStdString(summarise(std::get<QList<Account>>(loaded), now.value_or(DateTime::now())) + "\n"));
     return kExitOk;
 }
 
@@ -189,8 +190,8 @@ int series(const QStringList& args)
     std::optional<DateTime> until; // exclusive
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        const bool option = arg == QLatin1String("--account") || arg == QLatin1String("--from") ||
-                            arg == QLatin1String("--to") || arg == QLatin1String("--rates");
+        const bool option = arg == QLatin1String("--account") || arg == QLatin1String("--from")
+            || arg == QLatin1String("--to") || arg == QLatin1String("--rates");
         if (option && i + 1 < args.size()) {
             const QString& value = args[++i];
             if (arg == QLatin1String("--account")) {
@@ -221,7 +222,8 @@ int series(const QStringList& args)
     if (auto* error = std::get_if<QString>(&loaded))
         return fail(*error);
     const QList<Account>& accounts = std::get<QList<Account>>(loaded);
-    if (accountId && std::none_of(accounts.cbegin(), accounts.cend(), [&](const Account& a) { return a.id() == *accountId; }))
+    if (accountId
+        && std::none_of(accounts.cbegin(), accounts.cend(), [&](const Account& a) { return a.id() == *accountId; }))
         return fail(QStringLiteral("no account with the id \"%1\"").arg(*accountId));
 
     QByteArray out("date,account,value,currency,value_aud\n");

@@ -50,9 +50,8 @@ int runQuotes(const QStringList& args)
     return kExitOk;
 }
 
-const CommandRegistration registration({"quotes",
-                                        "quotes [--force] SYMBOL...    share prices (cached; fetched when 6 hours old or forced)",
-                                        &runQuotes});
+const CommandRegistration registration(
+    {"quotes", "quotes [--force] SYMBOL...    share prices (cached; fetched when 6 hours old or forced)", &runQuotes});
 
 } // namespace
 } // namespace tessary::cli

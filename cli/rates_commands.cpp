@@ -42,9 +42,8 @@ int runRates(const QStringList& args)
     return kExitOk;
 }
 
-const CommandRegistration registration({"rates",
-                                        "rates [--refresh]    exchange rates from AUD (cached; fetched when stale or asked)",
-                                        &runRates});
+const CommandRegistration registration(
+    {"rates", "rates [--refresh]    exchange rates from AUD (cached; fetched when stale or asked)", &runRates});
 
 } // namespace
 } // namespace tessary::cli

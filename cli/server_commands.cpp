@@ -8,9 +8,9 @@
 namespace tessary::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "server register --server URL --email EMAIL [--pod NAME]     (password on stdin)\n"
-    "server change-password --server URL --email EMAIL          (current and new password on stdin, one per line)";
+constexpr const char* kUsage
+    = "server register --server URL --email EMAIL [--pod NAME]     (password on stdin)\n"
+      "server change-password --server URL --email EMAIL          (current and new password on stdin, one per line)";
 
 struct Options {
     QString server;
@@ -41,8 +41,7 @@ std::optional<Options> parse(const QStringList& args, bool allowPod)
 }
 
 // The error in words, never a password.
-template <class F>
-int runGuarded(F&& body)
+template <class F> int runGuarded(F&& body)
 {
     try {
         return body();

@@ -34,15 +34,15 @@ unsigned char* bytes(QByteArray& data)
 void requireKey(const QByteArray& key)
 {
     if (key.size() != kAesKeyBytes)
-        throw std::invalid_argument("AES-256 needs a " + std::to_string(kAesKeyBytes) + "-byte key, got "
-                                    + std::to_string(key.size()));
+        throw std::invalid_argument(
+            "AES-256 needs a " + std::to_string(kAesKeyBytes) + "-byte key, got " + std::to_string(key.size()));
 }
 
 void requireBlockIv(const QByteArray& iv)
 {
     if (iv.size() != kAesBlockBytes)
-        throw std::invalid_argument("AES needs a " + std::to_string(kAesBlockBytes) + "-byte IV, got "
-                                    + std::to_string(iv.size()));
+        throw std::invalid_argument(
+            "AES needs a " + std::to_string(kAesBlockBytes) + "-byte IV, got " + std::to_string(iv.size()));
 }
 
 QByteArray pkcs7Pad(const QByteArray& data)
@@ -71,7 +71,7 @@ QByteArray pkcs7Unpad(const QByteArray& data)
 
 // One pass of an unauthenticated cipher; padding is left to the caller when `padding` is false.
 QByteArray runCipher(const EVP_CIPHER* cipher, bool encrypt, bool padding, const QByteArray& input,
-                     const QByteArray& iv, const QByteArray& key)
+    const QByteArray& iv, const QByteArray& key)
 {
     requireKey(key);
     requireBlockIv(iv);
@@ -97,7 +97,7 @@ struct GcmEncryptor::Context {
 };
 
 GcmEncryptor::GcmEncryptor(const QByteArray& iv, const QByteArray& key, const QByteArray& aad)
-    : _context(std::make_unique<Context>())
+        : _context(std::make_unique<Context>())
 {
     requireKey(key);
     if (iv.isEmpty())
@@ -122,7 +122,7 @@ void GcmEncryptor::update(const char* in, qsizetype size, char* out)
         const int length = int(std::min(kSlice, size - done));
         int written = 0;
         if (EVP_EncryptUpdate(_context->cipher.get(), reinterpret_cast<unsigned char*>(out + done), &written,
-                              reinterpret_cast<const unsigned char*>(in + done), length)
+                reinterpret_cast<const unsigned char*>(in + done), length)
                 != 1
             || written != length)
             throw std::runtime_error("AES-GCM encryption failed");
@@ -151,13 +151,11 @@ QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const Q
     return out;
 }
 
-QByteArray gcmDecrypt(QByteArray ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
-                      const QByteArray& aad)
+QByteArray gcmDecrypt(QByteArray ciphertextWithTag, const QByteArray& iv, const QByteArray& key, const QByteArray& aad)
 {
     if (ciphertextWithTag.size() < kGcmTagBytes)
         throw std::invalid_argument("AES-GCM ciphertext of " + std::to_string(ciphertextWithTag.size())
-                                    + " bytes is too short to hold its " + std::to_string(kGcmTagBytes)
-                                    + "-byte tag");
+            + " bytes is too short to hold its " + std::to_string(kGcmTagBytes) + "-byte tag");
     requireKey(key);
     if (iv.isEmpty())
         throw std::invalid_argument("AES-GCM needs a non-empty IV");
@@ -176,7 +174,8 @@ QByteArray gcmDecrypt(QByteArray ciphertextWithTag, const QByteArray& iv, const 
     written = 0;
     if (cipherLength > 0
         && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(data), &written,
-                             reinterpret_cast<const unsigned char*>(data), cipherLength) != 1)
+               reinterpret_cast<const unsigned char*>(data), cipherLength)
+            != 1)
         throw std::runtime_error("AES-GCM decryption failed");
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagBytes, tag.data()) != 1)
         throw std::runtime_error("AES-GCM tag failed");

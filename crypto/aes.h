@@ -12,8 +12,8 @@ inline constexpr int kGcmTagBytes = 16;
 
 // AES-256-GCM. The nonce length is whatever the IV holds (the pod format uses 16 bytes, not the
 // usual 12). The result is the ciphertext followed by the 16-byte tag.
-QByteArray gcmEncrypt(const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key,
-                      const QByteArray& aad = {});
+QByteArray gcmEncrypt(
+    const QByteArray& plaintext, const QByteArray& iv, const QByteArray& key, const QByteArray& aad = {});
 // The same encryption handed its plaintext in parts: each update() writes as many ciphertext
 // bytes as it is given plaintext; finish() gives the tag. For megabytes that should not be copied
 // into one buffer first, or whose ciphertext goes straight on (into Base64, say).
@@ -35,8 +35,8 @@ private:
 // Throws std::invalid_argument for input shorter than the tag and std::runtime_error when the tag
 // does not verify (wrong key, altered data or associated data). Decrypts in place when handed
 // the only reference to its input, so that megabytes are not held twice.
-QByteArray gcmDecrypt(QByteArray ciphertextWithTag, const QByteArray& iv, const QByteArray& key,
-                      const QByteArray& aad = {});
+QByteArray gcmDecrypt(
+    QByteArray ciphertextWithTag, const QByteArray& iv, const QByteArray& key, const QByteArray& aad = {});
 
 // AES-256 in counter mode (the IV is the first counter block, incremented as a 128-bit big-endian
 // number) over PKCS#7-padded data. Decryption throws std::runtime_error on bad padding.

@@ -27,14 +27,14 @@ const QByteArray kText = "Tessary keeps the pod encrypted";
 TEST(Aes, KnownAnswers)
 {
     EXPECT_EQ(gcmEncrypt(kText, kIv, kKey).toHex(),
-              "8cd6302285665ef8d99cc8f934f7980d3f5128aff8cf8565a6f26d1eed9263dc5d182497b60f4803814b17dc826490");
+        "8cd6302285665ef8d99cc8f934f7980d3f5128aff8cf8565a6f26d1eed9263dc5d182497b60f4803814b17dc826490");
     EXPECT_EQ(gcmEncrypt(kText, kIv, kKey, "chunk-0").toHex(),
-              "8cd6302285665ef8d99cc8f934f7980d3f5128aff8cf8565a6f26d1eed9263855cd6cea82455afe2f7893e6ab89a86");
+        "8cd6302285665ef8d99cc8f934f7980d3f5128aff8cf8565a6f26d1eed9263855cd6cea82455afe2f7893e6ab89a86");
     EXPECT_EQ(gcmEncrypt({}, kIv, kKey).toHex(), "8cdb05afd6965abaee9c833e43d04b1c");
     EXPECT_EQ(ctrEncrypt(kText, kIv, kKey).toHex(), "c7bd6253d752c26d15e8dadb959fe4b4d0c9fb6a64f370b61104ed2aeee98593");
     // The counter carries across all 128 bits: ff…ff is followed by 00…00.
     EXPECT_EQ(ctrEncrypt(kText, QByteArray(16, char(0xff)), kKey).toHex(),
-              "bdfc976e2dd509fa38e2740b2eaf238697b070d94e69fabeca81e31aa94b1381");
+        "bdfc976e2dd509fa38e2740b2eaf238697b070d94e69fabeca81e31aa94b1381");
     EXPECT_EQ(cbcEncrypt(kText, kIv, kKey).toHex(), "75afbf38388162945fa3c2d62e4d93f9ed33bb2836448508b036f2e49550ad82");
 }
 

@@ -61,7 +61,7 @@ bool es256Verify(const QByteArray& x, const QByteArray& y, const QByteArray& dat
     std::unique_ptr<EVP_MD_CTX, Free> ctx(EVP_MD_CTX_new());
     return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1
         && EVP_DigestVerify(ctx.get(), der, size_t(derLength), reinterpret_cast<const unsigned char*>(data.constData()),
-                            size_t(data.size()))
+               size_t(data.size()))
         == 1;
 }
 

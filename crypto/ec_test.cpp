@@ -35,7 +35,7 @@ Signed signEs256(const QByteArray& data)
     EVP_MD_CTX_free(md);
     EVP_PKEY_free(key);
     return {QByteArray(reinterpret_cast<const char*>(point) + 1, 32),
-            QByteArray(reinterpret_cast<const char*>(point) + 33, 32), raw};
+        QByteArray(reinterpret_cast<const char*>(point) + 33, 32), raw};
 }
 
 } // namespace

@@ -85,8 +85,7 @@ QByteArray argon2id(const QByteArray& password, const QByteArray& salt, const Ar
         throw std::invalid_argument("Argon2id output length must be positive");
     QByteArray out(length, Qt::Uninitialized);
     const int rc = argon2id_hash_raw(params.iterations, params.memoryKiB, params.parallelism, password.constData(),
-                                     size_t(password.size()), salt.constData(), size_t(salt.size()), out.data(),
-                                     size_t(length));
+        size_t(password.size()), salt.constData(), size_t(salt.size()), out.data(), size_t(length));
     if (rc != ARGON2_OK)
         throw std::runtime_error(std::string("Argon2id failed: ") + argon2_error_message(rc));
     return out;

@@ -94,11 +94,11 @@ QJsonObject rsaPublicPemToJwk(const QByteArray& publicPem)
 {
     Pkey key = readPublic(publicPem);
     return QJsonObject{{"kty", "RSA"},
-                       {"n", QString::fromLatin1(base64Url(bigNumber(key.get(), OSSL_PKEY_PARAM_RSA_N)))},
-                       {"e", QString::fromLatin1(base64Url(bigNumber(key.get(), OSSL_PKEY_PARAM_RSA_E)))}};
+        {"n", QString::fromLatin1(base64Url(bigNumber(key.get(), OSSL_PKEY_PARAM_RSA_N)))},
+        {"e", QString::fromLatin1(base64Url(bigNumber(key.get(), OSSL_PKEY_PARAM_RSA_E)))}};
 }
 
-RsaPrivateKey::RsaPrivateKey(std::shared_ptr<evp_pkey_st> key) : _key(std::move(key)) {}
+RsaPrivateKey::RsaPrivateKey(std::shared_ptr<evp_pkey_st> key) : _key(std::move(key)) { }
 
 RsaPrivateKey RsaPrivateKey::fromPem(const QByteArray& privatePem)
 {
@@ -117,11 +117,13 @@ QByteArray RsaPrivateKey::signSha256(const QByteArray& data) const
     size_t length = 0;
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, _key.get()) != 1
         || EVP_DigestSign(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(data.constData()),
-                          size_t(data.size())) != 1)
+               size_t(data.size()))
+            != 1)
         fail("signing failed");
     QByteArray signature(int(length), Qt::Uninitialized);
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size())) != 1)
+            reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
+        != 1)
         fail("signing failed");
     signature.truncate(int(length));
     return signature;
@@ -137,13 +139,13 @@ QByteArray RsaPrivateKey::decryptPkcs1(const QByteArray& cipherText) const
     Ctx ctx(EVP_PKEY_CTX_new(_key.get(), nullptr));
     size_t length = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(cipherText.constData());
-    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1
-        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
+    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
         || EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, size_t(cipherText.size())) != 1)
         fail("decryption failed");
     QByteArray plain(int(length), Qt::Uninitialized);
-    if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in,
-                         size_t(cipherText.size())) != 1)
+    if (EVP_PKEY_decrypt(
+            ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in, size_t(cipherText.size()))
+        != 1)
         fail("decryption failed");
     plain.truncate(int(length));
     return plain;
@@ -156,8 +158,7 @@ bool rsaVerifySha256(const QByteArray& publicPem, const QByteArray& data, const 
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
         fail("verification set-up failed");
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
-                            size_t(data.size()))
+               size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
         == 1;
 }
 
@@ -167,13 +168,12 @@ QByteArray rsaEncryptPkcs1(const QByteArray& publicPem, const QByteArray& plainT
     Ctx ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
     size_t length = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(plainText.constData());
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1
-        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
         || EVP_PKEY_encrypt(ctx.get(), nullptr, &length, in, size_t(plainText.size())) != 1)
         fail("encryption failed");
     QByteArray out(int(length), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, in,
-                         size_t(plainText.size())) != 1)
+    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, in, size_t(plainText.size()))
+        != 1)
         fail("encryption failed (message too long?)");
     out.truncate(int(length));
     return out;

@@ -38,9 +38,9 @@ bool verifyWithJwk(const QJsonObject& jwk, const QByteArray& data, const QByteAr
     EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params);
     EVP_MD_CTX* md = EVP_MD_CTX_new();
     EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key);
-    const bool ok = EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(signature.constData()),
-                                     size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
-                                     size_t(data.size()))
+    const bool ok
+        = EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(signature.constData()), size_t(signature.size()),
+              reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
         == 1;
     EVP_MD_CTX_free(md);
     EVP_PKEY_free(key);
@@ -90,8 +90,15 @@ TEST(Rsa, Pkcs1EncryptionRoundTripsOnlyWithTheMatchingKey)
     EXPECT_NE(rsaEncryptPkcs1(pair.publicPem, secret), sealed); // random padding
     EXPECT_EQ(RsaPrivateKey::fromPem(pair.privatePem).decryptPkcs1(sealed), secret);
     const auto otherKey = RsaPrivateKey::fromPem(generateRsaKeyPair().privatePem);
-    EXPECT_NE([&] { try { return otherKey.decryptPkcs1(sealed); } catch (const std::runtime_error&) { return QByteArray(); } }(),
-              secret);
+    EXPECT_NE(
+        [&] {
+            try {
+                return otherKey.decryptPkcs1(sealed);
+            } catch (const std::runtime_error&) {
+                return QByteArray();
+            }
+        }(),
+        secret);
     EXPECT_THROW(rsaEncryptPkcs1(pair.publicPem, QByteArray(246, 'a')), std::runtime_error); // over 245 bytes
 }
 

@@ -3,6 +3,6 @@
 #include <QtGlobal>
 
 namespace {
-void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
 const QtMessageHandler installed = qInstallMessageHandler(dropMessage);
 } // namespace

@@ -28,7 +28,7 @@ public:
 
 class QuickWindowManager : public platform::WindowManager {
 public:
-    explicit QuickWindowManager(QQuickWindow* window) : _window(window) {}
+    explicit QuickWindowManager(QQuickWindow* window) : _window(window) { }
 
     void bringToFront() override
     {
@@ -75,9 +75,9 @@ void registerPlatformServices()
     if (!PlatformServices::has<platform::PreferencesStore>())
         PlatformServices::provide<platform::PreferencesStore>(platform::makeIniPreferencesStore());
     PlatformServices::provide<platform::Clipboard>(std::make_shared<SystemClipboard>());
-    PlatformServices::provide<platform::PackageInfo>(std::make_shared<platform::PackageInfo>(platform::PackageInfo{
-        QCoreApplication::applicationName(), QStringLiteral(TESSARY_VERSION),
-        QStringLiteral(TESSARY_FULL_VERSION).section(QLatin1Char('+'), 1)}));
+    PlatformServices::provide<platform::PackageInfo>(
+        std::make_shared<platform::PackageInfo>(platform::PackageInfo{QCoreApplication::applicationName(),
+            QStringLiteral(TESSARY_VERSION), QStringLiteral(TESSARY_FULL_VERSION).section(QLatin1Char('+'), 1)}));
 }
 
 void registerWindowServices(QQmlEngine* engine, QQuickWindow* window)

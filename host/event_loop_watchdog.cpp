@@ -5,9 +5,9 @@
 #include "ui_kit/services/solid_pending_writes.h"
 
 #include <QDateTime>
-#include <QQuickWindow>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -56,8 +56,8 @@ void EventLoopWatchdog::tick()
     _lastNs = now;
     // Each long stall on its own line, to tell which step of the start it belongs to.
     if (late >= traceMs) {
-        const QJsonObject line{{QStringLiteral("stall"), late},
-                               {QStringLiteral("endEpochMs"), QDateTime::currentMSecsSinceEpoch()}};
+        const QJsonObject line{
+            {QStringLiteral("stall"), late}, {QStringLiteral("endEpochMs"), QDateTime::currentMSecsSinceEpoch()}};
         _file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
         _file.flush();
     }
@@ -67,9 +67,8 @@ void EventLoopWatchdog::mark(const QString& name)
 {
     tick();
     const QJsonObject line{{QStringLiteral("mark"), name},
-                           {QStringLiteral("epochMs"), QDateTime::currentMSecsSinceEpoch()},
-                           {QStringLiteral("stallMs"), _longestMs},
-                           {QStringLiteral("peakKb"), peakMemoryKb()}};
+        {QStringLiteral("epochMs"), QDateTime::currentMSecsSinceEpoch()}, {QStringLiteral("stallMs"), _longestMs},
+        {QStringLiteral("peakKb"), peakMemoryKb()}};
     _file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     _file.flush();
     _longestMs = 0;

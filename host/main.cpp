@@ -96,8 +96,8 @@ int main(int argc, char** argv)
             return false;
         }
         engine.load(root);
-        auto* window = engine.rootObjects().isEmpty() ? nullptr
-                                                      : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        auto* window
+            = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         if (!window)
             return false;
         host::registerWindowServices(&engine, window);

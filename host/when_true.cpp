@@ -6,10 +6,7 @@
 namespace tessary::host {
 
 WhenTrue::WhenTrue(QObject* object, const char* name, std::function<void()> then)
-    : QObject(object)
-    , _object(object)
-    , _name(name)
-    , _then(std::move(then))
+        : QObject(object), _object(object), _name(name), _then(std::move(then))
 {
     const QMetaObject* meta = object->metaObject();
     const QMetaProperty property = meta->property(meta->indexOfProperty(name));

@@ -17,8 +17,7 @@ inline int workerThreads()
 
 // Runs work(0) … work(n - 1), each on its own thread (the first on this one), and returns once all
 // are done; the first exception thrown, by index, is raised again here.
-template <class Work>
-void inParallel(int n, const Work& work)
+template <class Work> void inParallel(int n, const Work& work)
 {
     std::vector<std::exception_ptr> errors(size_t(std::max(n, 0)));
     const auto guarded = [&](int i) {

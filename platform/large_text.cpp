@@ -92,8 +92,8 @@ void decodeWellFormed(const uchar* s, qsizetype n, char16_t* out)
             *out++ = char16_t(((c & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3F));
             i += 3;
         } else {
-            const uint32_t point =
-                ((c & 0x07) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3F);
+            const uint32_t point
+                = ((c & 0x07) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3F);
             *out++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
             *out++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
             i += 4;
@@ -137,8 +137,7 @@ std::vector<qsizetype> cutPoints(qsizetype size, int parts, qsizetype reach, con
 
 // The pieces, each encoded on its own thread, then copied side by side into one result; nothing
 // when a piece could not be.
-template <class Encode>
-std::optional<QByteArray> joined(const std::vector<qsizetype>& cuts, const Encode& encode)
+template <class Encode> std::optional<QByteArray> joined(const std::vector<qsizetype>& cuts, const Encode& encode)
 {
     const int parts = int(cuts.size()) - 1;
     std::vector<std::optional<QByteArray>> pieces(static_cast<size_t>(parts));
@@ -168,8 +167,8 @@ QString textFromUtf8(QByteArrayView utf8)
     // Cut before a character's first byte; each piece is checked and measured, then decoded into
     // its own place in the result. Text that is not well-formed goes through Qt whole, which
     // repairs it its own way.
-    const std::vector<qsizetype> cuts =
-        cutPoints(utf8.size(), workerThreads(), 4, [&](qsizetype at) { return isContinuation(utf8[at]); });
+    const std::vector<qsizetype> cuts
+        = cutPoints(utf8.size(), workerThreads(), 4, [&](qsizetype at) { return isContinuation(utf8[at]); });
     if (cuts.empty())
         return QString::fromUtf8(utf8);
     const int parts = int(cuts.size()) - 1;
@@ -198,9 +197,8 @@ QByteArray utf8FromText(QStringView text)
         return text.toUtf8();
     // Cut between characters, never inside a surrogate pair; a lone surrogate (which the encoder
     // replaces) sends the text through whole.
-    const std::vector<qsizetype> cuts = cutPoints(text.size(), workerThreads(), 1, [&](qsizetype at) {
-        return text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
-    });
+    const std::vector<qsizetype> cuts = cutPoints(text.size(), workerThreads(), 1,
+        [&](qsizetype at) { return text[at].isLowSurrogate() && text[at - 1].isHighSurrogate(); });
     std::optional<QByteArray> bytes;
     if (!cuts.empty())
         bytes = joined(cuts, [&](qsizetype from, qsizetype to) -> std::optional<QByteArray> {

@@ -41,7 +41,9 @@ TEST(LargeText, Utf8PiecesDecodeAsTheWhole)
         {"an overlong form", repeated(mixed, kSize, "\xC0\xAF")},
         {"an encoded surrogate", repeated(mixed, kSize, "\xED\xA0\x80")},
         {"the edges of each width",
-         repeated("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", kSize)},
+            repeated(
+                "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+                kSize)},
         {"past the last code point", repeated(mixed, kSize, "\xF4\x90\x80\x80")},
         {"overlong at three bytes", repeated(mixed, kSize, "\xE0\x9F\xBF")},
         {"overlong at four bytes", repeated(mixed, kSize, "\xF0\x8F\xBF\xBF")},

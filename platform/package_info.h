@@ -8,8 +8,8 @@ namespace tessary::platform {
 struct PackageInfo {
     static constexpr const char* serviceName = "packageInfo";
 
-    QString appName;     // "tessary"
-    QString version;     // "0.1.0"
+    QString appName; // "tessary"
+    QString version; // "0.1.0"
     QString buildNumber; // increases with every build of a version; may be empty
 };
 

@@ -12,14 +12,12 @@ namespace tessary::platform {
 // Each interface names itself with `static constexpr const char* serviceName`.
 class PlatformServices {
 public:
-    template <class T>
-    static void provide(std::shared_ptr<T> service)
+    template <class T> static void provide(std::shared_ptr<T> service)
     {
         registry()[T::serviceName] = std::move(service);
     }
 
-    template <class T>
-    static std::shared_ptr<T> get()
+    template <class T> static std::shared_ptr<T> get()
     {
         auto it = registry().find(T::serviceName);
         if (it == registry().end() || !it->second)
@@ -27,18 +25,13 @@ public:
         return std::static_pointer_cast<T>(it->second);
     }
 
-    template <class T>
-    static bool has()
+    template <class T> static bool has()
     {
         auto it = registry().find(T::serviceName);
         return it != registry().end() && it->second;
     }
 
-    template <class T>
-    static void remove()
-    {
-        registry().erase(T::serviceName);
-    }
+    template <class T> static void remove() { registry().erase(T::serviceName); }
 
 private:
     static std::map<std::string, std::shared_ptr<void>>& registry();

@@ -16,10 +16,9 @@ namespace {
 
 // Every value is kept as text (INI is text); the typed getters read it back and answer absent
 // when the text is not of the asked type.
-template <class Backend>
-class TypedStore : public PreferencesStore {
+template <class Backend> class TypedStore : public PreferencesStore {
 public:
-    explicit TypedStore(Backend backend) : _backend(std::move(backend)) {}
+    explicit TypedStore(Backend backend) : _backend(std::move(backend)) { }
 
     std::optional<QString> getString(const QString& key) const override
     {

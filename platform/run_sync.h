@@ -13,8 +13,7 @@ namespace tessary::platform {
 // Runs a task to its end on a local event loop and answers its result, rethrowing what it threw.
 // (QCoro::waitFor never leaves its loop when the task throws.) For programs without a UI loop of
 // their own: the CLI and tests.
-template <class T>
-T runSync(QCoro::Task<T> task)
+template <class T> T runSync(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::exception_ptr error;

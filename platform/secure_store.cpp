@@ -11,7 +11,7 @@ using Entries = std::map<std::pair<QString, QString>, QString>; // (namespace, k
 class MemorySecureStore : public SecureStore {
 public:
     MemorySecureStore(std::shared_ptr<Entries> entries, QString space)
-        : _entries(std::move(entries)), _space(std::move(space))
+            : _entries(std::move(entries)), _space(std::move(space))
     {
     }
 

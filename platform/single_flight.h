@@ -14,8 +14,7 @@ namespace tessary::platform {
 
 // One run of an operation at a time: callers that arrive while it runs wait for the same result
 // (or the same error) instead of starting their own.
-template <typename T>
-class SingleFlight {
+template <typename T> class SingleFlight {
 public:
     bool isRunning() const { return _pending.has_value(); }
 

@@ -19,7 +19,7 @@ packages=(
   chromium
   tzdata curl
   lintian desktop-file-utils appstream dpkg-dev file binutils
-  openssl
+  openssl clang-format
 )
 # Node and npm may come from elsewhere than Debian; install Debian's only when absent.
 command -v node >/dev/null || packages+=(nodejs)

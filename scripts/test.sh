@@ -4,10 +4,12 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 bash scripts/setup.sh
+# Every C++ file in the house style, before anything is built.
+status=0
+bash scripts/check-format.sh || status=1
 jobs="$(nproc)"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-status=0
 ctest --preset dev -j "$jobs" "$@" || status=$?
 # No secret may reach a log line, in any test; the run's full log shows what every test printed.
 bash scripts/check-log-secrets.sh build/dev/Testing/Temporary/LastTest.log || status=1

@@ -11,7 +11,8 @@ namespace tessary {
 
 namespace {
 
-QCoro::Task<void> showRefreshDialog(QPointer<QQuickItem> context, QString icon, QString role, QString text, QString title)
+QCoro::Task<void> showRefreshDialog(
+    QPointer<QQuickItem> context, QString icon, QString role, QString text, QString title)
 {
     ui::MessageDialogContent content{title, text, icon, role};
     co_await ui::showMessageDialog(context, content);
@@ -94,16 +95,15 @@ QCoro::Task<void> handlePodRefresh(QPointer<QQuickItem> context, std::function<Q
         co_return;
     if (!failure.isNull()) {
         co_await showRefreshDialog(context, QStringLiteral("error"), QStringLiteral("error"),
-                                   QStringLiteral("Could not refresh from your Pod.\n\n") + failure,
-                                   QStringLiteral("Refresh failed"));
+            QStringLiteral("Could not refresh from your Pod.\n\n") + failure, QStringLiteral("Refresh failed"));
     } else if (changed) {
         co_await showRefreshDialog(context, QStringLiteral("cloud_download"), QStringLiteral("success"),
-                                   QStringLiteral("Your data has been updated from changes made in your Pod outside this app."),
-                                   QStringLiteral("Data updated"));
+            QStringLiteral("Your data has been updated from changes made in your Pod outside this app."),
+            QStringLiteral("Data updated"));
     } else {
         co_await showRefreshDialog(context, QStringLiteral("check_circle"), QStringLiteral("primary"),
-                                   QStringLiteral("Your data is already up to date with your Pod. No changes were found."),
-                                   QStringLiteral("Already up to date"));
+            QStringLiteral("Your data is already up to date with your Pod. No changes were found."),
+            QStringLiteral("Already up to date"));
     }
 }
 

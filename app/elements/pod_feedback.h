@@ -3,9 +3,9 @@
 #include "app/services/app_provider.h"
 #include "app/services/save_failure.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 

@@ -42,7 +42,7 @@ QStringList filtersFor(const QString& mediaType)
 class QuickFileDialogs : public platform::FileDialogs {
 public:
     QuickFileDialogs(QQmlEngine* engine, QQuickWindow* window, QString startFolder)
-        : _engine(engine), _window(window), _folder(std::move(startFolder))
+            : _engine(engine), _window(window), _folder(std::move(startFolder))
     {
     }
 
@@ -59,7 +59,8 @@ public:
             co_return std::nullopt;
         QSaveFile file(chosen.toLocalFile());
         if (!platform::openPrivateForWriting(file) || file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error(("could not write " + chosen.toLocalFile() + ": " + file.errorString()).toStdString());
+            throw std::runtime_error(
+                ("could not write " + chosen.toLocalFile() + ": " + file.errorString()).toStdString());
         co_return chosen.toString();
     }
 
@@ -89,7 +90,8 @@ private:
     // The documents folder unless told otherwise; the home folder when there is none.
     QString startFolder() const
     {
-        QString folder = _folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : _folder;
+        QString folder
+            = _folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : _folder;
         return QDir(folder).exists() ? folder : QDir::homePath();
     }
 
@@ -100,8 +102,8 @@ private:
             throw std::runtime_error("no window for the file dialog");
         QQmlComponent component(_engine.data());
         component.setData(kDialog, QUrl(QStringLiteral("qrc:/Tessary/App/FileDialog.qml")));
-        std::unique_ptr<ui::DialogReply, void (*)(ui::DialogReply*)> reply(new ui::DialogReply,
-                                                                           [](ui::DialogReply* r) { r->deleteLater(); });
+        std::unique_ptr<ui::DialogReply, void (*)(ui::DialogReply*)> reply(
+            new ui::DialogReply, [](ui::DialogReply* r) { r->deleteLater(); });
         properties.insert(QStringLiteral("reply"), QVariant::fromValue<QObject*>(reply.get()));
         properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QObject*>(_window.data()));
         QObject* dialog = component.createWithInitialProperties(properties);
@@ -123,8 +125,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<platform::FileDialogs> makeQuickFileDialogs(QQmlEngine* engine, QQuickWindow* window,
-                                                           QString startFolder)
+std::shared_ptr<platform::FileDialogs> makeQuickFileDialogs(
+    QQmlEngine* engine, QQuickWindow* window, QString startFolder)
 {
     return std::make_shared<QuickFileDialogs>(engine, window, std::move(startFolder));
 }

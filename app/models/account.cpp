@@ -9,20 +9,10 @@
 namespace tessary {
 
 Account::Account(AccountFields f)
-    : _id(f.id ? std::move(*f.id) : newUuid())
-    , _name(std::move(f.name))
-    , _institution(std::move(f.institution))
-    , _type(f.type)
-    , _number(std::move(f.number))
-    , _symbol(std::move(f.symbol))
-    , _currentPrice(f.currentPrice)
-    , _manualPrice(f.manualPrice)
-    , _currency(std::move(f.currency))
-    , _currentBalance(f.currentBalance)
-    , _currentRate(f.currentRate)
-    , _isClosed(f.isClosed)
-    , _note(std::move(f.note))
-    , _events(std::move(f.events))
+        : _id(f.id ? std::move(*f.id) : newUuid()), _name(std::move(f.name)), _institution(std::move(f.institution)),
+          _type(f.type), _number(std::move(f.number)), _symbol(std::move(f.symbol)), _currentPrice(f.currentPrice),
+          _manualPrice(f.manualPrice), _currency(std::move(f.currency)), _currentBalance(f.currentBalance),
+          _currentRate(f.currentRate), _isClosed(f.isClosed), _note(std::move(f.note)), _events(std::move(f.events))
 {
 }
 
@@ -114,13 +104,12 @@ Account Account::applyEvent(const AccountEvent& entry) const
     return a;
 }
 
-template <class Step>
-Account Account::replayFromZero(const QList<AccountEvent>& entries, Step&& step) const
+template <class Step> Account Account::replayFromZero(const QList<AccountEvent>& entries, Step&& step) const
 {
     std::vector<qsizetype> order(size_t(entries.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype x, qsizetype y) { return entries[x].date() < entries[y].date(); });
+    std::stable_sort(
+        order.begin(), order.end(), [&](qsizetype x, qsizetype y) { return entries[x].date() < entries[y].date(); });
 
     Account a = *this;
     a._currentBalance = 0;
@@ -257,7 +246,8 @@ QString Account::holdingStr() const
     if (_type != AccountType::shares)
         return balanceStr();
     const bool hasSymbol = _symbol && !_symbol->isEmpty();
-    return money_format::formatUnits(_currentBalance) + QLatin1Char(' ') + (hasSymbol ? *_symbol : QStringLiteral("units"));
+    return money_format::formatUnits(_currentBalance) + QLatin1Char(' ')
+        + (hasSymbol ? *_symbol : QStringLiteral("units"));
 }
 
 QString Account::rateStr() const

@@ -117,8 +117,7 @@ private:
     void applyInPlace(AccountEvent& entry);
     // Replays `entries` from zero on a copy of this account, in date order (ties in the given
     // order); `step` takes each completed entry with the figures after it.
-    template <class Step>
-    Account replayFromZero(const QList<AccountEvent>& entries, Step&& step) const;
+    template <class Step> Account replayFromZero(const QList<AccountEvent>& entries, Step&& step) const;
 
     QString _id;
     QString _name;

@@ -41,16 +41,8 @@ QString newUuid()
 }
 
 AccountEvent::AccountEvent(AccountEventFields f)
-    : _id(f.id ? std::move(*f.id) : newUuid())
-    , _date(f.date)
-    , _type(f.type)
-    , _amount(f.amount)
-    , _bonus(f.bonus)
-    , _price(f.price)
-    , _rate(f.rate)
-    , _previous(f.previous)
-    , _balance(f.balance)
-    , _note(std::move(f.note))
+        : _id(f.id ? std::move(*f.id) : newUuid()), _date(f.date), _type(f.type), _amount(f.amount), _bonus(f.bonus),
+          _price(f.price), _rate(f.rate), _previous(f.previous), _balance(f.balance), _note(std::move(f.note))
 {
 }
 
@@ -95,8 +87,8 @@ QString AccountEvent::describe(const QString& symbol, const std::optional<QStrin
         if (ticker)
             return QStringLiteral("Units ") + (_previous ? formatUnits(*_previous) + kArrow : QString())
                 + formatUnits(amount) + QLatin1Char(' ') + *ticker;
-        return QStringLiteral("Balance ") + (_previous ? symbol + formatMoney(*_previous) + kArrow : QString())
-            + symbol + formatMoney(amount);
+        return QStringLiteral("Balance ") + (_previous ? symbol + formatMoney(*_previous) + kArrow : QString()) + symbol
+            + formatMoney(amount);
     case K::buy:
         return trade(QStringLiteral("Buy"), *this, symbol, ticker);
     case K::sell:

@@ -33,8 +33,8 @@ int financialYearOf(QDate d)
 
 bool earns(AccountEventType kind)
 {
-    return kind == AccountEventType::interest || kind == AccountEventType::dividend ||
-           kind == AccountEventType::earnings;
+    return kind == AccountEventType::interest || kind == AccountEventType::dividend
+        || kind == AccountEventType::earnings;
 }
 
 } // namespace
@@ -131,8 +131,8 @@ PortfolioTotals PortfolioTotals::of(const QList<AccountSeries>& series)
 
 std::optional<double> PortfolioTotals::totalAt(const DateTime& instant) const
 {
-    const auto after = std::upper_bound(steps.cbegin(), steps.cend(), instant,
-                                        [](const DateTime& at, const Step& s) { return at < s.date; });
+    const auto after = std::upper_bound(
+        steps.cbegin(), steps.cend(), instant, [](const DateTime& at, const Step& s) { return at < s.date; });
     if (after == steps.cbegin())
         return std::nullopt;
     return std::prev(after)->total;

@@ -52,7 +52,7 @@ struct PortfolioTotals {
     struct Step {
         DateTime date;
         int series = 0; // the point that moved the total: its index in the list given to `of`
-        int point = 0;  // and in that series' points
+        int point = 0; // and in that series' points
         double total = 0; // of the accounts that have an AUD value at this step
     };
     QList<Step> steps;

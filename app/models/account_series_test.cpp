@@ -21,10 +21,11 @@ AccountEvent entry(K type, DateTime date, AccountEventFields f = {})
     return AccountEvent(f);
 }
 
-Account account(AccountType type, QList<AccountEvent> entries, QString currency = QStringLiteral("AUD"),
-                bool closed = false)
+Account account(
+    AccountType type, QList<AccountEvent> entries, QString currency = QStringLiteral("AUD"), bool closed = false)
 {
-    Account a(AccountFields{.name = QStringLiteral("A"), .type = type, .currency = std::move(currency), .isClosed = closed});
+    Account a(
+        AccountFields{.name = QStringLiteral("A"), .type = type, .currency = std::move(currency), .isClosed = closed});
     // Stored histories are replayed already; the series must not depend on it, so give it raw.
     return a.copyWith({.events = entries});
 }
@@ -54,43 +55,43 @@ TEST(AccountSeries, OnePointPerEntryWithTheReplayedFigures)
     const RateOnDay none = table({});
     const Case cases[] = {
         {"savings: interest with a bonus, then a correction",
-         account(AccountType::savings,
-                 {entry(K::created, at(2024, 1, 1), {.amount = 1000, .rate = 4}),
-                  entry(K::interest, at(2024, 2, 1), {.amount = 10, .bonus = 2}),
-                  entry(K::rateChange, at(2024, 2, 15), {.rate = 5}),
-                  entry(K::balanceUpdate, at(2024, 3, 1), {.amount = 1005})}),
-         none, {1000, 1012, 1012, 1005}, {1000, 1012, 1012, 1005}, {0, 12, 0, 0}},
+            account(AccountType::savings,
+                {entry(K::created, at(2024, 1, 1), {.amount = 1000, .rate = 4}),
+                    entry(K::interest, at(2024, 2, 1), {.amount = 10, .bonus = 2}),
+                    entry(K::rateChange, at(2024, 2, 15), {.rate = 5}),
+                    entry(K::balanceUpdate, at(2024, 3, 1), {.amount = 1005})}),
+            none, {1000, 1012, 1012, 1005}, {1000, 1012, 1012, 1005}, {0, 12, 0, 0}},
         {"shares: buys and sells at the last price, daily prices, a dividend",
-         account(AccountType::shares,
-                 {entry(K::created, at(2024, 1, 1), {.amount = 100, .price = 10}),
-                  entry(K::buy, at(2024, 1, 2), {.amount = 50, .price = 11}),
-                  entry(K::priceUpdate, at(2024, 1, 3), {.price = 12}),
-                  entry(K::sell, at(2024, 1, 4), {.amount = 30, .price = 12}),
-                  entry(K::priceUpdate, at(2024, 1, 5), {.price = 9.5}),
-                  entry(K::dividend, at(2024, 1, 6), {.amount = 40})}),
-         none, {1000, 1500, 1800, 1440, 1140, 1140}, {1000, 1500, 1800, 1440, 1140, 1140}, {0, 0, 0, 0, 0, 40}},
+            account(AccountType::shares,
+                {entry(K::created, at(2024, 1, 1), {.amount = 100, .price = 10}),
+                    entry(K::buy, at(2024, 1, 2), {.amount = 50, .price = 11}),
+                    entry(K::priceUpdate, at(2024, 1, 3), {.price = 12}),
+                    entry(K::sell, at(2024, 1, 4), {.amount = 30, .price = 12}),
+                    entry(K::priceUpdate, at(2024, 1, 5), {.price = 9.5}),
+                    entry(K::dividend, at(2024, 1, 6), {.amount = 40})}),
+            none, {1000, 1500, 1800, 1440, 1140, 1140}, {1000, 1500, 1800, 1440, 1140, 1140}, {0, 0, 0, 0, 0, 40}},
         {"shares without a price: empty is worth nothing, units without a price are a gap",
-         account(AccountType::shares,
-                 {entry(K::created, at(2024, 1, 1), {.amount = 0}), entry(K::buy, at(2024, 1, 2), {.amount = 5}),
-                  entry(K::priceUpdate, at(2024, 1, 3), {.price = 2})}),
-         none, {0, gap, 10}, {0, gap, 10}, {0, 0, 0}},
+            account(AccountType::shares,
+                {entry(K::created, at(2024, 1, 1), {.amount = 0}), entry(K::buy, at(2024, 1, 2), {.amount = 5}),
+                    entry(K::priceUpdate, at(2024, 1, 3), {.price = 2})}),
+            none, {0, gap, 10}, {0, gap, 10}, {0, 0, 0}},
         {"entries on one instant keep their given order; an earlier one given last goes first",
-         account(AccountType::savings,
-                 {entry(K::created, at(2024, 1, 1), {.amount = 100}),
-                  entry(K::deposit, at(2024, 5, 1), {.amount = 50}),
-                  entry(K::balanceUpdate, at(2024, 5, 1), {.amount = 120}),
-                  entry(K::deposit, at(2024, 5, 1), {.amount = 1}),
-                  entry(K::interest, at(2024, 4, 1), {.amount = 3})}),
-         none, {100, 103, 153, 120, 121}, {100, 103, 153, 120, 121}, {0, 3, 0, 0, 0}},
+            account(AccountType::savings,
+                {entry(K::created, at(2024, 1, 1), {.amount = 100}), entry(K::deposit, at(2024, 5, 1), {.amount = 50}),
+                    entry(K::balanceUpdate, at(2024, 5, 1), {.amount = 120}),
+                    entry(K::deposit, at(2024, 5, 1), {.amount = 1}),
+                    entry(K::interest, at(2024, 4, 1), {.amount = 3})}),
+            none, {100, 103, 153, 120, 121}, {100, 103, 153, 120, 121}, {0, 3, 0, 0, 0}},
         {"foreign currency with the rate of each day, a gap on a day with none",
-         account(AccountType::savings,
-                 {entry(K::created, at(2024, 1, 1), {.amount = 100}), entry(K::deposit, at(2024, 1, 2), {.amount = 100}),
-                  entry(K::interest, at(2024, 1, 3), {.amount = 10})},
-                 QStringLiteral("USD")),
-         table({{QDate(2024, 1, 1), 0.5}, {QDate(2024, 1, 3), 0.8}}), {100, 200, 210}, {200, gap, 262.5}, {0, 0, 10}},
+            account(AccountType::savings,
+                {entry(K::created, at(2024, 1, 1), {.amount = 100}), entry(K::deposit, at(2024, 1, 2), {.amount = 100}),
+                    entry(K::interest, at(2024, 1, 3), {.amount = 10})},
+                QStringLiteral("USD")),
+            table({{QDate(2024, 1, 1), 0.5}, {QDate(2024, 1, 3), 0.8}}), {100, 200, 210}, {200, gap, 262.5},
+            {0, 0, 10}},
         {"foreign currency with no rate at all",
-         account(AccountType::savings, {entry(K::created, at(2024, 1, 1), {.amount = 100})}, QStringLiteral("IDR")),
-         none, {100}, {gap}, {0}},
+            account(AccountType::savings, {entry(K::created, at(2024, 1, 1), {.amount = 100})}, QStringLiteral("IDR")),
+            none, {100}, {gap}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,15 +119,13 @@ TEST(AccountSeries, OnePointPerEntryWithTheReplayedFigures)
 TEST(AccountSeries, TotalsLeaveOutClosedAccountsAndCountThoseWithoutAudValue)
 {
     const Account savings = account(AccountType::savings,
-                                    {entry(K::created, at(2024, 1, 1), {.amount = 1000}),
-                                     entry(K::deposit, at(2024, 3, 1), {.amount = 500})});
-    const Account closed = account(AccountType::savings, {entry(K::created, at(2024, 1, 2), {.amount = 99})},
-                                   QStringLiteral("AUD"), true);
+        {entry(K::created, at(2024, 1, 1), {.amount = 1000}), entry(K::deposit, at(2024, 3, 1), {.amount = 500})});
+    const Account closed = account(
+        AccountType::savings, {entry(K::created, at(2024, 1, 2), {.amount = 99})}, QStringLiteral("AUD"), true);
     const Account shares = account(AccountType::shares,
-                                   {entry(K::created, at(2024, 2, 1), {.amount = 10}),
-                                    entry(K::priceUpdate, at(2024, 3, 1), {.price = 20})});
-    const Account unrated = account(AccountType::savings, {entry(K::created, at(2024, 2, 15), {.amount = 7})},
-                                    QStringLiteral("IDR"));
+        {entry(K::created, at(2024, 2, 1), {.amount = 10}), entry(K::priceUpdate, at(2024, 3, 1), {.price = 20})});
+    const Account unrated
+        = account(AccountType::savings, {entry(K::created, at(2024, 2, 15), {.amount = 7})}, QStringLiteral("IDR"));
     QList<AccountSeries> series;
     for (const Account& a : {savings, closed, shares, unrated})
         series.append(AccountSeries::of(a, table({})));
@@ -138,7 +137,9 @@ TEST(AccountSeries, TotalsLeaveOutClosedAccountsAndCountThoseWithoutAudValue)
         QString account;
     };
     const Expected expected[] = {
-        {1000, savings.id()}, {1000, shares.id()}, {1000, unrated.id()},
+        {1000, savings.id()},
+        {1000, shares.id()},
+        {1000, unrated.id()},
         {1500, savings.id()}, // the deposit and the price share an instant: list order
         {1700, shares.id()},
     };
@@ -175,21 +176,21 @@ TEST(AccountSeries, FinancialYearsRunFromTheFirstOfJulyOfTheLocalDay)
 
     // Income goes to the year of the local day, by account type, in AUD at that day's rate.
     const Account savings = account(AccountType::savings,
-                                    {entry(K::created, at(2025, 1, 1), {.amount = 1000}),
-                                     entry(K::interest, at(2025, 6, 30, 23, 59), {.amount = 5}),
-                                     entry(K::interest, utcEvening, {.amount = 7, .bonus = 1}),
-                                     entry(K::interest, at(2025, 7, 1, 0, 0), {.amount = 11})});
+        {entry(K::created, at(2025, 1, 1), {.amount = 1000}),
+            entry(K::interest, at(2025, 6, 30, 23, 59), {.amount = 5}),
+            entry(K::interest, utcEvening, {.amount = 7, .bonus = 1}),
+            entry(K::interest, at(2025, 7, 1, 0, 0), {.amount = 11})});
     const Account usShares = account(AccountType::shares,
-                                     {entry(K::created, at(2025, 1, 1), {.amount = 10, .price = 1}),
-                                      entry(K::dividend, at(2025, 2, 1), {.amount = 4}),
-                                      entry(K::dividend, at(2025, 3, 1), {.amount = 100})},
-                                     QStringLiteral("USD"));
+        {entry(K::created, at(2025, 1, 1), {.amount = 10, .price = 1}),
+            entry(K::dividend, at(2025, 2, 1), {.amount = 4}), entry(K::dividend, at(2025, 3, 1), {.amount = 100})},
+        QStringLiteral("USD"));
     const RateOnDay rates = [](const QString& code, QDate day) -> std::optional<double> {
         if (code == QLatin1String("USD") && day.month() != 3)
             return 0.5;
         return std::nullopt;
     };
-    const IncomeByYear income = IncomeByYear::of({AccountSeries::of(savings, rates), AccountSeries::of(usShares, rates)});
+    const IncomeByYear income
+        = IncomeByYear::of({AccountSeries::of(savings, rates), AccountSeries::of(usShares, rates)});
     EXPECT_EQ(income.amounts.value(2025).value(AccountType::savings), sydney ? 5.0 : 13.0);
     EXPECT_EQ(income.amounts.value(2026).value(AccountType::savings), sydney ? 19.0 : 11.0);
     EXPECT_EQ(income.amounts.value(2025).value(AccountType::shares), 8.0);

@@ -9,8 +9,12 @@ struct Names {
 };
 
 constexpr Names kAccountTypeNames[] = {
-    {"savings", "Savings"}, {"termDeposit", "Term Deposit"},     {"transaction", "Transaction"},
-    {"offset", "Offset"},   {"shares", "Shares"},                {"superannuation", "Superannuation"},
+    {"savings", "Savings"},
+    {"termDeposit", "Term Deposit"},
+    {"transaction", "Transaction"},
+    {"offset", "Offset"},
+    {"shares", "Shares"},
+    {"superannuation", "Superannuation"},
     {"other", "Other"},
 };
 

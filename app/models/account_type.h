@@ -28,15 +28,28 @@ enum class AccountEventType {
 };
 
 inline constexpr std::array<AccountType, 7> kAllAccountTypes = {
-    AccountType::savings, AccountType::termDeposit,    AccountType::transaction, AccountType::offset,
-    AccountType::shares,  AccountType::superannuation, AccountType::other,
+    AccountType::savings,
+    AccountType::termDeposit,
+    AccountType::transaction,
+    AccountType::offset,
+    AccountType::shares,
+    AccountType::superannuation,
+    AccountType::other,
 };
 
 inline constexpr std::array<AccountEventType, 12> kAllAccountEventTypes = {
-    AccountEventType::created,      AccountEventType::interest,     AccountEventType::deposit,
-    AccountEventType::rateChange,   AccountEventType::balanceUpdate, AccountEventType::buy,
-    AccountEventType::sell,         AccountEventType::dividend,     AccountEventType::priceUpdate,
-    AccountEventType::contribution, AccountEventType::earnings,     AccountEventType::fee,
+    AccountEventType::created,
+    AccountEventType::interest,
+    AccountEventType::deposit,
+    AccountEventType::rateChange,
+    AccountEventType::balanceUpdate,
+    AccountEventType::buy,
+    AccountEventType::sell,
+    AccountEventType::dividend,
+    AccountEventType::priceUpdate,
+    AccountEventType::contribution,
+    AccountEventType::earnings,
+    AccountEventType::fee,
 };
 
 // The member name, which is also the JSON value.

@@ -190,8 +190,8 @@ void put3(char*& p, int v)
 
 DateTime DateTime::fromLocal(QDate date, QTime time, int microsecond)
 {
-    const qint64 wall = daysFromCivil(date.year(), date.month(), date.day()) * kSecsPerDay
-        + time.hour() * 3600 + time.minute() * 60 + time.second();
+    const qint64 wall = daysFromCivil(date.year(), date.month(), date.day()) * kSecsPerDay + time.hour() * 3600
+        + time.minute() * 60 + time.second();
     return DateTime(localWallToUtc(wall) * kUsecPerSec + qint64(time.msec()) * 1000 + microsecond, false);
 }
 
@@ -214,7 +214,7 @@ QDateTime DateTime::toQDateTime() const
 {
     const qint64 ms = floorDiv(_usecs, 1000);
     return _utc ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())
-                 : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+                : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
 namespace {

@@ -48,7 +48,7 @@ public:
     friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) { return a._usecs <=> b._usecs; }
 
 private:
-    DateTime(qint64 usecs, bool utc) : _usecs(usecs), _utc(utc) {}
+    DateTime(qint64 usecs, bool utc) : _usecs(usecs), _utc(utc) { }
     qint64 _usecs = 0;
     bool _utc = false;
 };

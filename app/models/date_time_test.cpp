@@ -37,7 +37,7 @@ TEST(DateTimeForm, WritesMillisecondsAndMicrosecondsOnlyWhenNotZero)
 TEST(DateTimeForm, RejectsWhatIsNotADate)
 {
     for (const char* bad : {"", "yesterday", "2025-13-01", "2025-02-29", "2025-07-01T24:00", "2025-07-01T10:00+",
-                            "2025-07-01X", "2025/07/01", "2025-07-01T10:00:00.", "2025-7-1"})
+             "2025-07-01X", "2025/07/01", "2025-07-01T10:00:00.", "2025-7-1"})
         EXPECT_FALSE(DateTime::parse(QString::fromLatin1(bad))) << bad;
 }
 
@@ -65,7 +65,8 @@ TEST(DateTimeForm, LocalTimesFollowQtsOffsets)
     int differ = 0;
     for (qint64 t = from; t < to; t += 4 * 3600 + 13 * 60 + 7) {
         const QString ours = DateTime::fromUsecsSinceEpoch(t * 1000000, false).toString();
-        const QString qts = QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        const QString qts
+            = QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         if (ours != qts && ++differ <= 3)
             ADD_FAILURE() << t << ": " << ours.toStdString() << " vs " << qts.toStdString();
     }

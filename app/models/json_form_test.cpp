@@ -55,10 +55,18 @@ TEST(JsonForm, NumbersAreShortestWithOneDecimalForWholeValues)
         const char* text;
     };
     const Case cases[] = {
-        {1500, "1500.0"},  {0, "0.0"},          {2.35, "2.35"},        {0.1, "0.1"},
-        {-12.5, "-12.5"},  {1e21, "1e+21"},     {1e20, "100000000000000000000.0"},
-        {1.5e-7, "1.5e-7"}, {0.000001, "0.000001"}, {0.30000000000000004, "0.30000000000000004"},
-        {123456789012345680.0, "123456789012345680.0"}, {5e-324, "5e-324"},
+        {1500, "1500.0"},
+        {0, "0.0"},
+        {2.35, "2.35"},
+        {0.1, "0.1"},
+        {-12.5, "-12.5"},
+        {1e21, "1e+21"},
+        {1e20, "100000000000000000000.0"},
+        {1.5e-7, "1.5e-7"},
+        {0.000001, "0.000001"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {123456789012345680.0, "123456789012345680.0"},
+        {5e-324, "5e-324"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -84,7 +92,7 @@ TEST(JsonForm, MinimalAccountTakesDefaults)
     EXPECT_FALSE(a.isClosed());
     EXPECT_TRUE(a.events().isEmpty());
     EXPECT_EQ(encodeAccount(a, PortfolioLayout::compact),
-              R"({"id":"x","name":"Only","type":"savings","currency":"AUD","currentBalance":0.0,"currentRate":0.0,"events":[]})");
+        R"({"id":"x","name":"Only","type":"savings","currency":"AUD","currentBalance":0.0,"currentRate":0.0,"events":[]})");
 }
 
 TEST(JsonForm, TypeNamesFallBack)
@@ -103,7 +111,8 @@ TEST(JsonForm, TypeNamesFallBack)
 TEST(JsonForm, NullOptionalsReadAsAbsent)
 {
     const auto a = decodePortfolio(R"([{"id":"x","name":"N","institution":null,"currentPrice":null,
-        "events":[{"id":"e","date":"2025-01-01","amount":null,"note":null}]}])").at(0);
+        "events":[{"id":"e","date":"2025-01-01","amount":null,"note":null}]}])")
+                       .at(0);
     EXPECT_FALSE(a.institution());
     EXPECT_FALSE(a.currentPrice());
     EXPECT_FALSE(a.events()[0].amount());
@@ -123,18 +132,18 @@ TEST(JsonForm, ReadingFailuresNameTheProblem)
         {"[{\"id\":7,\"name\":\"n\"}]", "account at index 0: \"id\" must be a string"},
         {"[{\"id\":\"a\"}]", "account at index 0: missing \"name\""},
         {"[{\"id\":\"a\",\"name\":\"n\",\"currentBalance\":\"12\"}]",
-         "account at index 0: \"currentBalance\" must be a number"},
+            "account at index 0: \"currentBalance\" must be a number"},
         {"[{\"id\":\"a\",\"name\":\"n\",\"isClosed\":\"yes\"}]",
-         "account at index 0: \"isClosed\" must be true or false"},
+            "account at index 0: \"isClosed\" must be true or false"},
         {"[{\"id\":\"a\",\"name\":\"n\",\"events\":{}}]", "account at index 0: \"events\" must be an array"},
         {"[{\"id\":\"a\",\"name\":\"n\",\"events\":[3]}]",
-         "account at index 0, entry at index 0: the entry is not an object"},
+            "account at index 0, entry at index 0: the entry is not an object"},
         {eventJson(R"("amount":"5")"), "account at index 0, entry at index 0: \"amount\" must be a number"},
         {R"([{"id":"a","name":"n","events":[{"id":"e"}]}])", "account at index 0, entry at index 0: missing \"date\""},
         {R"([{"id":"a","name":"n","events":[{"id":"e","date":"yesterday"}]}])",
-         "account at index 0, entry at index 0: \"date\" does not parse: \"yesterday\""},
+            "account at index 0, entry at index 0: \"date\" does not parse: \"yesterday\""},
         {R"([{"id":"a","name":"n","events":[{"id":"e","date":"2025-02-30"}]}])",
-         "account at index 0, entry at index 0: \"date\" does not parse: \"2025-02-30\""},
+            "account at index 0, entry at index 0: \"date\" does not parse: \"2025-02-30\""},
         {"[", "not JSON: "},
         {"", "not JSON: the text is empty"},
         {"[\"\xff\"]", "the text is not UTF-8"},
@@ -148,13 +157,13 @@ TEST(JsonForm, ClosedFlagWrittenOnlyWhenTrue)
     Account open(AccountFields{.id = QStringLiteral("o"), .name = QStringLiteral("Open")});
     EXPECT_EQ(encodeAccount(open, PortfolioLayout::compact).find("isClosed"), std::string::npos);
     EXPECT_NE(encodeAccount(open.copyWith({.isClosed = true}), PortfolioLayout::compact).find(R"("isClosed":true)"),
-              std::string::npos);
+        std::string::npos);
 }
 
 TEST(JsonForm, CopyWithKeepsOrClearsOptionalFields)
 {
-    const Account a(AccountFields{.name = QStringLiteral("A"), .institution = QStringLiteral("Bank"),
-                                  .manualPrice = 2.5});
+    const Account a(
+        AccountFields{.name = QStringLiteral("A"), .institution = QStringLiteral("Bank"), .manualPrice = 2.5});
     const Account kept = a.copyWith({.name = QStringLiteral("B")});
     const Account cleared = a.copyWith({.institution = tessary::cleared<QString>()});
     EXPECT_EQ(kept.institution(), QStringLiteral("Bank"));

@@ -10,9 +10,11 @@
 
 namespace tessary {
 
-JsonWriter::JsonWriter(Layout layout) : _layout(layout) {}
+JsonWriter::JsonWriter(Layout layout) : _layout(layout) { }
 
-JsonWriter::JsonWriter(Layout layout, std::string start) : _layout(layout), _out(std::move(start)), _size(_out.size()) {}
+JsonWriter::JsonWriter(Layout layout, std::string start) : _layout(layout), _out(std::move(start)), _size(_out.size())
+{
+}
 
 void JsonWriter::reserve(size_t bytes)
 {
@@ -130,13 +132,27 @@ void JsonWriter::value(QStringView text)
             }
             *w++ = '\\';
             switch (c) {
-            case '"': *w++ = '"'; break;
-            case '\\': *w++ = '\\'; break;
-            case '\n': *w++ = 'n'; break;
-            case '\r': *w++ = 'r'; break;
-            case '\t': *w++ = 't'; break;
-            case '\b': *w++ = 'b'; break;
-            case '\f': *w++ = 'f'; break;
+            case '"':
+                *w++ = '"';
+                break;
+            case '\\':
+                *w++ = '\\';
+                break;
+            case '\n':
+                *w++ = 'n';
+                break;
+            case '\r':
+                *w++ = 'r';
+                break;
+            case '\t':
+                *w++ = 't';
+                break;
+            case '\b':
+                *w++ = 'b';
+                break;
+            case '\f':
+                *w++ = 'f';
+                break;
             default:
                 *w++ = 'u';
                 *w++ = '0';

@@ -165,8 +165,15 @@ QString currencySymbol(const QString& code)
         const char* symbol;
     };
     static constexpr Entry table[] = {
-        {"AUD", "$"},   {"USD", "US$"}, {"SGD", "S$"}, {"NZD", "NZ$"}, {"HKD", "HK$"},
-        {"EUR", "€"},   {"GBP", "£"},   {"JPY", "¥"},  {"CNY", "CN¥"},
+        {"AUD", "$"},
+        {"USD", "US$"},
+        {"SGD", "S$"},
+        {"NZD", "NZ$"},
+        {"HKD", "HK$"},
+        {"EUR", "€"},
+        {"GBP", "£"},
+        {"JPY", "¥"},
+        {"CNY", "CN¥"},
     };
     for (const Entry& e : table)
         if (code == QLatin1String(e.code))

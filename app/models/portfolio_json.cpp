@@ -1,9 +1,9 @@
 #include "app/models/portfolio_json.h"
 
 #include "app/models/format_error.h"
-#include "platform/in_parallel.h"
 #include "app/models/json_writer.h"
 #include "app/models/portfolio_reader.h"
+#include "platform/in_parallel.h"
 
 #include <simdjson.h>
 
@@ -59,8 +59,7 @@ std::optional<double> optionalNumber(const element& v, std::string_view key)
 }
 
 // Type names are matched on the raw bytes: no text conversion per entry.
-template <class Enum, size_t N>
-std::optional<Enum> byMemberName(std::string_view name, const std::array<Enum, N>& all)
+template <class Enum, size_t N> std::optional<Enum> byMemberName(std::string_view name, const std::array<Enum, N>& all)
 {
     for (Enum t : all)
         if (name == memberName(t))
@@ -317,15 +316,15 @@ size_t estimatedSize(qsizetype entries, qsizetype accounts, PortfolioLayout layo
 
 // Accounts [from, to) as the text of the whole portfolio has them there, the array opened before
 // `from` and closed after the last account.
-std::string encodeRange(const QList<Account>& accounts, qsizetype from, qsizetype to, PortfolioLayout layout,
-                        std::string start)
+std::string encodeRange(
+    const QList<Account>& accounts, qsizetype from, qsizetype to, PortfolioLayout layout, std::string start)
 {
     qsizetype entries = 0;
     for (qsizetype i = from; i < to; ++i)
         entries += accounts[i].events().size();
     const size_t estimate = start.size() + estimatedSize(entries, to - from, layout);
     JsonWriter out(layout == PortfolioLayout::compact ? JsonWriter::Layout::compact : JsonWriter::Layout::pretty,
-                   std::move(start));
+        std::move(start));
     out.reserve(estimate);
     if (from == 0)
         out.beginArray();
@@ -343,12 +342,14 @@ constexpr qsizetype kPiecesFrom = 20000;
 
 } // namespace
 
-std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, PortfolioLayout layout, std::string start)
+std::vector<std::string> encodePortfolioPieces(
+    const QList<Account>& accounts, PortfolioLayout layout, std::string start)
 {
     qsizetype entries = 0;
     for (const Account& a : accounts)
         entries += a.events().size() + 1;
-    const qsizetype parts = entries >= kPiecesFrom ? std::min<qsizetype>(platform::workerThreads(), accounts.size()) : 1;
+    const qsizetype parts
+        = entries >= kPiecesFrom ? std::min<qsizetype>(platform::workerThreads(), accounts.size()) : 1;
     if (parts <= 1)
         return {encodeRange(accounts, 0, accounts.size(), layout, std::move(start))};
     // Consecutive runs of accounts with about the same number of entries each.
@@ -363,7 +364,8 @@ std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, P
     std::vector<std::string> pieces(bounds.size() - 1);
     platform::inParallel(int(pieces.size()), [&](int i) {
         const size_t at = size_t(i);
-        pieces[at] = encodeRange(accounts, bounds[at], bounds[at + 1], layout, at == 0 ? std::move(start) : std::string());
+        pieces[at]
+            = encodeRange(accounts, bounds[at], bounds[at + 1], layout, at == 0 ? std::move(start) : std::string());
     });
     return pieces;
 }

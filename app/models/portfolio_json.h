@@ -18,8 +18,8 @@ enum class PortfolioLayout { compact, backup };
 std::string encodePortfolio(const QList<Account>& accounts, PortfolioLayout layout, std::string start = {});
 // The same text in consecutive pieces (a large portfolio is written on several threads at once),
 // for a caller that hands them on without joining them.
-std::vector<std::string> encodePortfolioPieces(const QList<Account>& accounts, PortfolioLayout layout,
-                                               std::string start = {});
+std::vector<std::string> encodePortfolioPieces(
+    const QList<Account>& accounts, PortfolioLayout layout, std::string start = {});
 // Consecutive pieces of text as one, copied once.
 std::string joinedPieces(const std::vector<std::string>& pieces);
 std::string encodeAccount(const Account& account, PortfolioLayout layout);

@@ -12,7 +12,7 @@ namespace tessary {
 namespace {
 
 // Thrown inside the direct reader only: the DOM reader takes over.
-struct GiveUp {};
+struct GiveUp { };
 
 [[noreturn]] void giveUp()
 {
@@ -89,10 +89,7 @@ int utf8Length(const unsigned char* p, const unsigned char* end, char32_t& code)
 
 class PortfolioReader::Reader {
 public:
-    explicit Reader(std::string_view text)
-        : _p(text.data()), _end(text.data() + text.size())
-    {
-    }
+    explicit Reader(std::string_view text) : _p(text.data()), _end(text.data() + text.size()) { }
 
     QList<Account> portfolio()
     {
@@ -189,7 +186,14 @@ private:
                 if (_end - p < 2)
                     giveUp();
                 switch (p[1]) {
-                case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
                     p += 2;
                     break;
                 case 'u': {
@@ -201,7 +205,8 @@ private:
                     p += 6;
                     break;
                 }
-                default: giveUp();
+                default:
+                    giveUp();
                 }
             } else if (c < 0x20) {
                 giveUp();
@@ -209,7 +214,8 @@ private:
                 ++p;
             } else {
                 char32_t code;
-                const int n = utf8Length(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(_end), code);
+                const int n = utf8Length(
+                    reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(_end), code);
                 if (n == 0)
                     giveUp();
                 t.ascii = false;
@@ -237,23 +243,35 @@ private:
                 const char e = p[1];
                 p += 2;
                 switch (e) {
-                case 'b': *o++ = u'\b'; break;
-                case 'f': *o++ = u'\f'; break;
-                case 'n': *o++ = u'\n'; break;
-                case 'r': *o++ = u'\r'; break;
-                case 't': *o++ = u'\t'; break;
+                case 'b':
+                    *o++ = u'\b';
+                    break;
+                case 'f':
+                    *o++ = u'\f';
+                    break;
+                case 'n':
+                    *o++ = u'\n';
+                    break;
+                case 'r':
+                    *o++ = u'\r';
+                    break;
+                case 't':
+                    *o++ = u'\t';
+                    break;
                 case 'u':
                     *o++ = char16_t(hex4(p));
                     p += 4;
                     break;
-                default: *o++ = char16_t(e); // " \ /
+                default:
+                    *o++ = char16_t(e); // " \ /
                 }
             } else if (c < 0x80) {
                 *o++ = char16_t(c);
                 ++p;
             } else {
                 char32_t code = 0;
-                p += utf8Length(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end), code);
+                p += utf8Length(
+                    reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end), code);
                 if (code >= 0x10000) {
                     code -= 0x10000;
                     *o++ = char16_t(0xD800 + (code >> 10));
@@ -367,7 +385,9 @@ private:
             giveUp();
         skipSpace();
         switch (peek()) {
-        case '"': string(); return;
+        case '"':
+            string();
+            return;
         case '{':
             ++_p;
             skipSpace();
@@ -406,7 +426,8 @@ private:
             if (!null())
                 giveUp();
             return;
-        default: number();
+        default:
+            number();
         }
     }
 
@@ -427,8 +448,7 @@ private:
     }
 
     // Calls `member(key)` for each member, positioned on its value.
-    template <class Member>
-    void members(Member&& member)
+    template <class Member> void members(Member&& member)
     {
         expect('{');
         skipSpace();
@@ -466,8 +486,9 @@ private:
                     e._type = AccountEventType::balanceUpdate;
                 } else {
                     const std::string_view name = plainString();
-                    e._type = name == "income" ? AccountEventType::deposit
-                                               : byMemberName(name, kAllAccountEventTypes).value_or(AccountEventType::balanceUpdate);
+                    e._type = name == "income"
+                        ? AccountEventType::deposit
+                        : byMemberName(name, kAllAccountEventTypes).value_or(AccountEventType::balanceUpdate);
                 }
             } else if (key == "amount") {
                 e._amount = optionalNumber();
@@ -525,7 +546,8 @@ private:
             } else if (key == "institution") {
                 a._institution = optionalText();
             } else if (key == "type") {
-                a._type = null() ? AccountType::other : byMemberName(plainString(), kAllAccountTypes).value_or(AccountType::other);
+                a._type = null() ? AccountType::other
+                                 : byMemberName(plainString(), kAllAccountTypes).value_or(AccountType::other);
             } else if (key == "number") {
                 a._number = optionalText();
             } else if (key == "symbol") {

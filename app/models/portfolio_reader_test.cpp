@@ -41,17 +41,18 @@ TEST(PortfolioReader, DirectReadAgreesWithTheDomReaderOrGivesUp)
     const Case cases[] = {
         {testdata("backup_layout.json"), true},
         {" [ ] ", true},
-        {account(R"("institution":"Bänk ☕ 年度 😀","type":"shares","symbol":"X.AX","currency":"USD",)"
-                 R"("currentPrice":1.5,"manualPrice":null,"currentBalance":-3,"currentRate":0.045,"isClosed":true,"note":"q\"\\\/\b\f\n\r\t\u00e9\u0001\u0000",)",
-                 entry(R"("type":"buy","amount":5,"price":12.25,"note":"¼ of it")") + ","
-                     + entry(R"("type":"income","amount":1e2,"bonus":1.5E-3,"rate":123456789012345678)") + ","
-                     + entry(R"("type":"unheard-of","previous":0.1,"balance":0,"note":null)") + ","
-                     + entry(R"("type":null,"amount":null)")),
-         true},
+        {account(
+             R"("institution":"Bänk ☕ 年度 😀","type":"shares","symbol":"X.AX","currency":"USD",)"
+             R"("currentPrice":1.5,"manualPrice":null,"currentBalance":-3,"currentRate":0.045,"isClosed":true,"note":"q\"\\\/\b\f\n\r\t\u00e9\u0001\u0000",)",
+             entry(R"("type":"buy","amount":5,"price":12.25,"note":"¼ of it")") + ","
+                 + entry(R"("type":"income","amount":1e2,"bonus":1.5E-3,"rate":123456789012345678)") + ","
+                 + entry(R"("type":"unheard-of","previous":0.1,"balance":0,"note":null)") + ","
+                 + entry(R"("type":null,"amount":null)")),
+            true},
         // Nulls take the defaults; unknown members of any shape are read past.
         {account(R"("institution":null,"type":null,"currency":null,"currentBalance":null,"isClosed":null,)"
                  R"("extra":{"a":[1,{"b":[true,false,null,"s\u0041"]}],"c":{}},"more":[],)"),
-         true},
+            true},
         {R"([{"id":"a","name":"n","events":null,"x":-0.5e-3}])", true},
         // The later of two equal members counts.
         {R"([{"id":"first","id":"second","name":"n","isClosed":true,"isClosed":false}])", true},
@@ -111,13 +112,13 @@ QList<Account> largePortfolio()
         QList<AccountEvent> events;
         for (int e = 0; e < 700; ++e)
             events.append(AccountEvent({.date = start.addSecs(qint64(e) * 7919 + a * 61),
-                                        .type = e % 3 ? AccountEventType::deposit : AccountEventType::balanceUpdate,
-                                        .amount = e * 1.25 - a,
-                                        .balance = e % 5 ? std::optional<double>(e * 0.1) : std::nullopt,
-                                        .note = e % 7 ? std::nullopt : std::optional<QString>(QStringLiteral("x]},{\"id\": ü"))}));
+                .type = e % 3 ? AccountEventType::deposit : AccountEventType::balanceUpdate,
+                .amount = e * 1.25 - a,
+                .balance = e % 5 ? std::optional<double>(e * 0.1) : std::nullopt,
+                .note = e % 7 ? std::nullopt : std::optional<QString>(QStringLiteral("x]},{\"id\": ü"))}));
         accounts.append(Account({.name = QStringLiteral("Account %1").arg(a),
-                                 .note = QStringLiteral("ends ]\n  },\n  {\n    \"id\" here"),
-                                 .events = events}));
+            .note = QStringLiteral("ends ]\n  },\n  {\n    \"id\" here"),
+            .events = events}));
     }
     return accounts;
 }

@@ -55,7 +55,8 @@ TEST(Replay, EachKindMovesTheRightFigure)
         {K::earnings, {.amount = -30}, 70, 2, 10, std::nullopt},
         {K::fee, {.amount = 3, .bonus = 1}, 97, 2, 10, std::nullopt},
     };
-    const Account start = savings().applyEvent(entry(K::created, day(2025, 1, 1), {.amount = 100, .price = 10, .rate = 2}));
+    const Account start
+        = savings().applyEvent(entry(K::created, day(2025, 1, 1), {.amount = 100, .price = 10, .rate = 2}));
     for (const Case& c : cases) {
         const Account a = start.applyEvent(entry(c.kind, day(2025, 2, 1), c.fields));
         const AccountEvent& last = a.events().last();
@@ -114,8 +115,8 @@ TEST(Replay, RebuiltKeepsGivenOrderOnTiesAndClearsStaleFigures)
 
 TEST(Replay, RebuiltClearsPriceButKeepsManualPrice)
 {
-    const Account h(AccountFields{.name = QStringLiteral("H"), .type = AccountType::shares, .currentPrice = 7,
-                                  .manualPrice = 3});
+    const Account h(
+        AccountFields{.name = QStringLiteral("H"), .type = AccountType::shares, .currentPrice = 7, .manualPrice = 3});
     const Account a = h.rebuilt({entry(K::buy, day(2025, 1, 1), {.amount = 2})});
     EXPECT_FALSE(a.currentPrice());
     EXPECT_EQ(a.manualPrice(), 3.0);
@@ -176,12 +177,13 @@ TEST(PointInTime, FinancialYearStartsOnFirstJuly)
 
 TEST(PointInTime, HasPriceOnComparesTheCalendarDay)
 {
-    const Account h = Account(AccountFields{.name = QStringLiteral("H"), .type = AccountType::shares})
-                          .rebuilt({
-                              entry(K::created, day(2025, 1, 1), {.amount = 1}),
-                              entry(K::buy, day(2025, 2, 1), {.amount = 1, .price = 3}),
-                              entry(K::priceUpdate, DateTime::fromLocal(QDate(2025, 3, 1), QTime(23, 59)), {.price = 4}),
-                          });
+    const Account h
+        = Account(AccountFields{.name = QStringLiteral("H"), .type = AccountType::shares})
+              .rebuilt({
+                  entry(K::created, day(2025, 1, 1), {.amount = 1}),
+                  entry(K::buy, day(2025, 2, 1), {.amount = 1, .price = 3}),
+                  entry(K::priceUpdate, DateTime::fromLocal(QDate(2025, 3, 1), QTime(23, 59)), {.price = 4}),
+              });
     EXPECT_FALSE(h.hasPriceOn(day(2025, 1, 1))); // opened without a price
     EXPECT_FALSE(h.hasPriceOn(day(2025, 2, 1))); // only a buy carries a price that day
     EXPECT_TRUE(h.hasPriceOn(DateTime::fromLocal(QDate(2025, 3, 1), QTime(0, 1))));
@@ -190,9 +192,12 @@ TEST(PointInTime, HasPriceOnComparesTheCalendarDay)
 
 TEST(Opening, OpenAppliesOneCreatedEntry)
 {
-    const Account a = Account::open({.name = QStringLiteral("T"), .type = AccountType::termDeposit,
-                                      .currency = QStringLiteral("USD"), .date = day(2025, 1, 1),
-                                      .openingBalance = 500, .openingRate = 3.1});
+    const Account a = Account::open({.name = QStringLiteral("T"),
+        .type = AccountType::termDeposit,
+        .currency = QStringLiteral("USD"),
+        .date = day(2025, 1, 1),
+        .openingBalance = 500,
+        .openingRate = 3.1});
     ASSERT_EQ(a.events().size(), 1);
     EXPECT_EQ(a.events()[0].type(), K::created);
     EXPECT_EQ(a.events()[0].rate(), 3.1);
@@ -206,13 +211,15 @@ TEST(Opening, OpenAppliesOneCreatedEntry)
 TEST(Display, FiguresAsTheScreensShowThem)
 {
     const Account s = savings().rebuilt({entry(K::created, day(2025, 7, 2), {.amount = 1234.5, .rate = 4.125}),
-                                         entry(K::interest, day(2025, 8, 1), {.amount = 10})});
+        entry(K::interest, day(2025, 8, 1), {.amount = 10})});
     EXPECT_EQ(s.balanceStr(), "$1,244.50");
     EXPECT_EQ(s.holdingStr(), "$1,244.50");
     EXPECT_EQ(s.rateStr(), "4.13% p.a."); // 4.125 is exact: the half rounds away from zero
     EXPECT_EQ(s.interestFYStr(day(2025, 9, 1)), "$10.00");
-    const Account h(AccountFields{.name = QStringLiteral("H"), .type = AccountType::shares, .currency = QStringLiteral("USD"),
-                                  .currentBalance = 1234.56789});
+    const Account h(AccountFields{.name = QStringLiteral("H"),
+        .type = AccountType::shares,
+        .currency = QStringLiteral("USD"),
+        .currentBalance = 1234.56789});
     EXPECT_EQ(h.holdingStr(), "1,234.5679 units");
     EXPECT_EQ(h.copyWith({.symbol = QStringLiteral("VAS.AX")}).holdingStr(), "1,234.5679 VAS.AX");
 }
@@ -250,16 +257,18 @@ TEST(Describe, EveryKindReadsAsOneLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(entry(c.kind, day(2025, 1, 1), c.fields).describe(QStringLiteral("$"), c.ticker),
-                  QString::fromUtf8(c.text));
+            QString::fromUtf8(c.text));
     EXPECT_EQ(entry(K::deposit, day(2025, 1, 1), {.amount = 5}).describe(QStringLiteral("US$")), "Deposit US$5.00");
 }
 
 TEST(Kinds, OfferedPerAccountType)
 {
-    EXPECT_EQ(kindsOffered(AccountType::shares), (QList<K>{K::buy, K::sell, K::dividend, K::priceUpdate, K::balanceUpdate}));
-    EXPECT_EQ(kindsOffered(AccountType::superannuation), (QList<K>{K::contribution, K::earnings, K::fee, K::balanceUpdate}));
+    EXPECT_EQ(
+        kindsOffered(AccountType::shares), (QList<K>{K::buy, K::sell, K::dividend, K::priceUpdate, K::balanceUpdate}));
+    EXPECT_EQ(
+        kindsOffered(AccountType::superannuation), (QList<K>{K::contribution, K::earnings, K::fee, K::balanceUpdate}));
     for (AccountType t : {AccountType::savings, AccountType::termDeposit, AccountType::transaction, AccountType::offset,
-                          AccountType::other})
+             AccountType::other})
         EXPECT_EQ(kindsOffered(t), (QList<K>{K::interest, K::deposit, K::fee, K::rateChange, K::balanceUpdate}));
     EXPECT_EQ(label(AccountType::termDeposit), "Term Deposit");
     EXPECT_EQ(label(K::created), "Opened");

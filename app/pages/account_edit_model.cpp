@@ -25,7 +25,10 @@ std::optional<QString> trimmedOrNull(const QString& text)
 }
 
 // Replaces an optional text, clearing it when absent.
-Patch<QString> setOrClear(const std::optional<QString>& value) { return Patch<QString>(std::in_place, value); }
+Patch<QString> setOrClear(const std::optional<QString>& value)
+{
+    return Patch<QString>(std::in_place, value);
+}
 
 } // namespace
 
@@ -36,10 +39,7 @@ const QStringList& AccountEditModel::currencyCodes()
 }
 
 AccountEditModel::AccountEditModel(std::optional<Account> account, SaveAction save, QObject* parent)
-    : QObject(parent)
-    , _account(std::move(account))
-    , _saveAction(std::move(save))
-    , _opened(DateTime::now())
+        : QObject(parent), _account(std::move(account)), _saveAction(std::move(save)), _opened(DateTime::now())
 {
     if (_account) {
         const Account& a = *_account;
@@ -81,17 +81,17 @@ QStringList AccountEditModel::typeLabels() const
 QString AccountEditModel::currencyTip() const
 {
     return tip(QStringLiteral("Currency"),
-               QStringLiteral("The currency this account is held in. Balances and interest display\n"
-                              "in this currency and are normalised to AUD wherever accounts are\n"
-                              "shown together, using the ECB daily reference rates."));
+        QStringLiteral("The currency this account is held in. Balances and interest display\n"
+                       "in this currency and are normalised to AUD wherever accounts are\n"
+                       "shown together, using the ECB daily reference rates."));
 }
 
 QString AccountEditModel::symbolTip() const
 {
     return tip(QStringLiteral("Ticker symbol"),
-               QStringLiteral("The market symbol used to look up the share price, for example\n"
-                              "`MSFT` for Microsoft or `CBA.AX` for an ASX listing. Set the currency\n"
-                              "above to the one the shares trade in."));
+        QStringLiteral("The market symbol used to look up the share price, for example\n"
+                       "`MSFT` for Microsoft or `CBA.AX` for an ASX listing. Set the currency\n"
+                       "above to the one the shares trade in."));
 }
 
 void AccountEditModel::setText(QString& field, const QString& text)
@@ -167,47 +167,47 @@ QString AccountEditModel::balanceTip() const
 {
     if (isNew())
         return tip(QStringLiteral("Opening balance"),
-                   QStringLiteral("The opening balance of the account — for a superannuation fund, the\n"
-                                  "balance on your latest statement — recorded as the first history\n"
-                                  "entry."));
+            QStringLiteral("The opening balance of the account — for a superannuation fund, the\n"
+                           "balance on your latest statement — recorded as the first history\n"
+                           "entry."));
     return tip(QStringLiteral("Balance"),
-               QStringLiteral("The current balance changes only through recorded events so the\n"
-                              "history stays complete. Use the Record button on the account to\n"
-                              "update it."));
+        QStringLiteral("The current balance changes only through recorded events so the\n"
+                       "history stays complete. Use the Record button on the account to\n"
+                       "update it."));
 }
 
 QString AccountEditModel::priceTip() const
 {
     if (isNew())
         return tip(QStringLiteral("Opening price"),
-                   QStringLiteral("The share price to start from, recorded as part of the opening entry.\n"
-                                  "It values the holding until a market price is fetched, so it is worth\n"
-                                  "setting when working offline."));
+            QStringLiteral("The share price to start from, recorded as part of the opening entry.\n"
+                           "It values the holding until a market price is fetched, so it is worth\n"
+                           "setting when working offline."));
     return tip(QStringLiteral("Share price"),
-               QStringLiteral("The price the holding is currently marked at. It changes through\n"
-                              "recorded Price Update entries — once a day when the fetched price has\n"
-                              "moved, or by hand from the Record button — so the history keeps the\n"
-                              "price series."));
+        QStringLiteral("The price the holding is currently marked at. It changes through\n"
+                       "recorded Price Update entries — once a day when the fetched price has\n"
+                       "moved, or by hand from the Record button — so the history keeps the\n"
+                       "price series."));
 }
 
 QString AccountEditModel::rateTip() const
 {
     if (isNew())
-        return tip(QStringLiteral("Interest rate"),
-                   QStringLiteral("The current interest rate of the account (% per annum)."));
+        return tip(
+            QStringLiteral("Interest rate"), QStringLiteral("The current interest rate of the account (% per annum)."));
     return tip(QStringLiteral("Interest rate"),
-               QStringLiteral("The rate changes only through recorded events so the history stays\n"
-                              "complete. Use the Record button on the account to record a rate\n"
-                              "change."));
+        QStringLiteral("The rate changes only through recorded events so the history stays\n"
+                       "complete. Use the Record button on the account to record a rate\n"
+                       "change."));
 }
 
 bool AccountEditModel::isEdited() const
 {
     if (isNew() && (_balance != _initBalance || _rate != _initRate || !(_opened == _initOpened)))
         return true;
-    return _name != _initName || _institution != _initInstitution || _number != _initNumber ||
-           _symbol != _initSymbol || _price != _initPrice || _note != _initNote || _type != _initType ||
-           _currency != _initCurrency || _isClosed != _initIsClosed;
+    return _name != _initName || _institution != _initInstitution || _number != _initNumber || _symbol != _initSymbol
+        || _price != _initPrice || _note != _initNote || _type != _initType || _currency != _initCurrency
+        || _isClosed != _initIsClosed;
 }
 
 QString AccountEditModel::saveBlockedReason() const

@@ -4,11 +4,11 @@
 #include "app/pages/number_text.h"
 #include "ui_kit/guard/unsaved_changes_mixin.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>

@@ -68,7 +68,8 @@ TEST(AccountEditModel, NewAndExistingPagesDifferInLabelsAndTips)
         {"Opening balance", "Balance"},
         {"Opening price", "Share price"},
         {"**Opening balance**", "**Balance**"},
-        {"The current interest rate of the account (% per annum).", "The rate changes only through recorded events so the history stays"},
+        {"The current interest rate of the account (% per annum).",
+            "The rate changes only through recorded events so the history stays"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(rows[i].added, expected[i][0]) << rows[i].what;

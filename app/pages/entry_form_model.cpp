@@ -7,16 +7,10 @@
 
 namespace tessary {
 
-
-EntryFormModel::EntryFormModel(Account account, QList<AccountEventType> types, AccountEventType type, DateTime date,
-                               QObject* parent)
-    : QObject(parent)
-    , _account(std::move(account))
-    , _types(std::move(types))
-    , _type(type)
-    , _initType(type)
-    , _date(date)
-    , _initDate(date)
+EntryFormModel::EntryFormModel(
+    Account account, QList<AccountEventType> types, AccountEventType type, DateTime date, QObject* parent)
+        : QObject(parent), _account(std::move(account)), _types(std::move(types)), _type(type), _initType(type),
+          _date(date), _initDate(date)
 {
 }
 
@@ -53,9 +47,18 @@ void EntryFormModel::setText(QString& field, const QString& text)
     Q_EMIT changed();
 }
 
-void EntryFormModel::setValueText(const QString& text) { setText(_value, text); }
-void EntryFormModel::setBonusText(const QString& text) { setText(_bonus, text); }
-void EntryFormModel::setPriceText(const QString& text) { setText(_price, text); }
+void EntryFormModel::setValueText(const QString& text)
+{
+    setText(_value, text);
+}
+void EntryFormModel::setBonusText(const QString& text)
+{
+    setText(_bonus, text);
+}
+void EntryFormModel::setPriceText(const QString& text)
+{
+    setText(_price, text);
+}
 
 void EntryFormModel::setNoteText(const QString& text)
 {
@@ -67,14 +70,20 @@ void EntryFormModel::setNoteText(const QString& text)
         Q_EMIT changed();
 }
 
-QString EntryFormModel::valueLabel() const { return entryValueLabel(_type, isShares()); }
+QString EntryFormModel::valueLabel() const
+{
+    return entryValueLabel(_type, isShares());
+}
 
-QString EntryFormModel::moneyPrefix() const { return money_format::currencySymbol(_account.currency()) + QLatin1Char(' '); }
+QString EntryFormModel::moneyPrefix() const
+{
+    return money_format::currencySymbol(_account.currency()) + QLatin1Char(' ');
+}
 
 bool EntryFormModel::isUnits() const
 {
-    return _type == AccountEventType::buy || _type == AccountEventType::sell ||
-           (_type == AccountEventType::balanceUpdate && isShares());
+    return _type == AccountEventType::buy || _type == AccountEventType::sell
+        || (_type == AccountEventType::balanceUpdate && isShares());
 }
 
 QString EntryFormModel::valuePrefix() const
@@ -95,7 +104,10 @@ QString EntryFormModel::dateText() const
     return QLocale(QLocale::English).toString(_date.toQDateTime().date(), QStringLiteral("d MMM yyyy"));
 }
 
-bool EntryFormModel::valid() const { return !valueInvalid() && !bonusInvalid() && !priceInvalid(); }
+bool EntryFormModel::valid() const
+{
+    return !valueInvalid() && !bonusInvalid() && !priceInvalid();
+}
 
 QString EntryFormModel::saveBlockedReason() const
 {

@@ -5,11 +5,11 @@
 #include "app/pages/tip.h"
 #include "ui_kit/guard/unsaved_changes_mixin.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -122,8 +122,8 @@ Q_SIGNALS:
 
 protected:
     // `types` empty: the kind is fixed (the opening entry).
-    EntryFormModel(Account account, QList<AccountEventType> types, AccountEventType type, DateTime date,
-                   QObject* parent);
+    EntryFormModel(
+        Account account, QList<AccountEventType> types, AccountEventType type, DateTime date, QObject* parent);
 
     static std::optional<double> number(const QString& text) { return number_text::read(text); }
     static bool blankOrNumber(const QString& text) { return number_text::blankOrNumber(text); }
@@ -136,7 +136,7 @@ protected:
     bool isShares() const { return _account.type() == AccountType::shares; }
 
     // Hooks for a page that follows the figures (the record page's balance after).
-    virtual void figuresChanged() {}
+    virtual void figuresChanged() { }
     // Whether typing in the note redraws the page (it does where it enables Save).
     virtual bool noteRedraws() const { return false; }
 

@@ -32,21 +32,19 @@ QString initialValue(const AccountEvent& e, bool shares)
 }
 
 // Replaces an optional figure, clearing it when absent.
-template <class T>
-Patch<T> setOrClear(const std::optional<T>& value)
+template <class T> Patch<T> setOrClear(const std::optional<T>& value)
 {
     return Patch<T>(std::in_place, value);
 }
 
 } // namespace
 
-EventEditModel::EventEditModel(AccountEvent entry, Account account, SaveAction save, DeleteAction remove, QObject* parent)
-    : EntryFormModel(account,
-                     entry.type() == AccountEventType::created ? QList<AccountEventType>() : kindsOffered(account.type()),
-                     entry.type(), entry.date(), parent)
-    , _entry(std::move(entry))
-    , _saveAction(std::move(save))
-    , _deleteAction(std::move(remove))
+EventEditModel::EventEditModel(
+    AccountEvent entry, Account account, SaveAction save, DeleteAction remove, QObject* parent)
+        : EntryFormModel(account,
+            entry.type() == AccountEventType::created ? QList<AccountEventType>() : kindsOffered(account.type()),
+            entry.type(), entry.date(), parent),
+          _entry(std::move(entry)), _saveAction(std::move(save)), _deleteAction(std::move(remove))
 {
     _value = initialValue(_entry, isShares());
     _price = _entry.price() ? formatMoney(*_entry.price()) : QString();
@@ -63,10 +61,10 @@ EventEditModel::EventEditModel(AccountEvent entry, Account account, SaveAction s
 QString EventEditModel::typeTip() const
 {
     return tip(QStringLiteral("Entry type"),
-               QStringLiteral("Changing the type changes how the value is applied when the history\nis replayed: buys, "
-                              "deposits, contributions and earnings add, sells\nand fees subtract, a rate change sets the "
-                              "rate, a price update sets\nthe share price, a dividend leaves the holding unchanged, and "
-                              "a\nbalance update sets the figure outright."));
+        QStringLiteral("Changing the type changes how the value is applied when the history\nis replayed: buys, "
+                       "deposits, contributions and earnings add, sells\nand fees subtract, a rate change sets the "
+                       "rate, a price update sets\nthe share price, a dividend leaves the holding unchanged, and "
+                       "a\nbalance update sets the figure outright."));
 }
 
 void EventEditModel::setRateText(const QString& text)
@@ -85,40 +83,46 @@ bool EventEditModel::isUnits() const
 
 QString EventEditModel::priceTip() const
 {
-    return tip(QStringLiteral("Price paid"), QStringLiteral("The per-unit price for this trade, kept for the history. The "
-                                                            "holding\nis always valued at the latest market price, not "
-                                                            "this one."));
+    return tip(QStringLiteral("Price paid"),
+        QStringLiteral("The per-unit price for this trade, kept for the history. The "
+                       "holding\nis always valued at the latest market price, not "
+                       "this one."));
 }
 
 QString EventEditModel::bonusTip() const
 {
     return tip(QStringLiteral("Bonus interest"),
-               QStringLiteral("Bonus interest credited together with the base interest. The base\nand bonus are added "
-                              "together in the balance and interest totals.\nLeave empty when there is no bonus."));
+        QStringLiteral("Bonus interest credited together with the base interest. The base\nand bonus are added "
+                       "together in the balance and interest totals.\nLeave empty when there is no bonus."));
 }
 
 QString EventEditModel::deleteTip() const
 {
     if (isCreated())
-        return tip(QStringLiteral("Delete"), QStringLiteral("The opening entry cannot be deleted — it carries the "
-                                                            "account's\nopening balance, which anchors the replayed "
-                                                            "history."));
-    return tip(QStringLiteral("Delete"), QStringLiteral("Delete this history entry. The account balance and rate "
-                                                        "are\nrecomputed from the remaining history."));
+        return tip(QStringLiteral("Delete"),
+            QStringLiteral("The opening entry cannot be deleted — it carries the "
+                           "account's\nopening balance, which anchors the replayed "
+                           "history."));
+    return tip(QStringLiteral("Delete"),
+        QStringLiteral("Delete this history entry. The account balance and rate "
+                       "are\nrecomputed from the remaining history."));
 }
 
 QString EventEditModel::deleteQuestion() const
 {
-    return QStringLiteral("Delete \"") + _entry.describe() +
-           QStringLiteral("\"? The account balance and rate will be recomputed from the remaining history.");
+    return QStringLiteral("Delete \"") + _entry.describe()
+        + QStringLiteral("\"? The account balance and rate will be recomputed from the remaining history.");
 }
 
-bool EventEditModel::valid() const { return EntryFormModel::valid() && !rateInvalid(); }
+bool EventEditModel::valid() const
+{
+    return EntryFormModel::valid() && !rateInvalid();
+}
 
 bool EventEditModel::hasChanges() const
 {
-    return _value != _initValue || _bonus != _initBonus || _price != _initPrice || _rate != _initRate ||
-           _note != _initNote || _type != _initType || !(_date == _initDate);
+    return _value != _initValue || _bonus != _initBonus || _price != _initPrice || _rate != _initRate
+        || _note != _initNote || _type != _initType || !(_date == _initDate);
 }
 
 QString EventEditModel::saveBlockedReason() const

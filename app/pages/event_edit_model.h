@@ -28,7 +28,8 @@ public:
     // Removes the entry (and reports its own save failure).
     using DeleteAction = std::function<QCoro::Task<void>()>;
 
-    EventEditModel(AccountEvent entry, Account account, SaveAction save, DeleteAction remove, QObject* parent = nullptr);
+    EventEditModel(
+        AccountEvent entry, Account account, SaveAction save, DeleteAction remove, QObject* parent = nullptr);
 
     bool isCreated() const { return _entry.type() == AccountEventType::created; }
     QString typeTip() const;

@@ -26,7 +26,7 @@ Account account(AccountType type)
 }
 
 AccountEvent entry(T type, std::optional<double> amount, std::optional<double> bonus = {},
-                   std::optional<double> price = {}, std::optional<double> rate = {}, std::optional<QString> note = {})
+    std::optional<double> price = {}, std::optional<double> rate = {}, std::optional<QString> note = {})
 {
     AccountEventFields f;
     f.id = QStringLiteral("e-1");
@@ -47,7 +47,10 @@ std::unique_ptr<EventEditModel> page(const AccountEvent& e, AccountType type = A
         []() -> QCoro::Task<void> { co_return; });
 }
 
-void choose(EventEditModel& p, T kind) { p.setKindIndex(static_cast<int>(p.kindLabels().indexOf(label(kind)))); }
+void choose(EventEditModel& p, T kind)
+{
+    p.setKindIndex(static_cast<int>(p.kindLabels().indexOf(label(kind))));
+}
 
 } // namespace
 
@@ -62,7 +65,8 @@ TEST(EventEditModel, OpensWithTheEntrysFiguresAsText)
     const Case cases[] = {
         {"interest with bonus", entry(T::interest, 12.5, 0.75), AccountType::savings, "12.50", "0.75", "", "0.00"},
         {"rate change", entry(T::rateChange, {}, {}, {}, 4.5), AccountType::savings, "4.50", "", "", "4.50"},
-        {"price update", entry(T::priceUpdate, {}, {}, 1234.5), AccountType::shares, "1,234.50", "", "1,234.50", "0.00"},
+        {"price update", entry(T::priceUpdate, {}, {}, 1234.5), AccountType::shares, "1,234.50", "", "1,234.50",
+            "0.00"},
         {"buy", entry(T::buy, 3.25, {}, 41.2), AccountType::shares, "3.25", "", "41.20", "0.00"},
         {"units held", entry(T::balanceUpdate, 1200), AccountType::shares, "1,200", "", "", "0.00"},
         {"dividend", entry(T::dividend, 12), AccountType::shares, "12.00", "", "", "0.00"},
@@ -93,19 +97,20 @@ TEST(EventEditModel, KindChangesClearOrMoveFigures)
     const auto none = std::nullopt;
     const auto keep = [](EventEditModel&) {};
     const Case cases[] = {
-        {"deposit to fee keeps the amount", entry(T::deposit, 50), AccountType::savings, T::fee, keep, 50.0, none, none, none},
+        {"deposit to fee keeps the amount", entry(T::deposit, 50), AccountType::savings, T::fee, keep, 50.0, none, none,
+            none},
         {"rate change to interest moves the figure", entry(T::rateChange, {}, {}, {}, 4.5), AccountType::savings,
-         T::interest, keep, 4.5, none, none, none},
+            T::interest, keep, 4.5, none, none, none},
         {"interest to rate change", entry(T::interest, 12.5, 0.75), AccountType::savings, T::rateChange, keep, none,
-         none, none, 12.5},
+            none, none, 12.5},
         {"clearing the bonus removes it", entry(T::interest, 12.5, 0.75), AccountType::savings, T::interest,
-         [](EventEditModel& p) { p.setBonusText(" "); }, 12.5, none, none, none},
+            [](EventEditModel& p) { p.setBonusText(" "); }, 12.5, none, none, none},
         {"buy to dividend clears the price", entry(T::buy, 3, {}, 41.2), AccountType::shares, T::dividend, keep, 3.0,
-         none, none, none},
-        {"buy to price update", entry(T::buy, 3, {}, 41.2), AccountType::shares, T::priceUpdate, keep, none, none,
-         3.0, none},
+            none, none, none},
+        {"buy to price update", entry(T::buy, 3, {}, 41.2), AccountType::shares, T::priceUpdate, keep, none, none, 3.0,
+            none},
         {"typed price", entry(T::sell, 3), AccountType::shares, T::sell,
-         [](EventEditModel& p) { p.setPriceText("1,234.56"); }, 3.0, none, 1234.56, none},
+            [](EventEditModel& p) { p.setPriceText("1,234.56"); }, 3.0, none, 1234.56, none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +190,7 @@ TEST(EventEditModel, DeleteQuestionNamesTheEntry)
 {
     auto p = page(entry(T::interest, 12.5));
     EXPECT_EQ(p->deleteQuestion(),
-              "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the remaining history.");
+        "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the remaining history.");
     EXPECT_TRUE(p->deleteTip().contains("Delete this history entry"));
 }
 

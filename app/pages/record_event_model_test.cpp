@@ -36,7 +36,10 @@ int indexOf(const RecordEventModel& page, AccountEventType kind)
     return static_cast<int>(page.kindLabels().indexOf(label(kind)));
 }
 
-void choose(RecordEventModel& page, AccountEventType kind) { page.setKindIndex(indexOf(page, kind)); }
+void choose(RecordEventModel& page, AccountEventType kind)
+{
+    page.setKindIndex(indexOf(page, kind));
+}
 
 } // namespace
 
@@ -48,15 +51,12 @@ TEST(RecordEventModel, OffersTheKindsOfTheAccountTypeWithTheirLabels)
         QStringList valueLabels;
     };
     const Case cases[] = {
-        {AccountType::savings,
-         {"Interest", "Deposit", "Fee", "Rate Change", "Balance Update"},
-         {"Base interest", "Amount deposited", "Fee charged", "New rate % p.a.", "New balance"}},
-        {AccountType::shares,
-         {"Buy", "Sell", "Dividend", "Price Update", "Balance Update"},
-         {"Units bought", "Units sold", "Dividend received", "New share price", "Units held"}},
-        {AccountType::superannuation,
-         {"Contribution", "Earnings", "Fee", "Balance Update"},
-         {"Contribution", "Earnings (negative for a loss)", "Fee charged", "New balance"}},
+        {AccountType::savings, {"Interest", "Deposit", "Fee", "Rate Change", "Balance Update"},
+            {"Base interest", "Amount deposited", "Fee charged", "New rate % p.a.", "New balance"}},
+        {AccountType::shares, {"Buy", "Sell", "Dividend", "Price Update", "Balance Update"},
+            {"Units bought", "Units sold", "Dividend received", "New share price", "Units held"}},
+        {AccountType::superannuation, {"Contribution", "Earnings", "Fee", "Balance Update"},
+            {"Contribution", "Earnings (negative for a loss)", "Fee charged", "New balance"}},
     };
     for (const auto& c : cases) {
         RecordEventModel page(account(c.type, 100), ignoring());
@@ -195,7 +195,8 @@ TEST(RecordEventModel, FieldsSayNumberAsTypedAndABlockedSaveSaysWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(label(c.kind).toStdString() + " '" + c.value + "' '" + c.extra + "' '" + c.balance + "'");
         const bool shares = c.kind == T::buy;
-        RecordEventModel page(account(shares ? AccountType::shares : AccountType::savings, shares ? 10 : 1000), ignoring());
+        RecordEventModel page(
+            account(shares ? AccountType::shares : AccountType::savings, shares ? 10 : 1000), ignoring());
         choose(page, c.kind);
         page.setValueText(c.value);
         if (c.kind == T::interest)
@@ -265,7 +266,8 @@ TEST(RecordEventModel, ValidNeedsEveryFigureToRead)
     };
     for (const auto& c : cases) {
         const bool shares = c.kind == AccountEventType::buy || c.kind == AccountEventType::dividend;
-        RecordEventModel page(account(shares ? AccountType::shares : AccountType::savings, shares ? 10 : 1000), ignoring());
+        RecordEventModel page(
+            account(shares ? AccountType::shares : AccountType::savings, shares ? 10 : 1000), ignoring());
         choose(page, c.kind);
         page.setValueText(c.value);
         if (c.kind == AccountEventType::interest)
@@ -273,8 +275,8 @@ TEST(RecordEventModel, ValidNeedsEveryFigureToRead)
         else
             page.setPriceText(c.extra);
         page.setBalanceText(c.balance);
-        EXPECT_EQ(page.valid(), c.valid) << label(c.kind).toStdString() << " '" << c.value << "' '" << c.extra
-                                         << "' '" << c.balance << "'";
+        EXPECT_EQ(page.valid(), c.valid) << label(c.kind).toStdString() << " '" << c.value << "' '" << c.extra << "' '"
+                                         << c.balance << "'";
     }
 }
 

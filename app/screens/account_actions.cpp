@@ -8,10 +8,7 @@
 
 namespace tessary {
 
-AccountActions::AccountActions(AppProvider* state)
-    : _state(state)
-{
-}
+AccountActions::AccountActions(AppProvider* state) : _state(state) { }
 
 AppProvider& AccountActions::savable() const
 {

@@ -86,13 +86,14 @@ protected:
     {
         _app = pod::testing::useFreshAppDir(QStringLiteral("savepath"));
         runSync(pod::KeyManager::clear());
-        const auto missing = runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+        const auto missing
+            = runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
         runSync(pod::initPod(kKey, missing.folders, missing.files));
         // First use: no document yet, which is no failure.
         ASSERT_EQ(runSync(state.loadFromPod()), std::nullopt);
         ASSERT_TRUE(state.loadError().isEmpty());
         QObject::connect(&ui::SolidPendingWrites::instance(), &ui::SolidPendingWrites::pendingChanged, &owner,
-                         [this] { pendingSeen.append(ui::SolidPendingWrites::instance().pending()); });
+            [this] { pendingSeen.append(ui::SolidPendingWrites::instance().pending()); });
     }
 
     static QString documentUrl() { return pod::getFileUrl(pod::getDataDirPath() + QStringLiteral("/accounts.ttl")); }
@@ -117,52 +118,53 @@ TEST_F(SavePath, EveryCommandReachesThePodAsOneCountedWrite)
         std::function<bool(const QList<Account>&)> storedShows;
     } steps[] = {
         {"add an account",
-         [&] {
-             AccountEditModel* page = pages.addAccount();
-             page->setName(QStringLiteral("Everyday"));
-             page->setBalance(QStringLiteral("100"));
-             ASSERT_TRUE(runSync(page->save()));
-             accountId = state.accounts().first().id();
-         },
-         [&](const QList<Account>& s) { return s.size() == 1 && s[0].name() == "Everyday" && s[0].currentBalance() == 100; }},
+            [&] {
+                AccountEditModel* page = pages.addAccount();
+                page->setName(QStringLiteral("Everyday"));
+                page->setBalance(QStringLiteral("100"));
+                ASSERT_TRUE(runSync(page->save()));
+                accountId = state.accounts().first().id();
+            },
+            [&](const QList<Account>& s) {
+                return s.size() == 1 && s[0].name() == "Everyday" && s[0].currentBalance() == 100;
+            }},
         {"update an account",
-         [&] {
-             AccountEditModel* page = pages.editAccount(accountId);
-             page->setName(QStringLiteral("Everyday Saver"));
-             ASSERT_TRUE(runSync(page->save()));
-         },
-         [&](const QList<Account>& s) { return byId(s, accountId) && byId(s, accountId)->name() == "Everyday Saver"; }},
+            [&] {
+                AccountEditModel* page = pages.editAccount(accountId);
+                page->setName(QStringLiteral("Everyday Saver"));
+                ASSERT_TRUE(runSync(page->save()));
+            },
+            [&](const QList<Account>& s) {
+                return byId(s, accountId) && byId(s, accountId)->name() == "Everyday Saver";
+            }},
         {"record entries",
-         [&] {
-             RecordEventModel* page = pages.recordEntry(accountId);
-             page->setValueText(QStringLiteral("12.50"));
-             page->setBalanceText(QStringLiteral("120.00")); // 7.50 more than computed: a balance update too
-             ASSERT_TRUE(runSync(page->save()));
-             interestId = byId(state.accounts(), accountId)->events()[1].id();
-         },
-         [&](const QList<Account>& s) {
-             const Account* a = byId(s, accountId);
-             return a && a->events().size() == 3 && a->currentBalance() == 120;
-         }},
+            [&] {
+                RecordEventModel* page = pages.recordEntry(accountId);
+                page->setValueText(QStringLiteral("12.50"));
+                page->setBalanceText(QStringLiteral("120.00")); // 7.50 more than computed: a balance update too
+                ASSERT_TRUE(runSync(page->save()));
+                interestId = byId(state.accounts(), accountId)->events()[1].id();
+            },
+            [&](const QList<Account>& s) {
+                const Account* a = byId(s, accountId);
+                return a && a->events().size() == 3 && a->currentBalance() == 120;
+            }},
         {"update an entry",
-         [&] {
-             EventEditModel* page = pages.editEntry(accountId, interestId, nullptr);
-             page->setValueText(QStringLiteral("10"));
-             ASSERT_TRUE(runSync(page->save()));
-         },
-         [&](const QList<Account>& s) {
-             const Account* a = byId(s, accountId);
-             return a && a->events()[1].id() == interestId && a->events()[1].amount() == 10.0;
-         }},
-        {"delete an entry",
-         [&] { runSync(pages.editEntry(accountId, interestId, nullptr)->remove()); },
-         [&](const QList<Account>& s) { return byId(s, accountId) && byId(s, accountId)->events().size() == 2; }},
-        {"import accounts",
-         [&] { EXPECT_EQ(runSync(pages.actions().importAccounts({other})), 1); },
-         [&](const QList<Account>& s) { return byId(s, other.id()) != nullptr; }},
-        {"delete an account",
-         [&] { runSync(pages.actions().deleteAccount(accountId)); },
-         [&](const QList<Account>& s) { return s.size() == 1 && !byId(s, accountId); }},
+            [&] {
+                EventEditModel* page = pages.editEntry(accountId, interestId, nullptr);
+                page->setValueText(QStringLiteral("10"));
+                ASSERT_TRUE(runSync(page->save()));
+            },
+            [&](const QList<Account>& s) {
+                const Account* a = byId(s, accountId);
+                return a && a->events()[1].id() == interestId && a->events()[1].amount() == 10.0;
+            }},
+        {"delete an entry", [&] { runSync(pages.editEntry(accountId, interestId, nullptr)->remove()); },
+            [&](const QList<Account>& s) { return byId(s, accountId) && byId(s, accountId)->events().size() == 2; }},
+        {"import accounts", [&] { EXPECT_EQ(runSync(pages.actions().importAccounts({other})), 1); },
+            [&](const QList<Account>& s) { return byId(s, other.id()) != nullptr; }},
+        {"delete an account", [&] { runSync(pages.actions().deleteAccount(accountId)); },
+            [&](const QList<Account>& s) { return s.size() == 1 && !byId(s, accountId); }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
@@ -312,21 +314,21 @@ TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
         std::function<void()> apply;
     } cases[] = {
         {"encrypted, without its literal",
-         [] {
-             pod::WriteOptions options;
-             options.overwrite = true;
-             runSync(pod::writePod(PodService::kResourceName,
-                                   QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\n"), options));
-         }},
+            [] {
+                pod::WriteOptions options;
+                options.overwrite = true;
+                runSync(pod::writePod(PodService::kResourceName,
+                    QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\n"), options));
+            }},
         {"ciphertext changed",
-         [] {
-             const QString text = QString::fromUtf8(storedBytes());
-             const auto fields = pod::encryptedResourceFields(text, documentUrl());
-             ASSERT_TRUE(fields);
-             QString altered = fields->encData;
-             altered[4] = altered[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-             runSync(pod::createResource(documentUrl(), QString(text).replace(fields->encData, altered)));
-         }},
+            [] {
+                const QString text = QString::fromUtf8(storedBytes());
+                const auto fields = pod::encryptedResourceFields(text, documentUrl());
+                ASSERT_TRUE(fields);
+                QString altered = fields->encData;
+                altered[4] = altered[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+                runSync(pod::createResource(documentUrl(), QString(text).replace(fields->encData, altered)));
+            }},
         {"plain text in its place", [] { runSync(pod::createResource(documentUrl(), QStringLiteral("torn"))); }},
     };
     for (const auto& c : cases) {
@@ -339,8 +341,10 @@ TEST_F(SavePath, AFailedLoadRefusesEverySaveUntilALoadSucceeds)
         const std::optional<QString> failure = runSync(fresh.loadFromPod());
         ASSERT_TRUE(failure);
         EXPECT_EQ(*failure, fresh.loadError());
-        EXPECT_TRUE(fresh.loadError().startsWith("Your accounts could not be loaded from your Pod: ")) << fresh.loadError().toStdString();
-        EXPECT_TRUE(fresh.loadError().endsWith(". Changes are not saved until they load.")) << fresh.loadError().toStdString();
+        EXPECT_TRUE(fresh.loadError().startsWith("Your accounts could not be loaded from your Pod: "))
+            << fresh.loadError().toStdString();
+        EXPECT_TRUE(fresh.loadError().endsWith(". Changes are not saved until they load."))
+            << fresh.loadError().toStdString();
 
         // Refused before anything changes, with the banner's words; nothing reaches the pod.
         AccountActions actions(&fresh);
@@ -427,7 +431,8 @@ TEST_F(SavePath, ZARefreshSavesAChangeWhoseSaveFailedBeforeLoadingAndNeverDropsI
         ADD_FAILURE() << "the refresh reported success";
     } catch (const std::runtime_error& e) {
         const QString said = QString::fromUtf8(e.what());
-        EXPECT_TRUE(said.startsWith("Your latest changes are not in your Pod yet and could not be saved now: NotLoggedInException"))
+        EXPECT_TRUE(said.startsWith(
+            "Your latest changes are not in your Pod yet and could not be saved now: NotLoggedInException"))
             << e.what();
     }
     EXPECT_EQ(state.accounts(), local);

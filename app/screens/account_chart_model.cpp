@@ -6,7 +6,7 @@ namespace tessary {
 
 using money_format::formatCurrencyAmount;
 
-AccountChartModel::AccountChartModel(QObject* parent) : QObject(parent) {}
+AccountChartModel::AccountChartModel(QObject* parent) : QObject(parent) { }
 
 void AccountChartModel::setAccount(const std::optional<Account>& account, const RateOnDay& rates, const DateTime& now)
 {
@@ -26,8 +26,8 @@ void AccountChartModel::setPlotSize(const QSizeF& size)
 
 QString AccountChartModel::name() const
 {
-    return (holding() ? QStringLiteral("Value of ") : QStringLiteral("Balance of ")) + _series.accountName +
-           QStringLiteral(" over time");
+    return (holding() ? QStringLiteral("Value of ") : QStringLiteral("Balance of ")) + _series.accountName
+        + QStringLiteral(" over time");
 }
 
 void AccountChartModel::layout()
@@ -44,8 +44,8 @@ void AccountChartModel::layout()
         return;
     }
     const qint64 from = points.first().date.usecsSinceEpoch();
-    _frame = chart::Frame{from, std::max({_now.usecsSinceEpoch(), points.last().date.usecsSinceEpoch(), from + 1}),
-                          0, 1, _size.width(), _size.height()};
+    _frame = chart::Frame{from, std::max({_now.usecsSinceEpoch(), points.last().date.usecsSinceEpoch(), from + 1}), 0,
+        1, _size.width(), _size.height()};
     const std::vector<qint64> at = chart::columns(_frame);
     const auto dateOf = [](const SeriesPoint& p) { return p.date.usecsSinceEpoch(); };
     const auto values = chart::sample(points, at, dateOf, [](const SeriesPoint& p) { return p.value; });
@@ -77,9 +77,8 @@ void AccountChartModel::layout()
         priceFrame.hi = priceTicks.hi;
         _priceLines = chart::stepLines(priceFrame, at, prices);
         const int decimals = priceTicks.hi < 10 ? 2 : 0;
-        _priceTicks = chart::valueTicks(priceFrame, priceTicks, [symbol, decimals](double v) {
-            return symbol + money_format::formatFixed(v, decimals);
-        });
+        _priceTicks = chart::valueTicks(priceFrame, priceTicks,
+            [symbol, decimals](double v) { return symbol + money_format::formatFixed(v, decimals); });
     }
 
     // The value now and its move since the financial year began.
@@ -95,9 +94,9 @@ void AccountChartModel::layout()
         _summary += formatCurrencyAmount(_series.currency, *last.value);
         if (atStart) {
             const double change = *last.value - *atStart;
-            _summary += change > 0   ? QStringLiteral(", up ") + formatCurrencyAmount(_series.currency, change)
-                        : change < 0 ? QStringLiteral(", down ") + formatCurrencyAmount(_series.currency, -change)
-                                     : QStringLiteral(", unchanged");
+            _summary += change > 0 ? QStringLiteral(", up ") + formatCurrencyAmount(_series.currency, change)
+                : change < 0       ? QStringLiteral(", down ") + formatCurrencyAmount(_series.currency, -change)
+                                   : QStringLiteral(", unchanged");
             _summary += QStringLiteral(" since 1 July");
         }
     }

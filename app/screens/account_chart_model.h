@@ -30,7 +30,8 @@ class AccountChartModel : public QObject {
 public:
     explicit AccountChartModel(QObject* parent = nullptr);
 
-    void setAccount(const std::optional<Account>& account, const RateOnDay& rates, const DateTime& now = DateTime::now());
+    void setAccount(
+        const std::optional<Account>& account, const RateOnDay& rates, const DateTime& now = DateTime::now());
 
     QSizeF plotSize() const { return _size; }
     void setPlotSize(const QSizeF& size);

@@ -1,8 +1,8 @@
 #include "app/screens/account_tile_list.h"
 
 #include <QMetaProperty>
-#include <QSet>
 #include <QQmlEngine>
+#include <QSet>
 
 namespace tessary {
 
@@ -24,7 +24,7 @@ bool readsTheSame(const AccountTileModel& a, const AccountTileModel& b)
 
 } // namespace
 
-AccountTileList::AccountTileList(QObject* parent) : QAbstractListModel(parent) {}
+AccountTileList::AccountTileList(QObject* parent) : QAbstractListModel(parent) { }
 
 QList<AccountTileModel*> AccountTileList::setTiles(QList<AccountTileModel*> tiles)
 {

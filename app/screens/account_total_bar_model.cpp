@@ -68,29 +68,35 @@ QString AccountTotals::monthlyText() const
     return monthly > 0 ? QStringLiteral("Monthly  ") + dollars(foreign, monthly) : QString();
 }
 
-QString AccountTotals::fyText() const { return QStringLiteral("Interest FY  ") + dollars(foreign, fy); }
+QString AccountTotals::fyText() const
+{
+    return QStringLiteral("Interest FY  ") + dollars(foreign, fy);
+}
 
-QString AccountTotals::totalText() const { return QStringLiteral("Total  ") + dollars(foreign, total); }
+QString AccountTotals::totalText() const
+{
+    return QStringLiteral("Total  ") + dollars(foreign, total);
+}
 
 QString AccountTotals::tip() const
 {
     if (!foreign)
         return tessary::tip(QStringLiteral("Totals"),
-                            QStringLiteral("Totals across the listed accounts. Interest FY is the income earned\n"
-                                           "since 1 July, and Monthly is the estimated monthly income at the\n"
-                                           "current rates — offset accounts are left out of it, since their figure\n"
-                                           "is loan interest saved rather than income earned."));
+            QStringLiteral("Totals across the listed accounts. Interest FY is the income earned\n"
+                           "since 1 July, and Monthly is the estimated monthly income at the\n"
+                           "current rates — offset accounts are left out of it, since their figure\n"
+                           "is loan interest saved rather than income earned."));
     const auto date = ExchangeService::ratesDate();
     return tessary::tip(QStringLiteral("Totals"),
-                        QStringLiteral("Totals across the listed accounts, normalised to AUD at the ECB daily\n"
-                                       "reference rates (") +
-           QUrl(ExchangeService::baseUrl()).host() + QStringLiteral(")") +
-           (date ? QStringLiteral(" of ") + date->toQDateTime().date().toString(Qt::ISODate) : QString()) +
-           QStringLiteral(". ") +
-           (awaiting >= 1 ? QStringLiteral("Accounts awaiting rates are excluded from the totals. ") : QString()) +
-           QStringLiteral("Interest FY is the\nincome earned since 1 July, and Monthly is the estimated monthly\n"
-                          "income at the current rates — offset accounts are left out of it,\nsince their figure is "
-                          "loan interest saved rather than income earned."));
+        QStringLiteral("Totals across the listed accounts, normalised to AUD at the ECB daily\n"
+                       "reference rates (")
+            + QUrl(ExchangeService::baseUrl()).host() + QStringLiteral(")")
+            + (date ? QStringLiteral(" of ") + date->toQDateTime().date().toString(Qt::ISODate) : QString())
+            + QStringLiteral(". ")
+            + (awaiting >= 1 ? QStringLiteral("Accounts awaiting rates are excluded from the totals. ") : QString())
+            + QStringLiteral("Interest FY is the\nincome earned since 1 July, and Monthly is the estimated monthly\n"
+                             "income at the current rates — offset accounts are left out of it,\nsince their figure is "
+                             "loan interest saved rather than income earned."));
 }
 
 } // namespace tessary

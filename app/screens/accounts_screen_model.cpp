@@ -22,10 +22,7 @@ bool contains(const std::optional<QString>& text, const QString& query)
 } // namespace
 
 AccountsScreenModel::AccountsScreenModel(AppProvider* state, QObject* parent)
-    : QObject(parent)
-    , _state(state)
-    , _pages(state, this)
-    , _tiles(new AccountTileList(this))
+        : QObject(parent), _state(state), _pages(state, this), _tiles(new AccountTileList(this))
 {
     connect(state, &AppProvider::changed, this, &AccountsScreenModel::rebuild);
     rebuild();
@@ -38,8 +35,8 @@ QList<Account> AccountsScreenModel::filter(const QList<Account>& accounts, const
     const QString q = query.toLower();
     QList<Account> passed;
     for (const Account& a : accounts) {
-        if (a.name().toLower().contains(q) || contains(a.institution(), q) || contains(a.note(), q) ||
-            label(a.type()).toLower().contains(q))
+        if (a.name().toLower().contains(q) || contains(a.institution(), q) || contains(a.note(), q)
+            || label(a.type()).toLower().contains(q))
             passed.append(a);
     }
     return passed;
@@ -59,8 +56,8 @@ void AccountsScreenModel::rebuild()
     const DateTime now = DateTime::now();
     // A tile reads its account, the date (the financial year), the rates, the quotes and the rate
     // service's name: with those the same, the tile of an unchanged account is kept, not made again.
-    const TileInputs inputs{now.date(), ExchangeService::generation(), PriceService::generation(),
-                            AccountTileModel::ratesHost()};
+    const TileInputs inputs{
+        now.date(), ExchangeService::generation(), PriceService::generation(), AccountTileModel::ratesHost()};
     QHash<QString, AccountTileModel*> kept;
     if (inputs == _tileInputs)
         for (QObject* o : std::as_const(_openTiles) + std::as_const(_closedTiles)) {
@@ -97,7 +94,10 @@ QString AccountsScreenModel::emptyMessage() const
                             : QStringLiteral("No accounts match your search.");
 }
 
-QString AccountsScreenModel::phase() const { return phaseName(_state->startupPhase()); }
+QString AccountsScreenModel::phase() const
+{
+    return phaseName(_state->startupPhase());
+}
 
 QString AccountsScreenModel::phaseName(StartupPhase phase)
 {
@@ -117,17 +117,27 @@ QString AccountsScreenModel::phaseName(StartupPhase phase)
 QString AccountsScreenModel::searchTip() const
 {
     return tip(QStringLiteral("Search tips"),
-               QStringLiteral("- Plain text — searches name, institution, type and note\n"
-                              "- Click an account for its transaction log, where entries can be\n"
-                              "  edited and the account's details changed\n- Use the Record button on an account to record inte"
-                              "rest, deposits,\n  rate changes and balance updates"));
+        QStringLiteral(
+            "- Plain text — searches name, institution, type and note\n"
+            "- Click an account for its transaction log, where entries can be\n"
+            "  edited and the account's details changed\n- Use the Record button on an account to record inte"
+            "rest, deposits,\n  rate changes and balance updates"));
 }
 
-QString AccountsScreenModel::addTip() const { return QStringLiteral("**Add account**\n\nAdd a new bank account."); }
+QString AccountsScreenModel::addTip() const
+{
+    return QStringLiteral("**Add account**\n\nAdd a new bank account.");
+}
 
-AccountEditModel* AccountsScreenModel::addAccountModel() { return _pages.addAccount(); }
+AccountEditModel* AccountsScreenModel::addAccountModel()
+{
+    return _pages.addAccount();
+}
 
-RecordEventModel* AccountsScreenModel::recordModelFor(const QString& accountId) { return _pages.recordEntry(accountId); }
+RecordEventModel* AccountsScreenModel::recordModelFor(const QString& accountId)
+{
+    return _pages.recordEntry(accountId);
+}
 
 AccountHistoryModel* AccountsScreenModel::historyModelFor(const QString& accountId)
 {
@@ -149,10 +159,9 @@ QCoro::Task<void> AccountsScreenModel::deleteAccount(QString accountId, QPointer
     for (const Account& a : _state->accounts())
         if (a.id() == accountId)
             name = a.name();
-    const bool confirmed = co_await ui::showConfirmDialog(
-        context, QStringLiteral("Delete account?"),
-        QStringLiteral("Delete \"") + name +
-            QStringLiteral("\" and its entire history? Consider marking it Closed instead to keep the history."),
+    const bool confirmed = co_await ui::showConfirmDialog(context, QStringLiteral("Delete account?"),
+        QStringLiteral("Delete \"") + name
+            + QStringLiteral("\" and its entire history? Consider marking it Closed instead to keep the history."),
         QStringLiteral("Delete"), true);
     if (!confirmed || !self || !context)
         co_return;

@@ -8,13 +8,13 @@
 #include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 namespace tessary {
 

@@ -91,18 +91,18 @@ TEST(AccountTileModel, ShowsFiguresSignsAndTips)
     };
     const Case cases[] = {
         {"rise", with(base, AccountEventType::deposit, 200), "savings", "+$200.00", "primary", "Monthly", "$4.80",
-         "4.80% p.a.", ""},
+            "4.80% p.a.", ""},
         {"fall", with(base, AccountEventType::fee, 50), "savings", "\u2212$50.00", "error", "Monthly", "$3.80",
-         "4.80% p.a.", ""},
+            "4.80% p.a.", ""},
         {"no movement", base, "savings", "+$0.00", "primary", "Monthly", "$4.00", "4.80% p.a.", ""},
         {"offset", opened("Loan", AccountType::offset, 12000, 6), "home", "+$0.00", "primary", "Benefit", "$60.00",
-         "6.00% p.a.", ""},
+            "6.00% p.a.", ""},
         {"super at 0%", opened("Fund", AccountType::superannuation, 5000, 0), "beach_access", "+$0.00", "primary",
-         "Monthly", "", "", ""},
+            "Monthly", "", "", ""},
         {"USD without a rate", opened("US", AccountType::savings, 100, 0, "USD"), "savings", "+US$0.00", "primary",
-         "Monthly", "", "0.00% p.a.", "≈ A$ —"},
+            "Monthly", "", "0.00% p.a.", "≈ A$ —"},
         {"shares without a price", opened("Index", AccountType::shares, 10, 0), "show_chart", "—", "muted", "Monthly",
-         "", "@ —", "≈ A$ —"},
+            "", "@ —", "≈ A$ —"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,14 +156,16 @@ TEST(AccountTotals, CountsAwaitingAndKeepsOffsetOutOfMonthly)
     EXPECT_EQ(none.fyText(), "Interest FY  $0.00");
     EXPECT_EQ(none.totalText(), "Total  $0.00");
 
-    const QList<Account> list{opened("Saver", AccountType::savings, 1200, 5), opened("Loan", AccountType::offset, 12000, 6)};
+    const QList<Account> list{
+        opened("Saver", AccountType::savings, 1200, 5), opened("Loan", AccountType::offset, 12000, 6)};
     const AccountTotals aud = AccountTotals::of(list, kNow);
     EXPECT_EQ(aud.countText(), "2 accounts");
     EXPECT_EQ(aud.monthlyText(), "Monthly  $5.00") << "the offset's benefit is not income";
     EXPECT_EQ(aud.totalText(), "Total  $13,200.00");
     EXPECT_FALSE(aud.tip().contains("normalised"));
 
-    const QList<Account> mixed{opened("Saver", AccountType::savings, 1200, 5), opened("US", AccountType::savings, 100, 2, "USD")};
+    const QList<Account> mixed{
+        opened("Saver", AccountType::savings, 1200, 5), opened("US", AccountType::savings, 100, 2, "USD")};
     const AccountTotals awaiting = AccountTotals::of(mixed, kNow);
     EXPECT_EQ(awaiting.countText(), "2 accounts (1 awaiting prices/rates)");
     EXPECT_EQ(awaiting.totalText(), "Total  A$1,200.00") << "the USD account is left out";

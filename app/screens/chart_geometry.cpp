@@ -33,7 +33,8 @@ std::vector<qint64> columns(const Frame& frame, double step)
     return at;
 }
 
-QVariantList stepLines(const Frame& frame, const std::vector<qint64>& at, const std::vector<std::optional<double>>& values)
+QVariantList stepLines(
+    const Frame& frame, const std::vector<qint64>& at, const std::vector<std::optional<double>>& values)
 {
     QVariantList lines;
     QPolygonF run;
@@ -59,7 +60,7 @@ QVariantList stepLines(const Frame& frame, const std::vector<qint64>& at, const 
 }
 
 QPolygonF band(const Frame& frame, const std::vector<qint64>& at, const std::vector<double>& bottom,
-               const std::vector<double>& top)
+    const std::vector<double>& top)
 {
     // Straight between columns: a few pixels apart, a step and a slope look the same, and the
     // fill needs half the corners.
@@ -109,8 +110,8 @@ QVariantList timeTicks(const Frame& frame, int count)
     for (int i = 0; i < count; ++i) {
         const qint64 at = frame.from + qint64(double(frame.to - frame.from) * i / std::max(1, count - 1));
         const QDate day = DateTime::fromUsecsSinceEpoch(at, false).date();
-        const QString text = QLocale(QLocale::English).toString(day, longRange ? QStringLiteral("MMM yyyy")
-                                                                               : QStringLiteral("d MMM yyyy"));
+        const QString text = QLocale(QLocale::English)
+                                 .toString(day, longRange ? QStringLiteral("MMM yyyy") : QStringLiteral("d MMM yyyy"));
         out.append(QVariantMap{{QStringLiteral("pos"), frame.x(at)}, {QStringLiteral("label"), text}});
     }
     return out;

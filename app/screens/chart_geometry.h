@@ -33,7 +33,8 @@ std::vector<qint64> columns(const Frame& frame, double step = 3);
 // A step function known at some instants: the last value at or before each column; absent before
 // the first and wherever the last value there was absent.
 template <class Points, class DateOf, class ValueOf>
-std::vector<std::optional<double>> sample(const Points& points, const std::vector<qint64>& at, DateOf dateOf, ValueOf valueOf)
+std::vector<std::optional<double>> sample(
+    const Points& points, const std::vector<qint64>& at, DateOf dateOf, ValueOf valueOf)
 {
     std::vector<std::optional<double>> out(at.size());
     qsizetype next = 0;
@@ -47,10 +48,11 @@ std::vector<std::optional<double>> sample(const Points& points, const std::vecto
 }
 
 // A step line through sampled values, broken where a value is absent: one polyline per run.
-QVariantList stepLines(const Frame& frame, const std::vector<qint64>& at, const std::vector<std::optional<double>>& values);
+QVariantList stepLines(
+    const Frame& frame, const std::vector<qint64>& at, const std::vector<std::optional<double>>& values);
 // A band between two sampled edges, as one closed polygon (top forwards, bottom backwards).
 QPolygonF band(const Frame& frame, const std::vector<qint64>& at, const std::vector<double>& bottom,
-               const std::vector<double>& top);
+    const std::vector<double>& top);
 
 // A rounded upper bound and its even ticks from 0 (or a rounded lower bound below 0).
 struct Ticks {

@@ -29,9 +29,7 @@ int typeIndex(AccountType type)
 
 } // namespace
 
-ChartsScreenModel::ChartsScreenModel(AppProvider* state, QObject* parent)
-    : QObject(parent)
-    , _state(state)
+ChartsScreenModel::ChartsScreenModel(AppProvider* state, QObject* parent) : QObject(parent), _state(state)
 {
     if (state)
         connect(state, &AppProvider::changed, this, &ChartsScreenModel::stateChanged);
@@ -58,7 +56,7 @@ DateTime ChartsScreenModel::now() const
 QStringList ChartsScreenModel::periodOptions()
 {
     return {QStringLiteral("1 year"), QStringLiteral("Financial year to date"), QStringLiteral("5 years"),
-            QStringLiteral("All")};
+        QStringLiteral("All")};
 }
 
 QStringList ChartsScreenModel::layoutOptions()
@@ -122,10 +120,13 @@ void ChartsScreenModel::scheduleLayout()
     if (_layoutPending)
         return;
     _layoutPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (_layoutPending)
-            layout();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (_layoutPending)
+                layout();
+        },
+        Qt::QueuedConnection);
 }
 
 QString ChartsScreenModel::emptyMessage()
@@ -180,10 +181,14 @@ DateTime ChartsScreenModel::periodStart(Period period, const DateTime& now, cons
 {
     const QDate today = now.toLocal().date();
     switch (period) {
-    case oneYear: return DateTime::localMidnight(today.addYears(-1));
-    case financialYearToDate: return Account::fyStart(now.toLocal());
-    case fiveYears: return DateTime::localMidnight(today.addYears(-5));
-    case all: break;
+    case oneYear:
+        return DateTime::localMidnight(today.addYears(-1));
+    case financialYearToDate:
+        return Account::fyStart(now.toLocal());
+    case fiveYears:
+        return DateTime::localMidnight(today.addYears(-5));
+    case all:
+        break;
     }
     return totals.steps.isEmpty() ? now : totals.steps.first().date;
 }
@@ -229,7 +234,7 @@ void ChartsScreenModel::layoutTotal()
 
     // The open accounts, sampled once per column; the stack and the value range follow from them.
     _frame = chart::Frame{start.usecsSinceEpoch(), std::max(end.usecsSinceEpoch(), start.usecsSinceEpoch() + 1), 0, 1,
-                          _plotSize.width(), _plotSize.height()};
+        _plotSize.width(), _plotSize.height()};
     const std::vector<qint64> at = chart::columns(_frame);
     struct Line {
         const AccountSeries* series;
@@ -242,9 +247,10 @@ void ChartsScreenModel::layoutTotal()
     for (const AccountSeries& s : _series) {
         if (s.closed || s.points.isEmpty())
             continue;
-        Line line{&s, chart::sample(
-                          s.points, at, [](const SeriesPoint& p) { return p.date.usecsSinceEpoch(); },
-                          [](const SeriesPoint& p) { return p.valueAud; })};
+        Line line{&s,
+            chart::sample(
+                s.points, at, [](const SeriesPoint& p) { return p.date.usecsSinceEpoch(); },
+                [](const SeriesPoint& p) { return p.valueAud; })};
         for (size_t i = 0; i < at.size(); ++i) {
             if (!line.values[i])
                 continue;
@@ -269,7 +275,7 @@ void ChartsScreenModel::layoutTotal()
     // One shape per account type (two when stacked, alternating so that neighbours show apart):
     // a few shapes for any number of accounts. The stack runs type by type.
     std::stable_sort(lines.begin(), lines.end(),
-                     [](const Line& x, const Line& y) { return typeIndex(x.series->type) < typeIndex(y.series->type); });
+        [](const Line& x, const Line& y) { return typeIndex(x.series->type) < typeIndex(y.series->type); });
     std::vector<double> bottom(at.size(), 0.0);
     std::vector<double> top(at.size(), 0.0);
     QMap<int, QVariantList> groups; // type index × 2 + alternate → paths
@@ -300,12 +306,12 @@ void ChartsScreenModel::layoutTotal()
         thickest = 0;
     }
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-        _accountShapes.append(QVariantMap{{QStringLiteral("color"), it.key() / 2},
-                                          {QStringLiteral("alternate"), it.key() % 2 == 1},
-                                          {QStringLiteral("filled"), _stacked},
-                                          {QStringLiteral("paths"), it.value()}});
+        _accountShapes.append(
+            QVariantMap{{QStringLiteral("color"), it.key() / 2}, {QStringLiteral("alternate"), it.key() % 2 == 1},
+                {QStringLiteral("filled"), _stacked}, {QStringLiteral("paths"), it.value()}});
     _totalLines = chart::stepLines(_frame, at, total);
-    _valueTicks = chart::valueTicks(_frame, ticks, [](double v) { return chart::compactMoney(QStringLiteral("A$"), v); });
+    _valueTicks
+        = chart::valueTicks(_frame, ticks, [](double v) { return chart::compactMoney(QStringLiteral("A$"), v); });
     _timeTicks = chart::timeTicks(_frame, _plotSize.width() < 420 ? 2 : 4);
 
     // The summary: the latest total and its move over the period.
@@ -314,10 +320,10 @@ void ChartsScreenModel::layoutTotal()
     const double before = _firstStep > 0 ? steps[_firstStep - 1].total : 0.0;
     const double change = std::round((last.total - before) * 100) / 100; // a running sum's dust is no move
     const QString since = sinceText(period, start);
-    _totalSummary = QStringLiteral("Total ") + aud(last.total) +
-                    (change > 0   ? QStringLiteral(", up ") + aud(change) + QLatin1Char(' ') + since
-                     : change < 0 ? QStringLiteral(", down ") + aud(-change) + QLatin1Char(' ') + since
-                                  : QStringLiteral(", unchanged ") + since);
+    _totalSummary = QStringLiteral("Total ") + aud(last.total)
+        + (change > 0        ? QStringLiteral(", up ") + aud(change) + QLatin1Char(' ') + since
+                : change < 0 ? QStringLiteral(", down ") + aud(-change) + QLatin1Char(' ') + since
+                             : QStringLiteral(", unchanged ") + since);
     if (_awaiting > 0)
         _totalSummary += QStringLiteral(" (%1 awaiting prices/rates left out)").arg(_awaiting);
 
@@ -329,7 +335,8 @@ void ChartsScreenModel::layoutTotal()
             types.append(typeIndex(line.series->type));
     std::sort(types.begin(), types.end());
     for (int t : types)
-        _legend.append(QVariantMap{{QStringLiteral("name"), label(kAllAccountTypes[size_t(t)])}, {QStringLiteral("color"), t}});
+        _legend.append(
+            QVariantMap{{QStringLiteral("name"), label(kAllAccountTypes[size_t(t)])}, {QStringLiteral("color"), t}});
 }
 
 void ChartsScreenModel::layoutIncome()
@@ -372,12 +379,13 @@ void ChartsScreenModel::layoutIncome()
                 {QStringLiteral("w"), std::max(1.0, barWidth - 1)},
                 {QStringLiteral("h"), std::max(1.0, std::abs(zero - y))},
                 {QStringLiteral("color"), typeIndex(types[ti])},
-                {QStringLiteral("text"), financialYearLabel(years[yi]) + QStringLiteral(" · ") + label(types[ti]) +
-                                             QStringLiteral(": ") + aud(amount)},
+                {QStringLiteral("text"),
+                    financialYearLabel(years[yi]) + QStringLiteral(" · ") + label(types[ti]) + QStringLiteral(": ")
+                        + aud(amount)},
             });
         }
         _barYears.append(QVariantMap{{QStringLiteral("pos"), group * (double(yi) + 0.5)},
-                                     {QStringLiteral("label"), financialYearLabel(years[yi])}});
+            {QStringLiteral("label"), financialYearLabel(years[yi])}});
     }
     _barTicks = chart::valueTicks(frame, ticks, [](double v) { return chart::compactMoney(QStringLiteral("A$"), v); });
     // Thin out the year labels so that they do not run into each other.
@@ -395,8 +403,8 @@ void ChartsScreenModel::layoutIncome()
         double sum = 0;
         for (double v : _income.amounts[years[i]])
             sum += v;
-        parts.append(financialYearLabel(years[i]) + (years[i] == current ? QStringLiteral(" to date ") : QStringLiteral(" ")) +
-                     aud(sum));
+        parts.append(financialYearLabel(years[i])
+            + (years[i] == current ? QStringLiteral(" to date ") : QStringLiteral(" ")) + aud(sum));
     }
     _incomeSummary = QStringLiteral("Interest and dividends: ") + parts.join(QStringLiteral(", "));
     if (_income.withoutRate > 0)
@@ -425,13 +433,13 @@ QString ChartsScreenModel::focusText() const
                 continue;
             for (const AccountEvent& e : a.events())
                 if (e.id() == entryId)
-                    moved = s.accountName + QStringLiteral(": ") +
-                            e.describe(money_format::currencySymbol(a.currency()), a.symbol());
+                    moved = s.accountName + QStringLiteral(": ")
+                        + e.describe(money_format::currencySymbol(a.currency()), a.symbol());
             break;
         }
     }
-    return chart::dayText(step.date) + QStringLiteral(" — Total ") + aud(step.total) +
-           (moved.isEmpty() ? QString() : QStringLiteral(" — ") + moved);
+    return chart::dayText(step.date) + QStringLiteral(" — Total ") + aud(step.total)
+        + (moved.isEmpty() ? QString() : QStringLiteral(" — ") + moved);
 }
 
 void ChartsScreenModel::focusAt(qreal x)
@@ -441,7 +449,7 @@ void ChartsScreenModel::focusAt(qreal x)
     const DateTime at = DateTime::fromUsecsSinceEpoch(_frame.usecsAt(x), false);
     const auto& steps = _totals.steps;
     const auto after = std::upper_bound(steps.cbegin() + _firstStep, steps.cbegin() + _endStep, at,
-                                        [](const DateTime& d, const PortfolioTotals::Step& s) { return d < s.date; });
+        [](const DateTime& d, const PortfolioTotals::Step& s) { return d < s.date; });
     const qsizetype index = std::max(_firstStep, qsizetype(after - steps.cbegin()) - 1);
     if (index == _focus)
         return;
@@ -453,8 +461,8 @@ void ChartsScreenModel::moveFocus(int delta)
 {
     if (_endStep <= _firstStep)
         return;
-    const qsizetype next = _focus < 0 ? (delta < 0 ? _endStep - 1 : _firstStep)
-                                      : std::clamp(_focus + delta, _firstStep, _endStep - 1);
+    const qsizetype next
+        = _focus < 0 ? (delta < 0 ? _endStep - 1 : _firstStep) : std::clamp(_focus + delta, _firstStep, _endStep - 1);
     if (next == _focus)
         return;
     _focus = next;
@@ -477,11 +485,11 @@ QString ChartsScreenModel::phase() const
 QString ChartsScreenModel::helpTip() const
 {
     return tip(QStringLiteral("Charts"),
-               QStringLiteral("The total of your open accounts in AUD after every entry, over the\n"
-                              "period you choose, and the interest, dividends and earnings of each\n"
-                              "financial year (1 July – 30 June) by account type. Point at the line,\n"
-                              "or focus it and use the arrow keys, to see each entry. Foreign amounts\n"
-                              "use the latest exchange rates; accounts without a rate are left out."));
+        QStringLiteral("The total of your open accounts in AUD after every entry, over the\n"
+                       "period you choose, and the interest, dividends and earnings of each\n"
+                       "financial year (1 July – 30 June) by account type. Point at the line,\n"
+                       "or focus it and use the arrow keys, to see each entry. Foreign amounts\n"
+                       "use the latest exchange rates; accounts without a rate are left out."));
 }
 
 } // namespace tessary

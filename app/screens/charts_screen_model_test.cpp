@@ -17,14 +17,19 @@ namespace {
 
 const DateTime kNow = DateTime::fromLocal(QDate(2025, 10, 1), QTime(9, 0));
 
-DateTime day(int y, int m, int d) { return DateTime::fromLocal(QDate(y, m, d), QTime(10, 0)); }
-
-Account account(QString name, AccountType type, QList<AccountEvent> entries, QString currency = "AUD", bool closed = false)
+DateTime day(int y, int m, int d)
 {
-    Account a(AccountFields{.name = std::move(name), .type = type, .symbol = type == AccountType::shares
-                                                                                 ? std::optional<QString>("CBA.AX")
-                                                                                 : std::nullopt,
-                            .currency = std::move(currency), .isClosed = closed});
+    return DateTime::fromLocal(QDate(y, m, d), QTime(10, 0));
+}
+
+Account account(
+    QString name, AccountType type, QList<AccountEvent> entries, QString currency = "AUD", bool closed = false)
+{
+    Account a(AccountFields{.name = std::move(name),
+        .type = type,
+        .symbol = type == AccountType::shares ? std::optional<QString>("CBA.AX") : std::nullopt,
+        .currency = std::move(currency),
+        .isClosed = closed});
     return a.rebuilt(entries);
 }
 
@@ -41,14 +46,14 @@ QList<Account> portfolio()
 {
     return {
         account("Saver", AccountType::savings,
-                {entry(K::created, day(2024, 3, 1), {.amount = 10000}),
-                 entry(K::interest, day(2025, 6, 30), {.amount = 40}),
-                 entry(K::interest, day(2025, 7, 31), {.amount = 50, .bonus = 5}),
-                 entry(K::deposit, day(2025, 9, 1), {.amount = 1000})}),
+            {entry(K::created, day(2024, 3, 1), {.amount = 10000}),
+                entry(K::interest, day(2025, 6, 30), {.amount = 40}),
+                entry(K::interest, day(2025, 7, 31), {.amount = 50, .bonus = 5}),
+                entry(K::deposit, day(2025, 9, 1), {.amount = 1000})}),
         account("Shares", AccountType::shares,
-                {entry(K::created, day(2025, 8, 1), {.amount = 10, .price = 100}),
-                 entry(K::priceUpdate, day(2025, 9, 15), {.price = 110}),
-                 entry(K::dividend, day(2025, 9, 20), {.amount = 30})}),
+            {entry(K::created, day(2025, 8, 1), {.amount = 10, .price = 100}),
+                entry(K::priceUpdate, day(2025, 9, 15), {.price = 110}),
+                entry(K::dividend, day(2025, 9, 20), {.amount = 30})}),
         account("Old", AccountType::savings, {entry(K::created, day(2024, 5, 1), {.amount = 777})}, "AUD", true),
         account("Rupiah", AccountType::transaction, {entry(K::created, day(2025, 8, 15), {.amount = 5000})}, "IDR"),
     };
@@ -90,7 +95,8 @@ TEST(ChartsAndAccounts, CountTheSameAccountsAwaitingAndDrawWhatTheyList)
     model.setNow(kNow);
     settle(model);
     EXPECT_EQ(AccountTotals::of(state.openAccounts(), kNow).countText(), "4 accounts (2 awaiting prices/rates)");
-    EXPECT_TRUE(model.totalSummary().endsWith("(2 awaiting prices/rates left out)")) << model.totalSummary().toStdString();
+    EXPECT_TRUE(model.totalSummary().endsWith("(2 awaiting prices/rates left out)"))
+        << model.totalSummary().toStdString();
     QStringList legend;
     for (const QVariant& entry : model.legend())
         legend << entry.toMap().value("name").toString();
@@ -102,22 +108,22 @@ TEST_F(ChartsFixture, SummariesSayTheTotalAndItsMoveOverThePeriod)
 {
     // FY to date: 10,040 before 1 July; now 11,095 + 1,100 in shares; the rupiah has no rate.
     EXPECT_EQ(model.totalSummary(),
-              QStringLiteral("Total A$12,195.00, up A$2,155.00 since 1 July (1 awaiting prices/rates left out)"));
+        QStringLiteral("Total A$12,195.00, up A$2,155.00 since 1 July (1 awaiting prices/rates left out)"));
     model.setPeriod(ChartsScreenModel::oneYear);
     EXPECT_EQ(model.totalSummary(),
-              QStringLiteral("Total A$12,195.00, up A$2,195.00 since 1 Oct 2024 (1 awaiting prices/rates left out)"));
+        QStringLiteral("Total A$12,195.00, up A$2,195.00 since 1 Oct 2024 (1 awaiting prices/rates left out)"));
     model.setPeriod(ChartsScreenModel::all);
     EXPECT_EQ(model.totalSummary(),
-              QStringLiteral("Total A$12,195.00, up A$12,195.00 since 1 Mar 2024 (1 awaiting prices/rates left out)"));
+        QStringLiteral("Total A$12,195.00, up A$12,195.00 since 1 Mar 2024 (1 awaiting prices/rates left out)"));
 
     // Interest and dividends by year, the current year so far.
-    EXPECT_EQ(model.incomeSummary(),
-              QStringLiteral("Interest and dividends: FY2025–26 to date A$85.00, FY2024–25 A$40.00"));
+    EXPECT_EQ(
+        model.incomeSummary(), QStringLiteral("Interest and dividends: FY2025–26 to date A$85.00, FY2024–25 A$40.00"));
     QStringList bars;
     for (const QVariant& bar : model.bars())
         bars.append(bar.toMap().value("text").toString());
-    EXPECT_EQ(bars, (QStringList{"FY2024–25 · Savings: A$40.00", "FY2025–26 · Savings: A$55.00",
-                                 "FY2025–26 · Shares: A$30.00"}));
+    EXPECT_EQ(bars,
+        (QStringList{"FY2024–25 · Savings: A$40.00", "FY2025–26 · Savings: A$55.00", "FY2025–26 · Shares: A$30.00"}));
 }
 
 TEST_F(ChartsFixture, OpenAccountsDrawnAsBandsOrLinesGroupedByType)
@@ -156,7 +162,8 @@ TEST_F(ChartsFixture, FocusWalksTheStepsAndNamesTheEntryThatMovedTheTotal)
     model.moveFocus(-1);
     EXPECT_EQ(model.focusText(), QStringLiteral("15 Sep 2025 — Total A$12,195.00 — Shares: Price $110.00"));
     model.moveFocus(-100); // stops at the period's first step
-    EXPECT_EQ(model.focusText(), QStringLiteral("31 Jul 2025 — Total A$10,095.00 — Saver: Interest $55.00 ($50.00 + $5.00)"));
+    EXPECT_EQ(
+        model.focusText(), QStringLiteral("31 Jul 2025 — Total A$10,095.00 — Saver: Interest $55.00 ($50.00 + $5.00)"));
 
     model.focusAt(model.plotSize().width()); // the right edge: the step in force now
     EXPECT_TRUE(model.focusText().startsWith(QStringLiteral("20 Sep 2025")));

@@ -12,8 +12,8 @@ constexpr int kTileRole = Qt::UserRole + 1;
 
 } // namespace
 
-std::shared_ptr<const EventTileList::Rows> EventTileList::build(QList<Account> accounts, const QString& query,
-                                                                const std::optional<QString>& accountId)
+std::shared_ptr<const EventTileList::Rows> EventTileList::build(
+    QList<Account> accounts, const QString& query, const std::optional<QString>& accountId)
 {
     auto rows = std::make_shared<Rows>();
     rows->withAccountName = !accountId.has_value();
@@ -44,11 +44,11 @@ std::shared_ptr<const EventTileList::Rows> EventTileList::build(QList<Account> a
 bool EventTileList::matches(const Account& account, const AccountEvent& entry, const QString& q)
 {
     const auto& note = entry.note();
-    return account.name().toLower().contains(q) || label(entry.type()).toLower().contains(q) ||
-           entry.describe().toLower().contains(q) || (note && note->toLower().contains(q));
+    return account.name().toLower().contains(q) || label(entry.type()).toLower().contains(q)
+        || entry.describe().toLower().contains(q) || (note && note->toLower().contains(q));
 }
 
-EventTileList::EventTileList(QObject* parent) : QAbstractListModel(parent), _rows(std::make_shared<Rows>()) {}
+EventTileList::EventTileList(QObject* parent) : QAbstractListModel(parent), _rows(std::make_shared<Rows>()) { }
 
 void EventTileList::setRows(std::shared_ptr<const Rows> rows)
 {
@@ -75,8 +75,8 @@ EventTileModel* EventTileList::at(qsizetype row) const
         const HistoryRef ref = _rows->order[size_t(row)];
         const Account& a = _rows->accounts[ref.account];
         tile = new EventTileModel(a.events()[ref.event], a.id(),
-                                  _rows->withAccountName ? std::optional<QString>(a.name()) : std::nullopt,
-                                  a.currency(), a.symbol(), const_cast<EventTileList*>(this));
+            _rows->withAccountName ? std::optional<QString>(a.name()) : std::nullopt, a.currency(), a.symbol(),
+            const_cast<EventTileList*>(this));
         QQmlEngine::setObjectOwnership(tile, QQmlEngine::CppOwnership);
     }
     return tile;

@@ -30,8 +30,8 @@ public:
 
     // The rows of `accounts`' history (newest first) that match `query` (any case); only those of
     // `accountId` when it is given, then without the account's name. Safe on any thread.
-    static std::shared_ptr<const Rows> build(QList<Account> accounts, const QString& query,
-                                             const std::optional<QString>& accountId = std::nullopt);
+    static std::shared_ptr<const Rows> build(
+        QList<Account> accounts, const QString& query, const std::optional<QString>& accountId = std::nullopt);
     // Whether a row matches a lower-case query: account name, entry kind, description or note.
     static bool matches(const Account& account, const AccountEvent& entry, const QString& lowerQuery);
 

@@ -11,13 +11,9 @@ using money_format::formatCurrencyAmount;
 using money_format::formatUnits;
 
 EventTileModel::EventTileModel(AccountEvent entry, QString accountId, std::optional<QString> accountName,
-                               QString currency, std::optional<QString> symbol, QObject* parent)
-    : QObject(parent)
-    , _entry(std::move(entry))
-    , _accountId(std::move(accountId))
-    , _accountName(std::move(accountName))
-    , _currency(std::move(currency))
-    , _symbol(std::move(symbol))
+    QString currency, std::optional<QString> symbol, QObject* parent)
+        : QObject(parent), _entry(std::move(entry)), _accountId(std::move(accountId)),
+          _accountName(std::move(accountName)), _currency(std::move(currency)), _symbol(std::move(symbol))
 {
 }
 

@@ -32,7 +32,7 @@ public:
 
     // `accountName` absent: the row belongs to the account's own history.
     EventTileModel(AccountEvent entry, QString accountId, std::optional<QString> accountName, QString currency,
-                   std::optional<QString> symbol, QObject* parent = nullptr);
+        std::optional<QString> symbol, QObject* parent = nullptr);
 
     const AccountEvent& entry() const { return _entry; }
     QString accountId() const { return _accountId; }

@@ -22,9 +22,7 @@ using money_format::formatFixed;
 using money_format::formatMoney;
 
 HistoryActions::HistoryActions(AppProvider* state, QObject* parent)
-    : QObject(parent)
-    , _state(state)
-    , _pages(state, this)
+        : QObject(parent), _state(state), _pages(state, this)
 {
 }
 
@@ -43,9 +41,15 @@ EventEditModel* HistoryActions::editModelFor(const QString& accountId, const QSt
     return _pages.editEntry(accountId, eventId, context);
 }
 
-RecordEventModel* HistoryActions::recordModelFor(const QString& accountId) { return _pages.recordEntry(accountId); }
+RecordEventModel* HistoryActions::recordModelFor(const QString& accountId)
+{
+    return _pages.recordEntry(accountId);
+}
 
-AccountEditModel* HistoryActions::accountModelFor(const QString& accountId) { return _pages.editAccount(accountId); }
+AccountEditModel* HistoryActions::accountModelFor(const QString& accountId)
+{
+    return _pages.editAccount(accountId);
+}
 
 void HistoryActions::release(QObject* pageModel)
 {
@@ -54,10 +58,8 @@ void HistoryActions::release(QObject* pageModel)
 }
 
 AccountHistoryModel::AccountHistoryModel(AppProvider* state, QString accountId, QObject* parent)
-    : HistoryActions(state, parent)
-    , _chart(new AccountChartModel(this))
-    , _tiles(new EventTileList(this))
-    , _accountId(std::move(accountId))
+        : HistoryActions(state, parent), _chart(new AccountChartModel(this)), _tiles(new EventTileList(this)),
+          _accountId(std::move(accountId))
 {
     connect(state, &AppProvider::changed, this, &AccountHistoryModel::rebuild);
     rebuild();
@@ -79,18 +81,19 @@ QString AccountHistoryModel::summaryOf(const Account& a, const DateTime& now)
     QString rateOrPrice;
     if (shares) {
         const auto price = PortfolioService::priceFor(a);
-        rateOrPrice = price ? QStringLiteral("at ") + formatCurrencyAmount(a.currency(), *price) + QStringLiteral(" each")
-                            : QStringLiteral("with no price yet");
+        rateOrPrice = price
+            ? QStringLiteral("at ") + formatCurrencyAmount(a.currency(), *price) + QStringLiteral(" each")
+            : QStringLiteral("with no price yet");
     } else if (!(a.type() == AccountType::superannuation && a.currentRate() == 0.0)) {
         rateOrPrice = QStringLiteral("at ") + a.rateStr();
     }
-    const QString income = shares ? QStringLiteral("dividends")
-                                  : (a.type() == AccountType::superannuation ? QStringLiteral("earnings")
-                                                                             : QStringLiteral("interest"));
-    return QStringLiteral("Currently ") + a.holdingStr() + audNote +
-           (rateOrPrice.isEmpty() ? QString() : QStringLiteral(" ") + rateOrPrice) + QStringLiteral(" — ") +
-           formatCurrencyAmount(a.currency(), a.interestFY(now)) + QStringLiteral(" ") + income +
-           QStringLiteral(" since 1 July. Click an entry to edit it.");
+    const QString income = shares
+        ? QStringLiteral("dividends")
+        : (a.type() == AccountType::superannuation ? QStringLiteral("earnings") : QStringLiteral("interest"));
+    return QStringLiteral("Currently ") + a.holdingStr() + audNote
+        + (rateOrPrice.isEmpty() ? QString() : QStringLiteral(" ") + rateOrPrice) + QStringLiteral(" — ")
+        + formatCurrencyAmount(a.currency(), a.interestFY(now)) + QStringLiteral(" ") + income
+        + QStringLiteral(" since 1 July. Click an entry to edit it.");
 }
 
 void AccountHistoryModel::rebuild()
@@ -115,20 +118,19 @@ int AccountHistoryModel::tileIndexOf(const QString& entryId) const
 QString AccountHistoryModel::recordTip() const
 {
     return tip(QStringLiteral("Record"),
-               QStringLiteral("Record interest credited, a deposit, an interest rate change, or a\n"
-                              "balance update for this account.\n\nKey: R"));
+        QStringLiteral("Record interest credited, a deposit, an interest rate change, or a\n"
+                       "balance update for this account.\n\nKey: R"));
 }
 
 QString AccountHistoryModel::editTip() const
 {
     return tip(QStringLiteral("Edit account"),
-               QStringLiteral("Edit the account's details — name, institution, type, number and\n"
-                              "note.\n\nKey: E"));
+        QStringLiteral("Edit the account's details — name, institution, type, number and\n"
+                       "note.\n\nKey: E"));
 }
 
 HistoryScreenModel::HistoryScreenModel(AppProvider* state, QObject* parent)
-    : HistoryActions(state, parent)
-    , _tiles(new EventTileList(this))
+        : HistoryActions(state, parent), _tiles(new EventTileList(this))
 {
     connect(state, &AppProvider::changed, this, &HistoryScreenModel::stateChanged);
     update();
@@ -179,9 +181,9 @@ QString HistoryScreenModel::emptyMessage() const
 {
     if (!_settled || !_tiles->isEmpty())
         return {};
-    return _query.isEmpty()
-               ? QStringLiteral("No history yet — record interest, deposits, rate changes or balance updates on your accounts.")
-               : QStringLiteral("No history matches your search.");
+    return _query.isEmpty() ? QStringLiteral(
+               "No history yet — record interest, deposits, rate changes or balance updates on your accounts.")
+                            : QStringLiteral("No history matches your search.");
 }
 
 QString HistoryScreenModel::phase() const
@@ -192,10 +194,10 @@ QString HistoryScreenModel::phase() const
 QString HistoryScreenModel::helpTip() const
 {
     return tip(QStringLiteral("History"),
-               QStringLiteral("Every recorded change, most recent first: interest and deposits\n"
-                              "credited, rate changes (with the old rate), balance updates (with the\n"
-                              "old balance), and account openings. Click an entry to edit or delete\n"
-                              "it. Search matches account name, change type and notes."));
+        QStringLiteral("Every recorded change, most recent first: interest and deposits\n"
+                       "credited, rate changes (with the old rate), balance updates (with the\n"
+                       "old balance), and account openings. Click an entry to edit or delete\n"
+                       "it. Search matches account name, change type and notes."));
 }
 
 } // namespace tessary

@@ -22,8 +22,8 @@ class HistoryActions : public QObject {
 public:
     explicit HistoryActions(AppProvider* state, QObject* parent = nullptr);
 
-    Q_INVOKABLE tessary::EventEditModel* editModelFor(const QString& accountId, const QString& eventId,
-                                                      QQuickItem* context);
+    Q_INVOKABLE tessary::EventEditModel* editModelFor(
+        const QString& accountId, const QString& eventId, QQuickItem* context);
     Q_INVOKABLE tessary::RecordEventModel* recordModelFor(const QString& accountId);
     Q_INVOKABLE tessary::AccountEditModel* accountModelFor(const QString& accountId);
     Q_INVOKABLE void release(QObject* pageModel);

@@ -26,7 +26,7 @@ bool settled(const HistoryScreenModel& screen)
 }
 
 Account opened(QString name, AccountType type, double balance, double rate, QString currency = "AUD",
-               std::optional<double> price = {})
+    std::optional<double> price = {})
 {
     OpenAccountArgs args;
     args.name = std::move(name);
@@ -62,18 +62,18 @@ TEST(AccountHistoryModel, SummaryFollowsTheAccountType)
         QString summary;
     };
     const Case cases[] = {
-        {"savings", plus(opened("S", AccountType::savings, 10000, 4.35), AccountEventType::interest, 250,
-                         QDate(2025, 8, 1)),
-         "Currently $10,250.00 at 4.35% p.a. — $250.00 interest since 1 July. Click an entry to edit it."},
+        {"savings",
+            plus(opened("S", AccountType::savings, 10000, 4.35), AccountEventType::interest, 250, QDate(2025, 8, 1)),
+            "Currently $10,250.00 at 4.35% p.a. — $250.00 interest since 1 July. Click an entry to edit it."},
         {"super at 0%", opened("F", AccountType::superannuation, 5000, 0),
-         "Currently $5,000.00 — $0.00 earnings since 1 July. Click an entry to edit it."},
+            "Currently $5,000.00 — $0.00 earnings since 1 July. Click an entry to edit it."},
         {"USD", opened("U", AccountType::savings, 650, 1, "USD"),
-         "Currently US$650.00 (≈ A$1,000.00, A$1 = US$0.6500) at 1.00% p.a. — US$0.00 interest since 1 July. Click an "
-         "entry to edit it."},
+            "Currently US$650.00 (≈ A$1,000.00, A$1 = US$0.6500) at 1.00% p.a. — US$0.00 interest since 1 July. Click an "
+            "entry to edit it."},
         {"shares", opened("C", AccountType::shares, 10, 0, "AUD", 100.0),
-         "Currently 10 CBA.AX (≈ A$1,000.00) at $100.00 each — $0.00 dividends since 1 July. Click an entry to edit it."},
+            "Currently 10 CBA.AX (≈ A$1,000.00) at $100.00 each — $0.00 dividends since 1 July. Click an entry to edit it."},
         {"shares without a price", opened("C", AccountType::shares, 10, 0),
-         "Currently 10 CBA.AX with no price yet — $0.00 dividends since 1 July. Click an entry to edit it."},
+            "Currently 10 CBA.AX with no price yet — $0.00 dividends since 1 July. Click an entry to edit it."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AccountHistoryModel::summaryOf(c.account, kNow), c.summary) << c.name;
@@ -83,7 +83,7 @@ TEST(AccountHistoryModel, SummaryFollowsTheAccountType)
 TEST(EventTileModel, CellsDependOnTheSymbol)
 {
     const Account saver = plus(opened("Saver", AccountType::savings, 1000, 4), AccountEventType::deposit, 200,
-                               QDate(2025, 7, 5), QString("pay day"));
+        QDate(2025, 7, 5), QString("pay day"));
     const AccountEvent deposit = saver.events().last();
     EventTileModel plain(deposit, saver.id(), std::nullopt, "AUD", std::nullopt);
     EXPECT_EQ(plain.title(), "Deposit $200.00");
@@ -115,10 +115,12 @@ TEST(EventTileModel, CellsDependOnTheSymbol)
 TEST(HistoryScreenModel, FilterMatchesAccountKindDescriptionAndNote)
 {
     AppProvider state;
-    Account a = plus(opened("Rainy day", AccountType::savings, 1000, 4), AccountEventType::interest, 3, QDate(2025, 8, 1));
+    Account a
+        = plus(opened("Rainy day", AccountType::savings, 1000, 4), AccountEventType::interest, 3, QDate(2025, 8, 1));
     a = plus(a, AccountEventType::deposit, 50, QDate(2025, 8, 2), QString("Interest top-up"));
     state.addAccount(a);
-    state.addAccount(plus(opened("Everyday", AccountType::transaction, 10, 0), AccountEventType::fee, 2, QDate(2025, 8, 3)));
+    state.addAccount(
+        plus(opened("Everyday", AccountType::transaction, 10, 0), AccountEventType::fee, 2, QDate(2025, 8, 3)));
     HistoryScreenModel screen(&state);
     struct Case {
         QString query;

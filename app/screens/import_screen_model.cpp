@@ -19,9 +19,7 @@ using platform::FileDialogs;
 using platform::PlatformServices;
 
 ImportScreenModel::ImportScreenModel(AppProvider& state, QObject* parent)
-    : QObject(parent)
-    , _state(&state)
-    , _pages(&state, this)
+        : QObject(parent), _state(&state), _pages(&state, this)
 {
     // The export button and its tip follow the number of accounts.
     connect(&state, &AppProvider::changed, this, &ImportScreenModel::changed);
@@ -40,10 +38,10 @@ QString ImportScreenModel::backupFileName(const QDateTime& local)
 QString ImportScreenModel::exportTip() const
 {
     const auto count = _state ? _state->allAccounts().size() : 0;
-    return QStringLiteral("**Export JSON**\n\nSave all ") + QString::number(count) + QStringLiteral(" account") +
-           (count == 1 ? QString() : QStringLiteral("s")) +
-           QStringLiteral(" with their full histories to a Tessary JSON backup file on this device. Keep it "
-                          "somewhere safe so you can restore everything later.");
+    return QStringLiteral("**Export JSON**\n\nSave all ") + QString::number(count) + QStringLiteral(" account")
+        + (count == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(" with their full histories to a Tessary JSON backup file on this device. Keep it "
+                         "somewhere safe so you can restore everything later.");
 }
 
 QString ImportScreenModel::importTip() const
@@ -122,8 +120,8 @@ QCoro::Task<void> ImportScreenModel::exportBackup()
         const QDateTime now = _clock ? _clock() : QDateTime::currentDateTime();
         const std::string content = encodePortfolio(_state->allAccounts(), PortfolioLayout::backup);
         auto dialogs = PlatformServices::get<FileDialogs>();
-        const auto location = co_await dialogs->saveFile(QByteArray::fromStdString(content), backupFileName(now),
-                                                         QStringLiteral("application/json"));
+        const auto location = co_await dialogs->saveFile(
+            QByteArray::fromStdString(content), backupFileName(now), QStringLiteral("application/json"));
         if (self && location) {
             const QUrl url(*location);
             setMessage(QStringLiteral("Saved to ") + (url.isLocalFile() ? url.toLocalFile() : *location));
@@ -172,9 +170,9 @@ QCoro::Task<void> ImportScreenModel::importBackup(QPointer<QQuickItem> context)
         if (self && context) {
             if (!failure) {
                 const auto skipped = accounts.size() - added;
-                setMessage(QStringLiteral("Imported ") + QString::number(added) + QStringLiteral(" new account") +
-                           (added == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") +
-                           QString::number(skipped) + QStringLiteral(" skipped as duplicates)."));
+                setMessage(QStringLiteral("Imported ") + QString::number(added) + QStringLiteral(" new account")
+                    + (added == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") + QString::number(skipped)
+                    + QStringLiteral(" skipped as duplicates)."));
             } else {
                 co_await showSaveFailure(context, *failure);
                 if (self)

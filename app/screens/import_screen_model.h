@@ -3,12 +3,12 @@
 #include "app/screens/page_models.h"
 #include "app/services/app_provider.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 

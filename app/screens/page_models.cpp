@@ -7,8 +7,7 @@
 namespace tessary {
 namespace {
 
-template <class T>
-T* cppOwned(T* object)
+template <class T> T* cppOwned(T* object)
 {
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     return object;
@@ -16,11 +15,7 @@ T* cppOwned(T* object)
 
 } // namespace
 
-PageModels::PageModels(AppProvider* state, QObject* owner)
-    : _actions(state)
-    , _owner(owner)
-{
-}
+PageModels::PageModels(AppProvider* state, QObject* owner) : _actions(state), _owner(owner) { }
 
 std::optional<Account> PageModels::find(const QString& accountId) const
 {
@@ -36,9 +31,11 @@ RecordEventModel* PageModels::recordEntry(const QString& accountId)
     const auto account = find(accountId);
     if (!account)
         return nullptr;
-    return cppOwned(new RecordEventModel(*account, [actions = _actions, accountId](QList<AccountEvent> entries) mutable {
-        return actions.recordEntries(accountId, entries);
-    }, _owner));
+    return cppOwned(new RecordEventModel(
+        *account,
+        [actions = _actions, accountId](
+            QList<AccountEvent> entries) mutable { return actions.recordEntries(accountId, entries); },
+        _owner));
 }
 
 EventEditModel* PageModels::editEntry(const QString& accountId, const QString& entryId, QQuickItem* view)
@@ -51,7 +48,8 @@ EventEditModel* PageModels::editEntry(const QString& accountId, const QString& e
             continue;
         return cppOwned(new EventEditModel(
             entry, *account,
-            [actions = _actions, accountId](AccountEvent changed) mutable { return actions.updateEntry(accountId, changed); },
+            [actions = _actions, accountId](
+                AccountEvent changed) mutable { return actions.updateEntry(accountId, changed); },
             [actions = _actions, accountId, entryId, view = QPointer<QQuickItem>(view)]() mutable {
                 return reportFailedSave(view, actions.deleteEntry(accountId, entryId));
             },
@@ -62,9 +60,8 @@ EventEditModel* PageModels::editEntry(const QString& accountId, const QString& e
 
 AccountEditModel* PageModels::addAccount()
 {
-    return cppOwned(new AccountEditModel(std::nullopt, [actions = _actions](Account account) mutable {
-        return actions.addAccount(account);
-    }, _owner));
+    return cppOwned(new AccountEditModel(
+        std::nullopt, [actions = _actions](Account account) mutable { return actions.addAccount(account); }, _owner));
 }
 
 AccountEditModel* PageModels::editAccount(const QString& accountId)
@@ -72,9 +69,8 @@ AccountEditModel* PageModels::editAccount(const QString& accountId)
     const auto account = find(accountId);
     if (!account)
         return nullptr;
-    return cppOwned(new AccountEditModel(*account, [actions = _actions](Account edited) mutable {
-        return actions.updateAccount(edited);
-    }, _owner));
+    return cppOwned(new AccountEditModel(
+        *account, [actions = _actions](Account edited) mutable { return actions.updateAccount(edited); }, _owner));
 }
 
 StatementImportModel* PageModels::importStatement(const QString& accountId)

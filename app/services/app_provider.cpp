@@ -23,7 +23,7 @@ constexpr double kPriceTolerance = 0.0001;
 QList<Account> sortedByName(QList<Account> accounts)
 {
     std::stable_sort(accounts.begin(), accounts.end(),
-                     [](const Account& a, const Account& b) { return a.name().toLower() < b.name().toLower(); });
+        [](const Account& a, const Account& b) { return a.name().toLower() < b.name().toLower(); });
     return accounts;
 }
 
@@ -40,7 +40,7 @@ bool shouldRecordPrice(const Account& account, const DateTime& now)
 } // namespace
 
 AppProvider::AppProvider(std::shared_ptr<AccountsStore> store, QObject* parent)
-    : QObject(parent), _store(std::move(store))
+        : QObject(parent), _store(std::move(store))
 {
     _retry.setSingleShot(true);
     _retry.setInterval(std::chrono::seconds(30));
@@ -128,8 +128,7 @@ QStringList AppProvider::heldSymbols() const
     return symbols;
 }
 
-template <class Change>
-void AppProvider::changeAccounts(const QString& accountId, Change change)
+template <class Change> void AppProvider::changeAccounts(const QString& accountId, Change change)
 {
     QList<Account> next;
     next.reserve(_accounts.size());
@@ -288,8 +287,8 @@ QString AppProvider::loadErrorText(const QString& reason)
     QString said = reason.trimmed();
     if (!said.endsWith(QLatin1Char('.')) && !said.endsWith(QLatin1Char('!')) && !said.endsWith(QLatin1Char('?')))
         said += QLatin1Char('.');
-    return QStringLiteral("Your accounts could not be loaded from your Pod: ") + said +
-           QStringLiteral(" Changes are not saved until they load.");
+    return QStringLiteral("Your accounts could not be loaded from your Pod: ") + said
+        + QStringLiteral(" Changes are not saved until they load.");
 }
 
 QCoro::Task<std::optional<QString>> AppProvider::loadFromPod()
@@ -359,9 +358,8 @@ QCoro::Task<SaveResult> AppProvider::saveToPod()
     if (_store && replay) {
         const QList<Command> unsaved = _unsaved;
         const Clock clock = _clock;
-        AccountsChange change = [unsaved, clock](const QList<Account>& stored) {
-            return replayed(stored, unsaved, clock);
-        };
+        AccountsChange change
+            = [unsaved, clock](const QList<Account>& stored) { return replayed(stored, unsaved, clock); };
         saved = co_await _store->changeAccounts(std::move(change));
     } else if (_store) {
         saved.error = co_await _store->saveAccounts(_accounts);

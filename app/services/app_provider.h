@@ -146,8 +146,7 @@ Q_SIGNALS:
 private:
     bool holdsAccount(const QString& accountId) const;
     bool holdsEntry(const QString& accountId, const QString& entryId) const;
-    template <class Change>
-    void changeAccounts(const QString& accountId, Change change);
+    template <class Change> void changeAccounts(const QString& accountId, Change change);
     void replaceAccounts(QList<Account> next);
     void noteFailure(const SaveFailure& failure);
     void noteStored(QList<Account> stored);

@@ -28,16 +28,20 @@ AccountEvent entry(K type, DateTime date, std::optional<double> amount = {}, std
 
 Account savings(const QString& name, double opening = 100, bool closed = false)
 {
-    const Account a = Account::open(OpenAccountArgs{.name = name, .type = AccountType::savings, .date = at(2025, 1, 1),
-                                                    .openingBalance = opening});
+    const Account a = Account::open(
+        OpenAccountArgs{.name = name, .type = AccountType::savings, .date = at(2025, 1, 1), .openingBalance = opening});
     return closed ? a.copyWith(AccountChanges{.isClosed = true}) : a;
 }
 
 Account holding(const QString& name, std::optional<QString> symbol, std::optional<double> price = {},
-                DateTime opened = at(2025, 6, 1))
+    DateTime opened = at(2025, 6, 1))
 {
-    return Account::open(OpenAccountArgs{.name = name, .type = AccountType::shares, .symbol = std::move(symbol),
-                                         .date = opened, .openingBalance = 10, .openingPrice = price});
+    return Account::open(OpenAccountArgs{.name = name,
+        .type = AccountType::shares,
+        .symbol = std::move(symbol),
+        .date = opened,
+        .openingBalance = 10,
+        .openingPrice = price});
 }
 
 QStringList names(const QList<Account>& accounts)
@@ -69,13 +73,14 @@ TEST_F(AppProviderTest, QueriesListSortAndCollect)
     provider.addAccount(savings(QStringLiteral("Zed"), 1, true));
     provider.addAccount(holding(QStringLiteral("Alpha"), QStringLiteral("cba.ax")));
     provider.addAccount(savings(QStringLiteral("apple"), 2, true));
-    provider.addAccount(holding(QStringLiteral("Old"), QStringLiteral("VAS.AX")).copyWith(AccountChanges{.isClosed = true}));
+    provider.addAccount(
+        holding(QStringLiteral("Old"), QStringLiteral("VAS.AX")).copyWith(AccountChanges{.isClosed = true}));
     provider.addAccount(holding(QStringLiteral("No ticker"), QString()));
     provider.addAccount(savings(QStringLiteral("Cash")).copyWith(AccountChanges{.symbol = QStringLiteral("NOT.AX")}));
 
     // The last one added comes first.
     EXPECT_EQ(names(provider.allAccounts()),
-              (QStringList{"Cash", "No ticker", "Old", "apple", "Alpha", "Zed", "beta shares"}));
+        (QStringList{"Cash", "No ticker", "Old", "apple", "Alpha", "Zed", "beta shares"}));
     EXPECT_EQ(names(provider.openAccounts()), (QStringList{"Alpha", "beta shares", "Cash", "No ticker"}));
     EXPECT_EQ(names(provider.closedAccounts()), (QStringList{"apple", "Old", "Zed"}));
     // Holdings only, closed ones too, in account order, once each, as written.
@@ -124,8 +129,8 @@ TEST_F(AppProviderTest, EveryChangeNotifiesOnceAlsoForAnUnknownId)
     struct Case {
         const char* name;
         std::function<void(AppProvider&)> change;
-        QStringList names;   // afterwards, in stored order
-        double balanceOfA;   // afterwards (-1: A is gone)
+        QStringList names; // afterwards, in stored order
+        double balanceOfA; // afterwards (-1: A is gone)
     };
     const Case cases[] = {
         {"addAccount", [&](AppProvider& p) { p.addAccount(savings(QStringLiteral("C"))); }, {"C", "A", "B"}, 150},
@@ -296,9 +301,9 @@ TEST_F(AppProviderTest, PriceUpdatesAreRecordedOnlyForMovedPricesOncePerDay)
 TEST_F(AppProviderTest, PriceUpdatesRunTwiceOnOneDayRecordOnce)
 {
     PriceService::setTable({{QStringLiteral("CBA.AX"), Quote{10.0, std::nullopt, now}},
-                            {QStringLiteral("VAS.AX"), Quote{95.5, std::nullopt, now}}});
+        {QStringLiteral("VAS.AX"), Quote{95.5, std::nullopt, now}}});
     provider.importAccounts({holding(QStringLiteral("C"), QStringLiteral("CBA.AX"), 9.0), savings(QStringLiteral("S")),
-                             holding(QStringLiteral("V"), QStringLiteral("VAS.AX"))});
+        holding(QStringLiteral("V"), QStringLiteral("VAS.AX"))});
     notified.clear();
 
     EXPECT_EQ(provider.recordPriceUpdates(), 2);
@@ -323,8 +328,12 @@ TEST_F(AppProviderTest, BusyFollowsTheStartupPhaseAndEveryPhaseCallNotifies)
     EXPECT_EQ(provider.startupPhase(), StartupPhase::idle);
     EXPECT_FALSE(provider.busy());
     const std::pair<StartupPhase, bool> steps[] = {
-        {StartupPhase::unlocking, true}, {StartupPhase::unlocking, true}, {StartupPhase::loading, true},
-        {StartupPhase::ready, false},    {StartupPhase::ready, false},    {StartupPhase::idle, false},
+        {StartupPhase::unlocking, true},
+        {StartupPhase::unlocking, true},
+        {StartupPhase::loading, true},
+        {StartupPhase::ready, false},
+        {StartupPhase::ready, false},
+        {StartupPhase::idle, false},
     };
     int calls = 0;
     for (const auto& [phase, busy] : steps) {
@@ -346,15 +355,16 @@ TEST_F(AppProviderTest, SignatureIgnoresOrderButNotContent)
     EXPECT_EQ(AppProvider::signature({}), QString());
     EXPECT_NE(AppProvider::signature({a, b}), AppProvider::signature({a}));
     EXPECT_NE(AppProvider::signature({a, b}),
-              AppProvider::signature({a, b.copyWith(AccountChanges{.note = QStringLiteral("x")})}));
-    EXPECT_NE(AppProvider::signature({a, b}), AppProvider::signature({a, b.applyEvent(entry(K::buy, at(2025, 6, 2), 1))}));
+        AppProvider::signature({a, b.copyWith(AccountChanges{.note = QStringLiteral("x")})}));
+    EXPECT_NE(
+        AppProvider::signature({a, b}), AppProvider::signature({a, b.applyEvent(entry(K::buy, at(2025, 6, 2), 1))}));
 
     // The comparison without the text agrees with the signatures, in order or not.
     const Account noted = b.copyWith(AccountChanges{.note = QStringLiteral("x")});
     const struct {
         QList<Account> x, y;
-    } pairs[] = {{{a, b}, {a, b}}, {{a, b}, {b, a}}, {{}, {}}, {{a, b}, {a}}, {{a, b}, {a, noted}}, {{a, b}, {noted, a}},
-                 {{a, a}, {a, b}}};
+    } pairs[] = {{{a, b}, {a, b}}, {{a, b}, {b, a}}, {{}, {}}, {{a, b}, {a}}, {{a, b}, {a, noted}},
+        {{a, b}, {noted, a}}, {{a, a}, {a, b}}};
     for (const auto& p : pairs)
         EXPECT_EQ(AppProvider::sameAccounts(p.x, p.y), AppProvider::signature(p.x) == AppProvider::signature(p.y))
             << p.x.size() << " against " << p.y.size();
@@ -449,7 +459,6 @@ TEST(AppProviderSave, CommandsAreMadeAgainOnWhatAnotherWriterStoredOtherChangesR
     state.addAccount(savings(QStringLiteral("Directly")));
     ASSERT_FALSE(platform::runSync(state.saveToPod()));
     EXPECT_EQ(names(store->stored), (QStringList{"Directly", "By command", "Added here", "From elsewhere"}));
-
 }
 
 // A pod that does not answer: the change is kept and saved again by itself once it answers;
@@ -507,10 +516,10 @@ TEST(AppProviderSave, AChangeThePodDidNotAnswerIsSavedAgainOnceItAnswers)
 TEST(AppProviderLoad, LoadErrorTextEndsTheReasonWithAFullStop)
 {
     EXPECT_EQ(AppProvider::loadErrorText("HTTP 503 from the pod server"),
-              "Your accounts could not be loaded from your Pod: HTTP 503 from the pod server. Changes are not saved "
-              "until they load.");
+        "Your accounts could not be loaded from your Pod: HTTP 503 from the pod server. Changes are not saved "
+        "until they load.");
     EXPECT_EQ(AppProvider::loadErrorText("The key is wrong."),
-              "Your accounts could not be loaded from your Pod: The key is wrong. Changes are not saved until they load.");
+        "Your accounts could not be loaded from your Pod: The key is wrong. Changes are not saved until they load.");
 }
 
 } // namespace

@@ -103,8 +103,8 @@ std::optional<DateTime> ExchangeService::fetchedAt()
     return state().fetchedAt;
 }
 
-void ExchangeService::setRates(std::optional<RateTable> rates, std::optional<DateTime> ratesDate,
-                               std::optional<DateTime> fetchedAt)
+void ExchangeService::setRates(
+    std::optional<RateTable> rates, std::optional<DateTime> ratesDate, std::optional<DateTime> fetchedAt)
 {
     state() = ExchangeState{std::move(rates), ratesDate, fetchedAt, state().generation + 1};
 }
@@ -141,8 +141,8 @@ QCoro::Task<> ExchangeService::init()
 QCoro::Task<bool> ExchangeService::refresh()
 {
     try {
-        const HttpAnswer answer =
-            co_await httpGet(QUrl(baseUrl() + QStringLiteral("/latest?from=AUD")), {}, timing().timeout);
+        const HttpAnswer answer
+            = co_await httpGet(QUrl(baseUrl() + QStringLiteral("/latest?from=AUD")), {}, timing().timeout);
         if (!answer.status)
             throw std::runtime_error(answer.errorText.toStdString());
         if (*answer.status != 200) {
@@ -150,8 +150,8 @@ QCoro::Task<bool> ExchangeService::refresh()
             co_return false;
         }
         // Read the whole answer before touching the table, so a bad one changes nothing.
-        const ordered_json body = ordered_json::parse(answer.body.constData(),
-                                                      answer.body.constData() + answer.body.size());
+        const ordered_json body
+            = ordered_json::parse(answer.body.constData(), answer.body.constData() + answer.body.size());
         if (!body.is_object())
             throw std::runtime_error("the answer is not a JSON object");
         const auto ratesIt = body.find("rates");
@@ -166,8 +166,8 @@ QCoro::Task<bool> ExchangeService::refresh()
         s.fetchedAt = timing().now();
         saveCache();
         serviceLog(QStringLiteral("[ExchangeService] refreshed %1 rates dated %2")
-                .arg(s.rates->size())
-                .arg(s.ratesDate ? s.ratesDate->toString() : QStringLiteral("null")));
+                       .arg(s.rates->size())
+                       .arg(s.ratesDate ? s.ratesDate->toString() : QStringLiteral("null")));
         co_return true;
     } catch (const std::exception& e) {
         serviceLog(QStringLiteral("[ExchangeService] refresh error: ") + QString::fromUtf8(e.what()));

@@ -36,7 +36,7 @@ public:
 
     // Replaces the table (the cache and the fetch do this; tests and the CLI's --rates too).
     static void setRates(std::optional<RateTable> rates, std::optional<DateTime> ratesDate = std::nullopt,
-                         std::optional<DateTime> fetchedAt = std::nullopt);
+        std::optional<DateTime> fetchedAt = std::nullopt);
 
     // Loads the cache, then fetches when it is missing or older than 18 hours.
     static QCoro::Task<> init();

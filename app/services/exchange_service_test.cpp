@@ -37,7 +37,8 @@ protected:
     QString cache() const { return prefs->getString(kKey).value_or(QStringLiteral("<none>")); }
     static QString cacheWithFetched(const QString& fetchedJson)
     {
-        return QStringLiteral(R"({"rates":{"USD":0.6},"date":"2025-06-30T00:00:00.000","fetched":%1})").arg(fetchedJson);
+        return QStringLiteral(R"({"rates":{"USD":0.6},"date":"2025-06-30T00:00:00.000","fetched":%1})")
+            .arg(fetchedJson);
     }
 
     DateTime now = DateTime::fromLocal(QDate(2025, 7, 3), QTime(9, 30, 15, 250));
@@ -59,7 +60,8 @@ TEST_F(ExchangeServiceTest, AddressComesFromTheEnvironmentThenTheSettingThenTheD
 
 TEST_F(ExchangeServiceTest, RefreshStoresTheTableAndWritesTheCacheInItsExactForm)
 {
-    server.setReply(200, R"({"amount":1.0,"base":"AUD","date":"2025-07-02","rates":{"JPY":94.62,"NZD":1,"USD":0.6547}})");
+    server.setReply(
+        200, R"({"amount":1.0,"base":"AUD","date":"2025-07-02","rates":{"JPY":94.62,"NZD":1,"USD":0.6547}})");
 
     EXPECT_TRUE(QCoro::waitFor(ExchangeService::refresh()));
 
@@ -68,10 +70,11 @@ TEST_F(ExchangeServiceTest, RefreshStoresTheTableAndWritesTheCacheInItsExactForm
     EXPECT_EQ(ExchangeService::ratesDate(), DateTime::localMidnight(QDate(2025, 7, 2)));
     EXPECT_EQ(ExchangeService::fetchedAt(), now);
     // The integer rate comes back as a real.
-    EXPECT_EQ(cache(), QStringLiteral(R"({"rates":{"JPY":94.62,"NZD":1.0,"USD":0.6547},)"
-                                      R"("date":"2025-07-02T00:00:00.000","fetched":"2025-07-03T09:30:15.250"})"));
+    EXPECT_EQ(cache(),
+        QStringLiteral(R"({"rates":{"JPY":94.62,"NZD":1.0,"USD":0.6547},)"
+                       R"("date":"2025-07-02T00:00:00.000","fetched":"2025-07-03T09:30:15.250"})"));
     EXPECT_EQ(LogCapture::lines(),
-              QStringList{QStringLiteral("[ExchangeService] refreshed 3 rates dated 2025-07-02T00:00:00.000")});
+        QStringList{QStringLiteral("[ExchangeService] refreshed 3 rates dated 2025-07-02T00:00:00.000")});
     EXPECT_EQ(ExchangeService::toAud(QStringLiteral("USD"), 65.47).value_or(-1), 100.0);
 
     // The next process starts from the cache without a request.
@@ -103,7 +106,8 @@ TEST_F(ExchangeServiceTest, InitFetchesOnlyWhenTheCacheIsMissingOrOlderThan18Hou
         std::optional<QString> cache;
         int fetches;
     };
-    const auto at = [this](qint64 secsAgo) { return QLatin1Char('"') + now.addSecs(-secsAgo).toString() + QLatin1Char('"'); };
+    const auto at
+        = [this](qint64 secsAgo) { return QLatin1Char('"') + now.addSecs(-secsAgo).toString() + QLatin1Char('"'); };
     const Case cases[] = {
         {"no cache", std::nullopt, 1},
         {"17 hours", cacheWithFetched(at(17 * 3600)), 0},
@@ -146,13 +150,16 @@ TEST_F(ExchangeServiceTest, FailedFetchKeepsTableDateTimeAndCache)
         {"not found", 404, R"({"message":"not found"})", 0, QStringLiteral("[ExchangeService] refresh HTTP 404")},
         {"not JSON", 200, "<html>maintenance</html>", 0, QStringLiteral("[ExchangeService] refresh error: ")},
         {"array", 200, "[1,2]", 0, QStringLiteral("[ExchangeService] refresh error: ")},
-        {"no rates", 200, R"({"base":"AUD","date":"2025-07-02"})", 0, QStringLiteral("[ExchangeService] refresh error: ")},
-        {"rates a list", 200, R"({"date":"2025-07-02","rates":[0.6]})", 0, QStringLiteral("[ExchangeService] refresh error: ")},
+        {"no rates", 200, R"({"base":"AUD","date":"2025-07-02"})", 0,
+            QStringLiteral("[ExchangeService] refresh error: ")},
+        {"rates a list", 200, R"({"date":"2025-07-02","rates":[0.6]})", 0,
+            QStringLiteral("[ExchangeService] refresh error: ")},
         {"rate a string", 200, R"({"date":"2025-07-02","rates":{"USD":"0.6","EUR":0.5}})", 0,
-         QStringLiteral("[ExchangeService] refresh error: ")},
-        {"date a number", 200, R"({"date":20250702,"rates":{"USD":0.7}})", 0, QStringLiteral("[ExchangeService] refresh error: ")},
+            QStringLiteral("[ExchangeService] refresh error: ")},
+        {"date a number", 200, R"({"date":20250702,"rates":{"USD":0.7}})", 0,
+            QStringLiteral("[ExchangeService] refresh error: ")},
         {"slower than the time-out", 200, R"({"date":"2025-07-02","rates":{"USD":0.7}})", 1500,
-         QStringLiteral("[ExchangeService] refresh error: Operation canceled")},
+            QStringLiteral("[ExchangeService] refresh error: Operation canceled")},
     };
     ExchangeService::setRequestTimeout(200ms);
     const QString stored = cacheWithFetched(QStringLiteral(R"("2025-07-01T08:00:00.000")"));
@@ -160,8 +167,8 @@ TEST_F(ExchangeServiceTest, FailedFetchKeepsTableDateTimeAndCache)
         SCOPED_TRACE(c.name);
         prefs->setString(kKey, stored);
         const DateTime fetched = DateTime::fromLocal(QDate(2025, 7, 1), QTime(8, 0));
-        ExchangeService::setRates(RateTable{{QStringLiteral("USD"), 0.6}}, DateTime::localMidnight(QDate(2025, 6, 30)),
-                                  fetched);
+        ExchangeService::setRates(
+            RateTable{{QStringLiteral("USD"), 0.6}}, DateTime::localMidnight(QDate(2025, 6, 30)), fetched);
         server.setReply(c.status, c.body);
         server.setDelayMs(c.delayMs);
         LogCapture::lines().clear();

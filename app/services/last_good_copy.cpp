@@ -103,8 +103,8 @@ void LastGoodCopy::keep(const QString& documentUrl, const QByteArray& stored, co
         commit(*staged, now);
 }
 
-std::optional<LastGoodCopy::Staged> LastGoodCopy::stage(const QString& documentUrl, const QByteArray& stored,
-                                                        Content content) const
+std::optional<LastGoodCopy::Staged> LastGoodCopy::stage(
+    const QString& documentUrl, const QByteArray& stored, Content content) const
 {
     if (!wouldKeep(documentUrl, stored, content))
         return std::nullopt;
@@ -120,7 +120,8 @@ std::optional<LastGoodCopy::Staged> LastGoodCopy::stage(const QString& documentU
     for (const QFileInfo& left : dir.entryInfoList({kStagedPattern}, QDir::Files | QDir::Hidden))
         if (left.lastModified().toUTC() < stale)
             QFile::remove(left.filePath());
-    const Staged staged{documentUrl, dir.filePath(QStringLiteral(".staged-") + QUuid::createUuid().toString(QUuid::Id128))};
+    const Staged staged{
+        documentUrl, dir.filePath(QStringLiteral(".staged-") + QUuid::createUuid().toString(QUuid::Id128))};
     QFile file(staged.path);
     // Written whole and on the disk before it may take its place by a rename.
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
@@ -139,7 +140,8 @@ void LastGoodCopy::commit(const Staged& staged, const QDateTime& now) const
 {
     const QList<Copy> kept = copies(staged.documentUrl, false);
     QString stamp = now.toUTC().toString(kStampFormat);
-    if (!kept.isEmpty() && QFileInfo(kept.first().path).fileName() >= stamp + QStringLiteral(".ttl")) // a clock set back
+    if (!kept.isEmpty()
+        && QFileInfo(kept.first().path).fileName() >= stamp + QStringLiteral(".ttl")) // a clock set back
         stamp = kept.first().keptAt.addMSecs(1).toString(kStampFormat);
     const QString path = folderFor(staged.documentUrl) + QLatin1Char('/') + stamp + QStringLiteral(".ttl");
     if (::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(path).constData()) != 0) {

@@ -37,8 +37,8 @@ public:
     // newest already; the oldest beyond kGenerations go. Failures are logged, never raised: the
     // load or save that calls this has succeeded.
     // `encrypted`: bytes the caller encrypted itself, which need no check.
-    void keep(const QString& documentUrl, const QByteArray& stored, const QDateTime& now = QDateTime::currentDateTimeUtc(),
-              Content content = Content::unchecked);
+    void keep(const QString& documentUrl, const QByteArray& stored,
+        const QDateTime& now = QDateTime::currentDateTimeUtc(), Content content = Content::unchecked);
     // A copy written ahead, while the load or save it belongs to is still under way, so that the
     // write overlaps the request: commit() makes it the newest kept copy once that has succeeded,
     // discard() removes it otherwise. Until then no reader of the kept copies sees it.
@@ -47,8 +47,8 @@ public:
         QString path;
     };
     // Nothing when keep() would not write `stored`, or the write failed (logged).
-    std::optional<Staged> stage(const QString& documentUrl, const QByteArray& stored,
-                                Content content = Content::unchecked) const;
+    std::optional<Staged> stage(
+        const QString& documentUrl, const QByteArray& stored, Content content = Content::unchecked) const;
     void commit(const Staged& staged, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     void discard(const Staged& staged) const;
 

@@ -38,12 +38,13 @@ TEST(LastGoodCopy, KeepsTheNewestGenerationsOfEncryptedCopiesOnly)
     for (int i = 0; i < copies.size(); ++i) {
         EXPECT_EQ(copies[i].stored, written[4 - i]);
         EXPECT_EQ(copies[i].keptAt, start.addSecs(60 * (4 - i)));
-        EXPECT_EQ(QFileInfo(copies[i].path).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-                  QFile::Permissions());
+        EXPECT_EQ(QFileInfo(copies[i].path).permissions()
+                & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+            QFile::Permissions());
     }
     EXPECT_TRUE(copies.first().path.startsWith(home.path() + QStringLiteral("/tessary/last-good/")));
     EXPECT_EQ(QFileInfo(kept.folderFor(kUrl)).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
-              QFile::Permissions());
+        QFile::Permissions());
 }
 
 TEST(LastGoodCopy, AClockSetBackStillMakesTheNewestCopyTheFirst)

@@ -40,8 +40,8 @@ QString documentUrl()
     return pod::generateResourceUrlFromPath(pod::PathType::relativeToData, PodService::kResourceName);
 }
 
-QCoro::Task<pod::PodResponse> sendRequest(QByteArray method, QString url,
-                                          QList<std::pair<QByteArray, QByteArray>> headers, QByteArray body = {})
+QCoro::Task<pod::PodResponse> sendRequest(
+    QByteArray method, QString url, QList<std::pair<QByteArray, QByteArray>> headers, QByteArray body = {})
 {
     pod::PodRequest request{std::move(method), QUrl(url), std::move(headers), std::move(body)};
     co_return co_await pod::PodHttpClient::instance().send(std::move(request));
@@ -63,7 +63,8 @@ QCoro::Task<Probe> probe(QString url)
     if (response.status == 403)
         throw pod::AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
     if (response.status < 200 || response.status >= 300)
-        throw std::runtime_error(QStringLiteral("The pod answered %1 for %2").arg(response.status).arg(url).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("The pod answered %1 for %2").arg(response.status).arg(url).toStdString());
     co_return Probe{true, pod::strongEtag(response.header("etag"))};
 }
 
@@ -261,7 +262,8 @@ QCoro::Task<QList<Account>> PodService::readAccounts(KnownCopy* known)
     if (known && known->url == documentUrl() && !known->stored.isEmpty() && known->stored == stored)
         co_return QList<Account>(known->accounts); // a copy: co_return of an lvalue moves from it
     // Decoding a large portfolio takes long enough to freeze the window: it runs on the pool.
-    const auto decode = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
+    const auto decode
+        = [text]() { return accountsFromDocument(std::string_view(text.constData(), size_t(text.size()))); };
     const QString url = documentUrl();
     QCoro::Task<QList<Account>> decoding = pod::offLoop(decode);
     // Meanwhile, on the pool too, the copy is written if it is new to the kept ones; it is kept only
@@ -306,8 +308,8 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly
     co_return pod::TaggedDocument<StoredAccounts>{stored.etag, StoredAccounts{{}, stored.exists}};
 }
 
-QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(StoredAccounts accounts,
-                                                                              std::optional<QString> etag)
+QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(
+    StoredAccounts accounts, std::optional<QString> etag)
 {
     co_return co_await writeDocument(std::move(accounts.accounts), accounts.exists, std::move(etag),
         std::move(accounts.untagged), std::make_shared<QByteArray>());
@@ -324,8 +326,7 @@ QCoro::Task<QList<Account>> PodService::changeStored(AccountsChange change)
 }
 
 QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool readStored,
-                                                   std::optional<QList<Account>> replacement, bool knownToExist,
-                                                   KnownCopy* known)
+    std::optional<QList<Account>> replacement, bool knownToExist, KnownCopy* known)
 {
     using Tagged = pod::TaggedDocument<StoredAccounts>;
     // Not logged in: the tag read says so, and nothing is prepared.
@@ -336,21 +337,21 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
         stored.accounts = change(stored.accounts);
         return true;
     };
-    std::function<QCoro::Task<Tagged>()> reread = [readStored, known] {
-        return readStored ? readForChange(known) : tagOnly();
-    };
+    std::function<QCoro::Task<Tagged>()> reread
+        = [readStored, known] { return readStored ? readForChange(known) : tagOnly(); };
     const auto sent = std::make_shared<QByteArray>();
-    std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write =
-        [&preparing, sent](const StoredAccounts& stored, std::optional<QString> etag) {
-            if (!preparing)
-                return writeDocument(stored.accounts, stored.exists, std::move(etag), stored.untagged, sent);
-            // The first write sends the document built ahead; a retry after a conflict builds anew.
-            QCoro::Task<Prepared> ready = std::move(*preparing);
-            preparing.reset();
-            return writePrepared(std::move(ready), stored.exists, std::move(etag), stored.untagged, sent);
-        };
+    std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write
+        = [&preparing, sent](const StoredAccounts& stored, std::optional<QString> etag) {
+              if (!preparing)
+                  return writeDocument(stored.accounts, stored.exists, std::move(etag), stored.untagged, sent);
+              // The first write sends the document built ahead; a retry after a conflict builds anew.
+              QCoro::Task<Prepared> ready = std::move(*preparing);
+              preparing.reset();
+              return writePrepared(std::move(ready), stored.exists, std::move(etag), stored.untagged, sent);
+          };
     std::function<void(int)> notice = [](int attempt) {
-        qDebug().noquote() << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1").arg(attempt);
+        qDebug().noquote()
+            << QStringLiteral("[PodService] accounts changed in the pod meanwhile, attempt %1").arg(attempt);
     };
     std::exception_ptr failure;
     Tagged result;
@@ -360,7 +361,8 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
             // Any failure of that write goes the usual way once more, so that it is told as usual.
             try {
                 std::optional<Tagged> known = Tagged{QStringLiteral("*"), StoredAccounts{{}, true}};
-                result = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::move(known), reread, write, notice);
+                result
+                    = co_await pod::changeIfUnchanged<StoredAccounts>(apply, std::move(known), reread, write, notice);
             } catch (...) {
                 probeFirst = true;
             }
@@ -388,13 +390,12 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
 }
 
 QCoro::Task<AccountsSave> PodService::caught(AccountsChange change, bool readStored,
-                                             std::optional<QList<Account>> replacement, bool knownToExist,
-                                             KnownCopy* known)
+    std::optional<QList<Account>> replacement, bool knownToExist, KnownCopy* known)
 {
     SaveFailure failure;
     try {
-        QList<Account> written =
-            co_await writeChange(std::move(change), readStored, std::move(replacement), knownToExist, known);
+        QList<Account> written
+            = co_await writeChange(std::move(change), readStored, std::move(replacement), knownToExist, known);
         co_return AccountsSave{std::move(written), std::nullopt};
     } catch (const pod::PodConnectionError& e) {
         failure.kind = SaveFailure::Kind::unreachable;

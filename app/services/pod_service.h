@@ -52,8 +52,8 @@ public:
     };
     // Writes the document only if the pod still holds the copy tagged `etag` (only if there is
     // none yet, when `accounts.exists` is false); a conflict is reported, not raised.
-    static QCoro::Task<pod::ConditionalWriteOutcome> writeAccountsIfUnchanged(StoredAccounts accounts,
-                                                                             std::optional<QString> etag);
+    static QCoro::Task<pod::ConditionalWriteOutcome> writeAccountsIfUnchanged(
+        StoredAccounts accounts, std::optional<QString> etag);
 
     // Catches at the boundary: one log line for a failure. No answer from the pod is `unreachable`,
     // any other failure `refused`.
@@ -80,11 +80,11 @@ private:
     // With `known`, reads may take the accounts from it, and a write leaves it holding what was
     // written; any failure empties it.
     static QCoro::Task<QList<Account>> writeChange(AccountsChange change, bool readStored,
-                                                   std::optional<QList<Account>> replacement = std::nullopt,
-                                                   bool knownToExist = false, KnownCopy* known = nullptr);
+        std::optional<QList<Account>> replacement = std::nullopt, bool knownToExist = false,
+        KnownCopy* known = nullptr);
     static QCoro::Task<AccountsSave> caught(AccountsChange change, bool readStored,
-                                            std::optional<QList<Account>> replacement = std::nullopt,
-                                            bool knownToExist = false, KnownCopy* known = nullptr);
+        std::optional<QList<Account>> replacement = std::nullopt, bool knownToExist = false,
+        KnownCopy* known = nullptr);
 
     // The address of the accounts document as this store last loaded or saved it, while that
     // succeeded: the document exists, so a save needs no probe first.

@@ -12,9 +12,9 @@ Account withNote(const QString& note)
 {
     return Account(AccountFields{.id = QStringLiteral("a1"), .name = QStringLiteral("Spar ☂"), .note = note})
         .applyEvent(AccountEvent({.id = QStringLiteral("e1"),
-                                  .date = DateTime::fromLocal(QDate(2025, 7, 1), QTime(9, 5)),
-                                  .type = AccountEventType::created,
-                                  .amount = 5}));
+            .date = DateTime::fromLocal(QDate(2025, 7, 1), QTime(9, 5)),
+            .type = AccountEventType::created,
+            .amount = 5}));
 }
 
 } // namespace
@@ -22,11 +22,11 @@ Account withNote(const QString& note)
 TEST(AccountsDocument, ExactTextOfAnEmptyPortfolio)
 {
     EXPECT_EQ(PodService::buildTtl({}),
-              "@prefix tessary: <https://tessary.app/ont/> .\n"
-              "@prefix xsd:      <http://www.w3.org/2001/XMLSchema#> .\n"
-              "\n"
-              "tessary:accounts_ttl a tessary:AccountList ;\n"
-              "  tessary:accounts \"\"\"[]\"\"\" .\n");
+        "@prefix tessary: <https://tessary.app/ont/> .\n"
+        "@prefix xsd:      <http://www.w3.org/2001/XMLSchema#> .\n"
+        "\n"
+        "tessary:accounts_ttl a tessary:AccountList ;\n"
+        "  tessary:accounts \"\"\"[]\"\"\" .\n");
     EXPECT_TRUE(PodService::accountsFromDocument(PodService::buildTtl({})).isEmpty());
 }
 
@@ -62,9 +62,9 @@ TEST(AccountsDocument, DamagedDocumentsAreErrors)
 {
     // A torn write, an empty file, another document: never read as "no accounts".
     for (const std::string& document : {std::string(), std::string("@prefix tessary: <https://tessary.app/ont/> .\n"),
-                                        PodService::buildTtl({withNote({})}).substr(0, 150),
-                                        std::string("tessary:accounts \"\"\"{\"a\":1}\"\"\" ."),
-                                        std::string("tessary:accounts \"\"\"[{\"id\":1}]\"\"\" .")})
+             PodService::buildTtl({withNote({})}).substr(0, 150),
+             std::string("tessary:accounts \"\"\"{\"a\":1}\"\"\" ."),
+             std::string("tessary:accounts \"\"\"[{\"id\":1}]\"\"\" .")})
         EXPECT_THROW(PodService::accountsFromDocument(document), FormatError) << document;
 }
 

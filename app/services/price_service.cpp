@@ -64,9 +64,9 @@ Quote quoteFromJson(const std::string& symbol, const ordered_json& value)
     if (!currency.is_null() && !currency.is_string())
         throw std::runtime_error("\"currency\" of " + symbol + " is not a string");
     return Quote{price.get<double>(),
-                 currency.is_string() ? std::optional<QString>(QString::fromStdString(currency.get<std::string>()))
-                                      : std::nullopt,
-                 *fetched};
+        currency.is_string() ? std::optional<QString>(QString::fromStdString(currency.get<std::string>()))
+                             : std::nullopt,
+        *fetched};
 }
 
 ordered_json quoteToJson(const Quote& quote)
@@ -105,9 +105,9 @@ std::optional<Quote> quoteFromChart(const QByteArray& body)
     if (price.is_null())
         return std::nullopt;
     return Quote{price.get<double>(),
-                 currency.is_string() ? std::optional<QString>(QString::fromStdString(currency.get<std::string>()))
-                                      : std::nullopt,
-                 timing().now()};
+        currency.is_string() ? std::optional<QString>(QString::fromStdString(currency.get<std::string>()))
+                             : std::nullopt,
+        timing().now()};
 }
 
 } // namespace
@@ -210,9 +210,8 @@ QCoro::Task<std::optional<Quote>> PriceService::fetchQuote(QString symbol)
 {
     try {
         const QByteArray encoded = QUrl::toPercentEncoding(symbol, "!*'()");
-        const QUrl url = QUrl::fromEncoded(baseUrl().toUtf8() + "/v8/finance/chart/" + encoded
-                                               + "?range=1d&interval=1d",
-                                           QUrl::StrictMode);
+        const QUrl url = QUrl::fromEncoded(
+            baseUrl().toUtf8() + "/v8/finance/chart/" + encoded + "?range=1d&interval=1d", QUrl::StrictMode);
         if (!url.isValid())
             throw std::runtime_error("invalid address: " + url.errorString().toStdString());
         const HttpHeaders headers{{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/5.0")}};
@@ -225,7 +224,8 @@ QCoro::Task<std::optional<Quote>> PriceService::fetchQuote(QString symbol)
         }
         co_return quoteFromChart(answer.body);
     } catch (const std::exception& e) {
-        serviceLog(QStringLiteral("[PriceService] ") + symbol + QStringLiteral(" fetch error: ") + QString::fromUtf8(e.what()));
+        serviceLog(QStringLiteral("[PriceService] ") + symbol + QStringLiteral(" fetch error: ")
+            + QString::fromUtf8(e.what()));
         co_return std::nullopt;
     }
 }

@@ -65,8 +65,9 @@ TEST_F(PriceServiceTest, RefreshFetchesStoresAndCachesTheQuotes)
     EXPECT_FALSE(voo->currency);
     EXPECT_EQ(voo->fetched, now);
     EXPECT_FALSE(PriceService::price(std::nullopt));
-    EXPECT_EQ(cache(), QStringLiteral(R"({"CBA.AX":{"price":165.2,"currency":"AUD","fetched":"2025-07-03T14:05:00.125"},)"
-                                      R"("VOO":{"price":512.75,"fetched":"2025-07-03T14:05:00.125"}})"));
+    EXPECT_EQ(cache(),
+        QStringLiteral(R"({"CBA.AX":{"price":165.2,"currency":"AUD","fetched":"2025-07-03T14:05:00.125"},)"
+                       R"("VOO":{"price":512.75,"fetched":"2025-07-03T14:05:00.125"}})"));
     EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join('\n').toStdString();
 
     // The next process starts from the cache.
@@ -101,7 +102,7 @@ TEST_F(PriceServiceTest, SpellingsOfOneSymbolAreFetchedOnce)
 {
     server.setQuote(QStringLiteral("CBA.AX"), 165.2);
     const QStringList spellings{QStringLiteral("  cba.ax "), QStringLiteral("CBA.AX"), QStringLiteral("Cba.Ax\t"),
-                                QStringLiteral("   "), QString()};
+        QStringLiteral("   "), QString()};
 
     EXPECT_EQ(refresh(spellings), 1);
     EXPECT_EQ(server.requestedSymbols(), QStringList{QStringLiteral("CBA.AX")});
@@ -178,11 +179,12 @@ TEST_F(PriceServiceTest, FailedFetchKeepsTheOlderQuoteAndTheCache)
         {"not JSON", 200, "<html></html>", 0, QStringLiteral("[PriceService] CBA.AX fetch error: ")},
         {"top is an array", 200, "[]", 0, QStringLiteral("[PriceService] CBA.AX fetch error: ")},
         {"chart missing", 200, "{}", 0, QStringLiteral("[PriceService] CBA.AX fetch error: ")},
-        {"meta a string", 200, R"({"chart":{"result":[{"meta":"x"}]}})", 0, QStringLiteral("[PriceService] CBA.AX fetch error: ")},
+        {"meta a string", 200, R"({"chart":{"result":[{"meta":"x"}]}})", 0,
+            QStringLiteral("[PriceService] CBA.AX fetch error: ")},
         {"price a string", 200, R"({"chart":{"result":[{"meta":{"regularMarketPrice":"1.5"}}]}})", 0,
-         QStringLiteral("[PriceService] CBA.AX fetch error: ")},
-        {"slower than the time-out", 200, FakeQuotesServer::chartBody(QStringLiteral("CBA.AX"), 1.0, std::nullopt), 1500,
-         QStringLiteral("[PriceService] CBA.AX fetch error: Operation canceled")},
+            QStringLiteral("[PriceService] CBA.AX fetch error: ")},
+        {"slower than the time-out", 200, FakeQuotesServer::chartBody(QStringLiteral("CBA.AX"), 1.0, std::nullopt),
+            1500, QStringLiteral("[PriceService] CBA.AX fetch error: Operation canceled")},
     };
     PriceService::setRequestTimeout(200ms);
     const Quote old{160.0, QStringLiteral("AUD"), now.addSecs(-7 * 3600)};
@@ -245,8 +247,9 @@ TEST_F(PriceServiceTest, CacheThatDoesNotDecodeLeavesTheTable)
 TEST_F(PriceServiceTest, GoodCacheReplacesTheWholeTable)
 {
     PriceService::setTable({{QStringLiteral("BHP.AX"), Quote{150.0, std::nullopt, now}}});
-    prefs->setString(kKey, QStringLiteral(R"({"CBA.AX":{"price":165,"fetched":"2025-07-03T10:00:00.000"},)"
-                                          R"("VOO":{"price":512.5,"currency":"USD","fetched":"2025-07-02T23:00:00.000Z"}})"));
+    prefs->setString(kKey,
+        QStringLiteral(R"({"CBA.AX":{"price":165,"fetched":"2025-07-03T10:00:00.000"},)"
+                       R"("VOO":{"price":512.5,"currency":"USD","fetched":"2025-07-02T23:00:00.000Z"}})"));
 
     QCoro::waitFor(PriceService::init());
 

@@ -23,7 +23,11 @@ inline void ensureApplication()
 // Collects every debug line written while it lives.
 class LogCapture {
 public:
-    LogCapture() { _previous = qInstallMessageHandler(&LogCapture::handle); lines().clear(); }
+    LogCapture()
+    {
+        _previous = qInstallMessageHandler(&LogCapture::handle);
+        lines().clear();
+    }
     ~LogCapture() { qInstallMessageHandler(_previous); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -53,18 +53,18 @@ QString AppScaffoldModel::aboutDescription()
                "so you can see when rates moved and how much each account has earned.\n\n### Key features\n\n"
                "- Accounts view with balance, rate and interest earned\n- Accounts in any currency, with balances "
                "normalised to AUD using the ECB daily reference rates (")
-           + host
-           + QStringLiteral(
-               ")\n- Shareholdings valued at the latest market price, in AUD\n- Superannuation funds with "
-               "contributions, earnings and fees\n- Every new share price recorded in the history, giving the change "
-               "in value since 1 July\n- Click an account for its transaction log in a popup\n- Edit or delete any "
-               "entry — balances are recomputed by replay\n- Record interest and deposits as they are credited, on "
-               "any date\n- Split interest into base and bonus interest, added together\n- State the resulting "
-               "balance while recording — differences are\n  kept as a separate balance update entry\n- Record "
-               "interest rate changes, keeping the old rate\n- Record balance corrections, keeping the old balance\n"
-               "- Full dated history of all changes across accounts\n- Export all accounts to a JSON backup and "
-               "import to restore\n- Interest totals for the current financial year\n- Security key management for "
-               "encrypted data\n- Theme switching (light / dark / system)\n");
+        + host
+        + QStringLiteral(
+            ")\n- Shareholdings valued at the latest market price, in AUD\n- Superannuation funds with "
+            "contributions, earnings and fees\n- Every new share price recorded in the history, giving the change "
+            "in value since 1 July\n- Click an account for its transaction log in a popup\n- Edit or delete any "
+            "entry — balances are recomputed by replay\n- Record interest and deposits as they are credited, on "
+            "any date\n- Split interest into base and bonus interest, added together\n- State the resulting "
+            "balance while recording — differences are\n  kept as a separate balance update entry\n- Record "
+            "interest rate changes, keeping the old rate\n- Record balance corrections, keeping the old balance\n"
+            "- Full dated history of all changes across accounts\n- Export all accounts to a JSON backup and "
+            "import to restore\n- Interest totals for the current financial year\n- Security key management for "
+            "encrypted data\n- Theme switching (light / dark / system)\n");
 }
 
 QVariantList AppScaffoldModel::pages()
@@ -72,29 +72,28 @@ QVariantList AppScaffoldModel::pages()
     // Each page's tip is titled by the page.
     const auto page = [](const char* title, const char* icon, const char* tipBody) {
         const QString name = QString::fromUtf8(title);
-        return QVariantMap{{QStringLiteral("title"), name},
-                           {QStringLiteral("icon"), QString::fromUtf8(icon)},
-                           {QStringLiteral("tooltip"), ui::tipText(name, QString::fromUtf8(tipBody))}};
+        return QVariantMap{{QStringLiteral("title"), name}, {QStringLiteral("icon"), QString::fromUtf8(icon)},
+            {QStringLiteral("tooltip"), ui::tipText(name, QString::fromUtf8(tipBody))}};
     };
     return {
         page("Accounts", "account_balance",
-             "Your bank accounts with current balance, interest rate, and interest earned this financial year."),
+            "Your bank accounts with current balance, interest rate, and interest earned this financial year."),
         page("Export/Import", "swap_horiz",
-             "Save a complete JSON backup of all your accounts and their histories, or restore from a previously "
-             "saved backup."),
+            "Save a complete JSON backup of all your accounts and their histories, or restore from a previously "
+            "saved backup."),
         page("History", "history",
-             "Every recorded change across all accounts — interest and deposits credited, rate changes, and balance "
-             "updates — with the date each was recorded."),
+            "Every recorded change across all accounts — interest and deposits credited, rate changes, and balance "
+            "updates — with the date each was recorded."),
         page("Charts", "show_chart",
-             "Your accounts' total in AUD over time and the interest and dividends earned in each financial "
-             "year, drawn from the recorded history."),
+            "Your accounts' total in AUD over time and the interest and dividends earned in each financial "
+            "year, drawn from the recorded history."),
     };
 }
 
-AppScaffoldModel::AppScaffoldModel(QObject* parent) : AppScaffoldModel(nullptr, realOperations(), parent) {}
+AppScaffoldModel::AppScaffoldModel(QObject* parent) : AppScaffoldModel(nullptr, realOperations(), parent) { }
 
 AppScaffoldModel::AppScaffoldModel(AppProvider* state, Operations operations, QObject* parent)
-    : QObject(parent), _ops(std::move(operations))
+        : QObject(parent), _ops(std::move(operations))
 {
     setState(state);
 }
@@ -134,10 +133,14 @@ QString AppScaffoldModel::phase() const
     if (!_state)
         return QStringLiteral("idle");
     switch (_state->startupPhase()) {
-    case StartupPhase::idle: return QStringLiteral("idle");
-    case StartupPhase::unlocking: return QStringLiteral("unlocking");
-    case StartupPhase::loading: return QStringLiteral("loading");
-    case StartupPhase::ready: return QStringLiteral("ready");
+    case StartupPhase::idle:
+        return QStringLiteral("idle");
+    case StartupPhase::unlocking:
+        return QStringLiteral("unlocking");
+    case StartupPhase::loading:
+        return QStringLiteral("loading");
+    case StartupPhase::ready:
+        return QStringLiteral("ready");
     }
     return QStringLiteral("idle");
 }

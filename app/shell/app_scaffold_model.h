@@ -3,6 +3,7 @@
 #include "app/services/app_provider.h"
 #include "app/services/last_good_copy.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -61,16 +61,16 @@ class AppScaffoldModel : public QObject {
 public:
     // The outside operations the sequence calls; each defaults to the real one.
     struct Operations {
-        std::function<QCoro::Task<std::optional<QString>>()> webId;     // the logged-in user's WebID
-        std::function<bool()> keyDeclinedAtLogin;                        // the login's prompt was closed
-        std::function<QCoro::Task<bool>()> askForKey;                    // prompt when needed; true: key held
-        std::function<QCoro::Task<bool>()> keyHeld;                      // whether a key is held, never asking
-        std::function<QCoro::Task<void>()> loadRates;                    // cached rates, fetched when stale
-        std::function<QCoro::Task<void>()> loadPrices;                   // cached share prices
+        std::function<QCoro::Task<std::optional<QString>>()> webId; // the logged-in user's WebID
+        std::function<bool()> keyDeclinedAtLogin; // the login's prompt was closed
+        std::function<QCoro::Task<bool>()> askForKey; // prompt when needed; true: key held
+        std::function<QCoro::Task<bool>()> keyHeld; // whether a key is held, never asking
+        std::function<QCoro::Task<void>()> loadRates; // cached rates, fetched when stale
+        std::function<QCoro::Task<void>()> loadPrices; // cached share prices
         std::function<QCoro::Task<bool>()> refreshRates;
         std::function<QCoro::Task<int>(QStringList, bool)> refreshPrices; // (symbols, force) → quotes fetched
         std::function<QCoro::Task<std::optional<RecoverableCopy>>()> findLastGood; // the copy to offer, if any
-        std::function<QCoro::Task<void>(RecoverableCopy)> putLastGoodBack;       // raises on failure
+        std::function<QCoro::Task<void>(RecoverableCopy)> putLastGoodBack; // raises on failure
     };
 
     explicit AppScaffoldModel(QObject* parent = nullptr);
@@ -89,7 +89,10 @@ public:
     static QString aboutDescription();
     static QString aboutLegal() { return QStringLiteral("© 2026 The Tessary developers. Free software."); }
     static QString homePage() { return QStringLiteral("https://github.com/tessary/tessary"); }
-    static QString changeLogUrl() { return QStringLiteral("https://github.com/tessary/tessary/blob/main/CHANGELOG.md"); }
+    static QString changeLogUrl()
+    {
+        return QStringLiteral("https://github.com/tessary/tessary/blob/main/CHANGELOG.md");
+    }
     bool keySaved() const { return _keySaved; }
     bool keyKnown() const { return _keyKnown; }
     QString phase() const;

@@ -60,13 +60,15 @@ public:
 
 Account holding(const QString& name, const QString& symbol, double price)
 {
-    return Account::open(OpenAccountArgs{.name = name, .type = AccountType::shares, .symbol = symbol,
-                                         .date = DateTime::localMidnight(QDate(2025, 6, 1)), .openingBalance = 10,
-                                         .openingPrice = price});
+    return Account::open(OpenAccountArgs{.name = name,
+        .type = AccountType::shares,
+        .symbol = symbol,
+        .date = DateTime::localMidnight(QDate(2025, 6, 1)),
+        .openingBalance = 10,
+        .openingPrice = price});
 }
 
-template <class Done>
-bool waitUntil(Done done, std::chrono::milliseconds limit = 3000ms)
+template <class Done> bool waitUntil(Done done, std::chrono::milliseconds limit = 3000ms)
 {
     QElapsedTimer clock;
     clock.start();
@@ -78,8 +80,7 @@ bool waitUntil(Done done, std::chrono::milliseconds limit = 3000ms)
     return true;
 }
 
-template <class T>
-QCoro::Task<void> finish(QCoro::Task<T> task, bool& done)
+template <class T> QCoro::Task<void> finish(QCoro::Task<T> task, bool& done)
 {
     co_await std::move(task);
     done = true;
@@ -147,7 +148,10 @@ protected:
     }
 
     // A load or save a test left running must not answer into the next test's store.
-    void TearDown() override { EXPECT_TRUE(waitUntil([&] { return store->running == 0; })); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitUntil([&] { return store->running == 0; }));
+    }
 
     // Runs initKeys to its end.
     void runInitKeys(AppScaffoldModel& model)
@@ -181,8 +185,8 @@ TEST_F(AppScaffoldModelTest, StartUpUnlocksLoadsThenIsReady)
     EXPECT_TRUE(model.keySaved());
     // The caches first, then the key, then fresh prices of what is held, without force.
     ASSERT_TRUE(waitUntil([&] { return !model.priceRefreshRunning(); }));
-    EXPECT_EQ(script.calls,
-              (QStringList{"loadRates", "loadPrices", "webId", "askForKey", "refreshPrices CBA.AX cached"}));
+    EXPECT_EQ(
+        script.calls, (QStringList{"loadRates", "loadPrices", "webId", "askForKey", "refreshPrices CBA.AX cached"}));
 }
 
 TEST_F(AppScaffoldModelTest, StartUpWithoutWhatItNeedsReachesReadyWithoutLoading)
@@ -199,9 +203,9 @@ TEST_F(AppScaffoldModelTest, StartUpWithoutWhatItNeedsReachesReadyWithoutLoading
         {"no WebID", std::nullopt, true, false, {P::unlocking, P::ready}, false},
         {"empty WebID", QString(), true, false, {P::unlocking, P::ready}, false},
         {"prompt cancelled", QStringLiteral("http://localhost:3000/a/profile/card#me"), false, false,
-         {P::unlocking, P::ready}, true},
+            {P::unlocking, P::ready}, true},
         {"prompt failing", QStringLiteral("http://localhost:3000/a/profile/card#me"), true, true,
-         {P::unlocking, P::ready}, false},
+            {P::unlocking, P::ready}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +291,7 @@ TEST_F(AppScaffoldModelTest, AFailedLoadOffersTheLastGoodCopyAndPutsItBack)
     ASSERT_FALSE(state.loadError().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !model.recoveryOffer().isEmpty(); }));
     EXPECT_EQ(model.recoveryOffer(),
-              QStringLiteral("A good copy from %1 with 2 accounts is kept on this computer.").arg(keptAtText(keptAt)));
+        QStringLiteral("A good copy from %1 with 2 accounts is kept on this computer.").arg(keptAtText(keptAt)));
 
     putBackFails = "the accounts document in your Pod changed meanwhile; nothing was put back";
     model.putLastGoodBack();
@@ -352,9 +356,8 @@ TEST_F(AppScaffoldModelTest, RefreshAllReloadsThenRefreshesRatesAndForcedPrices)
 
     const auto refresh = [&] {
         std::optional<bool> changed;
-        [](AppScaffoldModel& m, std::optional<bool>& out) -> QCoro::Task<void> {
-            out = co_await m.refreshAll();
-        }(model, changed);
+        [](AppScaffoldModel& m, std::optional<bool>& out) -> QCoro::Task<void> { out = co_await m.refreshAll(); }(
+                                                              model, changed);
         EXPECT_TRUE(waitUntil([&] { return changed.has_value(); }));
         return changed.value_or(false);
     };

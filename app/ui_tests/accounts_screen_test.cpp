@@ -108,7 +108,7 @@ TEST_F(AccountsScreenTest, DeletingAnAccountNeedsConfirmation)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->property("title").toString(), "Delete account?");
     EXPECT_EQ(confirm->property("text").toString(),
-              "Delete \"Rainy day\" and its entire history? Consider marking it Closed instead to keep the history.");
+        "Delete \"Rainy day\" and its entire history? Consider marking it Closed instead to keep the history.");
     click(confirm, "cancelButton");
     QTest::qWait(300);
     EXPECT_EQ(state->accounts().size(), 2);
@@ -165,7 +165,9 @@ TEST_F(AccountsScreenTest, TileOpensItsHistoryAndAnEntryOpensForEditing)
     QObject* popup = openPopup("accountHistory");
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(findItem(window->contentItem(), "historySummary")
-                    ->property("text").toString().startsWith("Currently $1,000.00 at 4.00% p.a."));
+                    ->property("text")
+                    .toString()
+                    .startsWith("Currently $1,000.00 at 4.00% p.a."));
     const auto& opening = state->accounts().last().events().first();
     click(popup, qPrintable("event_" + opening.id()));
     QObject* edit = openPopup("eventEditPage");

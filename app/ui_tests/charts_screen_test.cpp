@@ -35,9 +35,9 @@ Account saver()
     Account a = Account::open(args);
     for (int month = 2; month <= 6; ++month) {
         AccountEventFields deposit{.id = QStringLiteral("deposit-%1").arg(month),
-                                   .date = DateTime::localMidnight(QDate(2024, month, 1)),
-                                   .type = AccountEventType::deposit,
-                                   .amount = 100.0 * month};
+            .date = DateTime::localMidnight(QDate(2024, month, 1)),
+            .type = AccountEventType::deposit,
+            .amount = 100.0 * month};
         a = a.applyEvent(AccountEvent(deposit));
     }
     return a;
@@ -83,9 +83,8 @@ TEST_F(ChartsScreenTest, PeriodChooserAndKeysWalkTheTotal)
     ASSERT_TRUE(waitUntil([&] { return !model.computing() && model.hasData(); }));
 
     // Every control and chart is named for a screen reader.
-    const std::pair<const char*, QString> named[] = {
-        {"chartsPeriod", "Period"}, {"chartsLayout", "Accounts"}, {"totalChart", ChartsScreenModel::totalName()},
-        {"incomeChart", ChartsScreenModel::incomeName()}};
+    const std::pair<const char*, QString> named[] = {{"chartsPeriod", "Period"}, {"chartsLayout", "Accounts"},
+        {"totalChart", ChartsScreenModel::totalName()}, {"incomeChart", ChartsScreenModel::incomeName()}};
     for (const auto& [name, label] : named) {
         QQuickItem* item = findItem(screen.get(), name);
         ASSERT_NE(item, nullptr) << name;
@@ -132,7 +131,8 @@ TEST_F(ChartsScreenTest, ClickingThePopupChartSelectsThatEntrysRow)
     QQuickItem* plot = chart->childItems().first();
     const QPoint left = plot->mapToScene(QPointF(1, plot->height() / 2)).toPoint();
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, left);
-    EXPECT_EQ(entries->property("currentIndex").toInt(), model.tileIndexOf(state->accounts().first().events().first().id()));
+    EXPECT_EQ(
+        entries->property("currentIndex").toInt(), model.tileIndexOf(state->accounts().first().events().first().id()));
     EXPECT_EQ(entries->property("currentIndex").toInt(), int(model.tiles()->size()) - 1);
     screen.reset(); // before its model
 }

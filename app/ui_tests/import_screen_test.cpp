@@ -128,8 +128,8 @@ TEST_F(ImportScreenTest, ExportIsOnlyOfferedWithAccountsAndTheTipCountsThem)
 
 TEST_F(ImportScreenTest, ExportsTheIndentedArrayUnderTheTimedNameAndShowsThePath)
 {
-    const QList<Account> accounts{opened("Everyday"), opened("CBA", AccountType::shares),
-                                  opened("Super", AccountType::superannuation)};
+    const QList<Account> accounts{
+        opened("Everyday"), opened("CBA", AccountType::shares), opened("Super", AccountType::superannuation)};
     state->importAccounts(accounts);
     model->setClock([] { return QDateTime(QDate(2025, 7, 1), QTime(9, 5, 42)); });
     dialogs->saveAnswer = QStringLiteral("file:///home/me/Backups/tessary%20backup.json");

@@ -91,10 +91,14 @@ TEST_F(PodFeedbackTest, RefreshSaysWhatItFound)
         QString title, text, icon, role;
     };
     const Case cases[] = {
-        {"unchanged", 0, "Already up to date", "Your data is already up to date with your Pod. No changes were found.", "check_circle", "primary"},
-        {"unchanged again", 0, "Already up to date", "Your data is already up to date with your Pod. No changes were found.", "check_circle", "primary"},
-        {"changed", 1, "Data updated", "Your data has been updated from changes made in your Pod outside this app.", "cloud_download", "success"},
-        {"fails", -1, "Refresh failed", "Could not refresh from your Pod.\n\nAccessFailedException: HTTP 503", "error", "error"},
+        {"unchanged", 0, "Already up to date", "Your data is already up to date with your Pod. No changes were found.",
+            "check_circle", "primary"},
+        {"unchanged again", 0, "Already up to date",
+            "Your data is already up to date with your Pod. No changes were found.", "check_circle", "primary"},
+        {"changed", 1, "Data updated", "Your data has been updated from changes made in your Pod outside this app.",
+            "cloud_download", "success"},
+        {"fails", -1, "Refresh failed", "Could not refresh from your Pod.\n\nAccessFailedException: HTTP 503", "error",
+            "error"},
     };
     const ui::SolidTheme lightScheme;
     std::unique_ptr<QQuickItem> screen(load(kScreen));
@@ -111,7 +115,8 @@ TEST_F(PodFeedbackTest, RefreshSaysWhatItFound)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->property("icon").toString(), c.icon);
         // The icon takes the light scheme's colour for its role, not a fixed one.
-        EXPECT_EQ(dialog->property("iconColor").value<QColor>(), lightScheme.property(c.role.toLatin1()).value<QColor>());
+        EXPECT_EQ(
+            dialog->property("iconColor").value<QColor>(), lightScheme.property(c.role.toLatin1()).value<QColor>());
         EXPECT_EQ(acknowledge(), std::make_pair(c.title, c.text));
     }
 

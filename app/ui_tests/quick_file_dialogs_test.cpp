@@ -11,8 +11,8 @@ namespace {
 
 QCoro::Task<void> saveInto(platform::FileDialogs& dialogs, QByteArray bytes, std::optional<QString>& out, bool& done)
 {
-    out = co_await dialogs.saveFile(bytes, QStringLiteral("tessary_backup_20250701_0905.json"),
-                                    QStringLiteral("application/json"));
+    out = co_await dialogs.saveFile(
+        bytes, QStringLiteral("tessary_backup_20250701_0905.json"), QStringLiteral("application/json"));
     done = true;
 }
 

@@ -17,9 +17,8 @@ std::optional<QFuture<crypto::RsaKeyPair>> generating;
 } // namespace
 
 DpopKeyManager::DpopKeyManager(QByteArray rsaPrivatePem, QByteArray rsaPublicPem)
-    : _rsaPrivatePem(std::move(rsaPrivatePem))
-    , _rsaPublicPem(std::move(rsaPublicPem))
-    , _publicJwk(crypto::rsaPublicPemToJwk(_rsaPublicPem))
+        : _rsaPrivatePem(std::move(rsaPrivatePem)), _rsaPublicPem(std::move(rsaPublicPem)),
+          _publicJwk(crypto::rsaPublicPemToJwk(_rsaPublicPem))
 {
     _publicJwk.insert("alg", "RS256");
 }
@@ -47,8 +46,8 @@ QCoro::Task<std::shared_ptr<DpopKeyManager>> DpopKeyManager::getInstance()
     co_return std::shared_ptr<DpopKeyManager>(slot);
 }
 
-std::shared_ptr<DpopKeyManager> DpopKeyManager::restoreFromPem(const QByteArray& rsaPrivatePem,
-                                                               const QByteArray& rsaPublicPem)
+std::shared_ptr<DpopKeyManager> DpopKeyManager::restoreFromPem(
+    const QByteArray& rsaPrivatePem, const QByteArray& rsaPublicPem)
 {
     slot = std::make_shared<DpopKeyManager>(rsaPrivatePem, rsaPublicPem);
     return slot;

@@ -22,8 +22,8 @@ public:
     // callers that arrive meanwhile get the same one.
     static QCoro::Task<std::shared_ptr<DpopKeyManager>> getInstance();
     // Takes the slot with a stored pair.
-    static std::shared_ptr<DpopKeyManager> restoreFromPem(const QByteArray& rsaPrivatePem,
-                                                          const QByteArray& rsaPublicPem);
+    static std::shared_ptr<DpopKeyManager> restoreFromPem(
+        const QByteArray& rsaPrivatePem, const QByteArray& rsaPublicPem);
     // The slot's key manager, or null.
     static std::shared_ptr<DpopKeyManager> instance();
     static void clearInstance();

@@ -71,8 +71,8 @@ QString generateForTokenEndpoint(const DpopKeyManager& keyManager, const QUrl& t
     return generateForRequest(QString(), tokenEndpoint, QStringLiteral("POST"), keyManager);
 }
 
-QString generateForRequest(const QString& accessToken, const QUrl& url, const QString& method,
-                           const DpopKeyManager& keyManager)
+QString generateForRequest(
+    const QString& accessToken, const QUrl& url, const QString& method, const DpopKeyManager& keyManager)
 {
     const QString input = signingInput(accessToken, url, method, keyManager.publicJwk());
     return input + QLatin1Char('.') + signRs256(input, keyManager.rsaPrivatePem());

@@ -15,8 +15,8 @@ namespace DpopTokenGenerator {
 // For the token endpoint: method POST, no access token.
 QString generateForTokenEndpoint(const DpopKeyManager& keyManager, const QUrl& tokenEndpoint);
 // For a resource request; an empty access token leaves out "ath".
-QString generateForRequest(const QString& accessToken, const QUrl& url, const QString& method,
-                           const DpopKeyManager& keyManager);
+QString generateForRequest(
+    const QString& accessToken, const QUrl& url, const QString& method, const DpopKeyManager& keyManager);
 // Base64url(header) "." Base64url(claims), unpadded.
 QString signingInput(const QString& accessToken, const QUrl& url, const QString& method, const QJsonObject& publicJwk);
 

@@ -9,8 +9,8 @@ namespace tessary::auth {
 // The result of a login or refresh.
 struct SolidAuthData {
     QString accessToken; // empty when the provider gave none
-    QString webId;       // empty when none could be found
-    QString issuer;      // empty when unknown
+    QString webId; // empty when none could be found
+    QString issuer; // empty when unknown
     QDateTime expiresAt;
 
     bool isExpired() const { return QDateTime::currentDateTimeUtc() > expiresAt; }

@@ -10,9 +10,8 @@ namespace tessary::auth {
 class SolidAuthDiscoveryException : public std::runtime_error {
 public:
     SolidAuthDiscoveryException(const QString& webId, const QString& message)
-        : std::runtime_error(("SolidAuthDiscoveryException(" + webId + "): " + message).toStdString())
-        , webId(webId)
-        , message(message)
+            : std::runtime_error(("SolidAuthDiscoveryException(" + webId + "): " + message).toStdString()),
+              webId(webId), message(message)
     {
     }
     QString webId;
@@ -23,8 +22,7 @@ public:
 class SolidAuthTokenException : public std::runtime_error {
 public:
     explicit SolidAuthTokenException(const QString& message)
-        : std::runtime_error(("SolidAuthTokenException: " + message).toStdString())
-        , message(message)
+            : std::runtime_error(("SolidAuthTokenException: " + message).toStdString()), message(message)
     {
     }
     QString message;

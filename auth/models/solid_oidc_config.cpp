@@ -9,7 +9,8 @@ QString SolidOidcConfig::configuredClientId()
     const QString fromEnvironment = qEnvironmentVariable("TESSARY_OIDC_CLIENT_ID");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString fromPreferences = platform::preferences()->getString(QStringLiteral("oidcClientId")).value_or(QString());
+    const QString fromPreferences
+        = platform::preferences()->getString(QStringLiteral("oidcClientId")).value_or(QString());
     return fromPreferences.trimmed().isEmpty() ? QString::fromLatin1(projectClientId) : fromPreferences.trimmed();
 }
 

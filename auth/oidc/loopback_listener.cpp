@@ -28,7 +28,8 @@ svg { width: 64px; height: 64px; }
 )css";
 
 // The app's mark: a rising line over a rounded square.
-const char* const appIcon = R"svg(<svg viewBox="0 0 64 64" aria-hidden="true"><rect x="4" y="4" width="56" height="56" rx="14" fill="var(--primary)"/><polyline points="14,44 26,32 34,38 50,20" fill="none" stroke="var(--card)" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/><circle cx="50" cy="20" r="4" fill="var(--card)"/></svg>)svg";
+const char* const appIcon
+    = R"svg(<svg viewBox="0 0 64 64" aria-hidden="true"><rect x="4" y="4" width="56" height="56" rx="14" fill="var(--primary)"/><polyline points="14,44 26,32 34,38 50,20" fill="none" stroke="var(--card)" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/><circle cx="50" cy="20" r="4" fill="var(--card)"/></svg>)svg";
 
 } // namespace
 
@@ -36,19 +37,20 @@ QByteArray LoopbackListener::page(const QString& heading, const QString& message
 {
     return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Tessary</title><style>"
-        + QByteArray(pageStyle) + "</style></head><body><main>" + appIcon + "<h1 class=\""
-        + (succeeded ? "ok" : "bad") + "\">" + heading.toHtmlEscaped().toUtf8() + "</h1><p>"
-        + message.toHtmlEscaped().toUtf8() + "</p></main></body></html>";
+        + QByteArray(pageStyle) + "</style></head><body><main>" + appIcon + "<h1 class=\"" + (succeeded ? "ok" : "bad")
+        + "\">" + heading.toHtmlEscaped().toUtf8() + "</h1><p>" + message.toHtmlEscaped().toUtf8()
+        + "</p></main></body></html>";
 }
 
 LoopbackListener::LoopbackListener(const QUrl& redirectUri, QString expectedState)
-    : _path(redirectUri.path().isEmpty() ? QStringLiteral("/") : redirectUri.path())
-    , _expectedState(std::move(expectedState))
-    , _pageText(QStringLiteral("You can close this window and return to Tessary."))
+        : _path(redirectUri.path().isEmpty() ? QStringLiteral("/") : redirectUri.path()),
+          _expectedState(std::move(expectedState)),
+          _pageText(QStringLiteral("You can close this window and return to Tessary."))
 {
     const QHostAddress address(redirectUri.host());
     if (address.isNull() || !address.isLoopback())
-        throw OidcException(QStringLiteral("The redirect address %1 is not a loopback address.").arg(redirectUri.toString()));
+        throw OidcException(
+            QStringLiteral("The redirect address %1 is not a loopback address.").arg(redirectUri.toString()));
     const int port = redirectUri.port(80);
     if (!_server.listen(address, quint16(port)))
         throw OidcException(QStringLiteral("Cannot receive the login redirect on %1:%2: %3")
@@ -64,7 +66,8 @@ LoopbackListener::LoopbackListener(const QUrl& redirectUri, QString expectedStat
 LoopbackListener::~LoopbackListener()
 {
     if (_waiting)
-        finish(false, QStringLiteral("The login did not complete. You can close this window and try again in Tessary."));
+        finish(
+            false, QStringLiteral("The login did not complete. You can close this window and try again in Tessary."));
 }
 
 void LoopbackListener::answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body)
@@ -73,8 +76,10 @@ void LoopbackListener::answer(QTcpSocket* socket, const QByteArray& status, cons
     socket->setParent(nullptr);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(std::chrono::seconds(10), socket, &QObject::deleteLater);
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                  "Cache-Control: no-store\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + status
+        + "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+          "Cache-Control: no-store\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
@@ -94,16 +99,17 @@ void LoopbackListener::serve(QTcpSocket* socket)
         }
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         if (request.kind == RedirectRequest::Kind::NotFound) {
-            answer(socket, "404 Not Found", page(QStringLiteral("Not found"), QStringLiteral("There is nothing here."), false));
+            answer(socket, "404 Not Found",
+                page(QStringLiteral("Not found"), QStringLiteral("There is nothing here."), false));
             return;
         }
         const QUrlQuery& query = request.query;
         if (_received || _cancelled || (!_expectedState.isEmpty() && formValue(query, "state") != _expectedState)) {
             answer(socket, "400 Bad Request",
-                   page(QStringLiteral("Not this login"),
-                        QStringLiteral("This address does not belong to a login that Tessary is waiting for. "
-                                       "You can close this window."),
-                        false));
+                page(QStringLiteral("Not this login"),
+                    QStringLiteral("This address does not belong to a login that Tessary is waiting for. "
+                                   "You can close this window."),
+                    false));
             return;
         }
         _received = query;
@@ -127,7 +133,7 @@ void LoopbackListener::finish(bool succeeded, const QString& message)
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
     answer(socket, "200 OK",
-           page(succeeded ? QStringLiteral("Login finished") : QStringLiteral("Login failed"), message, succeeded));
+        page(succeeded ? QStringLiteral("Login finished") : QStringLiteral("Login failed"), message, succeeded));
 }
 
 void LoopbackListener::cancel()
@@ -141,7 +147,8 @@ QCoro::Task<std::optional<QUrlQuery>> LoopbackListener::waitForRedirect(std::chr
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!_received && !_cancelled) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             co_return std::nullopt;
         co_await qCoro(this, &LoopbackListener::redirectReceived, left);

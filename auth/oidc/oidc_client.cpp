@@ -26,10 +26,9 @@ void throwIfUnreachable(const QUrl& url, const HttpResponse& response)
     if (response.status != 0 && response.status < 500)
         return;
     const QString server = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() + '/';
-    throw ProviderUnreachableException(server, response.status ? QStringLiteral("HTTP %1").arg(response.status)
-                                                               : response.networkError);
+    throw ProviderUnreachableException(
+        server, response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError);
 }
-
 
 const QString tokensKey = QStringLiteral("oidc_tokens");
 
@@ -57,7 +56,8 @@ QString failureInWords(const std::exception_ptr& failure)
     }
     if (!reason.endsWith(QLatin1Char('.')))
         reason += QLatin1Char('.');
-    return QStringLiteral("Tessary could not complete the login: %1 You can close this window and try again.").arg(reason);
+    return QStringLiteral("Tessary could not complete the login: %1 You can close this window and try again.")
+        .arg(reason);
 }
 
 void listenForPostLogoutRedirect(const QUrl& address)
@@ -65,8 +65,8 @@ void listenForPostLogoutRedirect(const QUrl& address)
     try {
         auto* listener = new LoopbackListener(address);
         listener->setPageText(QStringLiteral("You are logged out. You can close this window."));
-        QObject::connect(listener, &LoopbackListener::redirectReceived, listener, &QObject::deleteLater,
-                         Qt::QueuedConnection);
+        QObject::connect(
+            listener, &LoopbackListener::redirectReceived, listener, &QObject::deleteLater, Qt::QueuedConnection);
         QTimer::singleShot(std::chrono::minutes(2), listener, &QObject::deleteLater);
         postLogoutListener = listener;
     } catch (const OidcException& e) {
@@ -94,7 +94,7 @@ QNetworkRequest jsonRequest(const QUrl& url)
 QJsonObject userToJson(const OidcUser& user)
 {
     QJsonObject out{{"access_token", user.accessToken}, {"token_type", user.tokenType},
-                    {"refresh_token", user.refreshToken}, {"id_token", user.idToken}};
+        {"refresh_token", user.refreshToken}, {"id_token", user.idToken}};
     if (user.expiresAt)
         out.insert("expires_at", double(user.expiresAt->toSecsSinceEpoch()));
     return out;
@@ -137,11 +137,9 @@ QString redirectInWords(const QUrlQuery& redirect)
 } // namespace
 
 OidcClient::OidcClient(OidcClientSettings settings, QUrl discoveryUrl, std::shared_ptr<platform::SecureStore> store,
-                       std::vector<std::shared_ptr<TokenRequestHook>> hooks)
-    : _settings(std::move(settings))
-    , _discoveryUrl(std::move(discoveryUrl))
-    , _store(std::move(store))
-    , _hooks(std::move(hooks))
+    std::vector<std::shared_ptr<TokenRequestHook>> hooks)
+        : _settings(std::move(settings)), _discoveryUrl(std::move(discoveryUrl)), _store(std::move(store)),
+          _hooks(std::move(hooks))
 {
 }
 
@@ -156,9 +154,10 @@ QCoro::Task<void> OidcClient::init()
     throwIfUnreachable(_discoveryUrl, response);
     const std::optional<QJsonObject> discovery = parseDiscovery(response.body);
     if (response.status != 200 || !discovery)
-        throw OidcException(QStringLiteral("Discovery at %1 failed: %2")
-                                .arg(_discoveryUrl.toString(),
-                                     response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
+        throw OidcException(
+            QStringLiteral("Discovery at %1 failed: %2")
+                .arg(_discoveryUrl.toString(),
+                    response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
     _discovery = *discovery;
     if (_settings.preferences && !acceptsClientIdDocument(_discovery))
         _settings.clientId = co_await registeredClientId(_discovery, _settings.redirectUri,
@@ -172,8 +171,8 @@ QCoro::Task<void> OidcClient::init()
     if (user.accessToken.isEmpty())
         co_return;
     _user = user;
-    const bool nearExpiry = !user.expiresAt
-        || ServerClock::now().addSecs(_settings.refreshBeforeExpiry.count()) >= *user.expiresAt;
+    const bool nearExpiry
+        = !user.expiresAt || ServerClock::now().addSecs(_settings.refreshBeforeExpiry.count()) >= *user.expiresAt;
     if (nearExpiry) {
         const auto refreshed = co_await refreshToken();
         if (!refreshed)
@@ -236,7 +235,8 @@ QCoro::Task<std::optional<OidcUser>> OidcClient::loginAuthorizationCodeFlow()
     if (!redirect) {
         if (listener.isListening())
             qWarning().noquote() << "OidcClient: no login redirect within"
-                                 << std::chrono::duration_cast<std::chrono::seconds>(_settings.loginTimeout).count() << "s";
+                                 << std::chrono::duration_cast<std::chrono::seconds>(_settings.loginTimeout).count()
+                                 << "s";
         else
             qInfo().noquote() << "OidcClient: the login was cancelled";
         co_return std::nullopt;
@@ -281,11 +281,11 @@ QCoro::Task<void> OidcClient::exchangeCode(QUrlQuery redirect, QString verifier)
         if (param("error") == QLatin1String("access_denied"))
             throw OidcProtocolException(
                 QStringLiteral("The login was cancelled in the browser."), param("error"), param("error_description"));
-        throw OidcProtocolException(QStringLiteral("The provider refused the login: %1%2")
-                                        .arg(param("error"),
-                                             param("error_description").isEmpty() ? QString()
-                                                                                  : ": " + param("error_description")),
-                                    param("error"), param("error_description"));
+        throw OidcProtocolException(
+            QStringLiteral("The provider refused the login: %1%2")
+                .arg(param("error"),
+                    param("error_description").isEmpty() ? QString() : ": " + param("error_description")),
+            param("error"), param("error_description"));
     }
     const QString code = param("code");
     if (code.isEmpty())
@@ -343,8 +343,8 @@ QCoro::Task<QJsonObject> OidcClient::requestToken(TokenRequest request)
 QCoro::Task<QJsonObject> OidcClient::sendThroughHooks(TokenRequest request, size_t hookIndex)
 {
     if (hookIndex < _hooks.size())
-        co_return co_await _hooks[hookIndex]->around(
-            std::move(request), [this, hookIndex](TokenRequest next) { return sendThroughHooks(std::move(next), hookIndex + 1); });
+        co_return co_await _hooks[hookIndex]->around(std::move(request),
+            [this, hookIndex](TokenRequest next) { return sendThroughHooks(std::move(next), hookIndex + 1); });
 
     QNetworkRequest http = jsonRequest(request.endpoint);
     http.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -362,11 +362,12 @@ QCoro::Task<QJsonObject> OidcClient::sendThroughHooks(TokenRequest request, size
         const QString description = json.value("error_description").toString();
         throw OidcProtocolException(QStringLiteral("Token request failed: %1%2")
                                         .arg(error, description.isEmpty() ? QString() : ": " + description),
-                                    error, description);
+            error, description);
     }
-    throw OidcException(QStringLiteral("Token request to %1 failed: %2")
-                            .arg(request.endpoint.toString(),
-                                 response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
+    throw OidcException(
+        QStringLiteral("Token request to %1 failed: %2")
+            .arg(request.endpoint.toString(),
+                response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
 }
 
 QCoro::Task<OidcUser> OidcClient::userFromTokenResponse(QJsonObject response, std::optional<OidcUser> previous)
@@ -405,8 +406,8 @@ QCoro::Task<void> OidcClient::verifyIdToken(QString idToken)
     const QString kid = jwt.header.value("kid").toString();
     std::optional<QJsonObject> key = findSigningKey(_jwks, *algorithm, kid);
     if (!key) { // first use, or the provider rotated its keys
-        const HttpResponse response =
-            co_await sendRequest(authNetwork(), "GET", jsonRequest(QUrl(_discovery.value("jwks_uri").toString())));
+        const HttpResponse response
+            = co_await sendRequest(authNetwork(), "GET", jsonRequest(QUrl(_discovery.value("jwks_uri").toString())));
         if (response.status != 200)
             throw OidcException(
                 QStringLiteral("Could not fetch the provider's signing keys (%1).")
@@ -425,7 +426,8 @@ QCoro::Task<void> OidcClient::verifyIdToken(QString idToken)
 QCoro::Task<void> OidcClient::saveUser()
 {
     if (_user)
-        co_await _store->write(tokensKey, QString::fromUtf8(QJsonDocument(userToJson(*_user)).toJson(QJsonDocument::Compact)));
+        co_await _store->write(
+            tokensKey, QString::fromUtf8(QJsonDocument(userToJson(*_user)).toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<void> OidcClient::logout()
@@ -440,11 +442,12 @@ QCoro::Task<void> OidcClient::logout()
         form.addQueryItem("token", user->refreshToken);
         form.addQueryItem("token_type_hint", "refresh_token");
         form.addQueryItem("client_id", _settings.clientId);
-        const HttpResponse response = co_await sendRequest(authNetwork(), "POST", request,
-                                                           form.toString(QUrl::FullyEncoded).toLatin1().replace("+", "%2B"));
+        const HttpResponse response = co_await sendRequest(
+            authNetwork(), "POST", request, form.toString(QUrl::FullyEncoded).toLatin1().replace("+", "%2B"));
         if (response.status != 200)
             qWarning().noquote() << "OidcClient: revoking the refresh token failed:"
-                                 << (response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError);
+                                 << (response.status ? QStringLiteral("HTTP %1").arg(response.status)
+                                                     : response.networkError);
     }
     const QString endSession = _discovery.value("end_session_endpoint").toString();
     if (!endSession.isEmpty()) {

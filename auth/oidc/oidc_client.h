@@ -58,7 +58,7 @@ struct OidcUser {
     QString refreshToken;
     QString idToken;
     QJsonObject claims; // of the ID token
-    QString subject;    // its "sub"
+    QString subject; // its "sub"
     std::optional<QDateTime> expiresAt;
 };
 
@@ -70,7 +70,7 @@ struct OidcUser {
 class OidcClient {
 public:
     OidcClient(OidcClientSettings settings, QUrl discoveryUrl, std::shared_ptr<platform::SecureStore> store,
-               std::vector<std::shared_ptr<TokenRequestHook>> hooks);
+        std::vector<std::shared_ptr<TokenRequestHook>> hooks);
 
     // Fetches the discovery document, registers with the provider where it needs that, and loads
     // stored tokens; tokens near expiry are refreshed, and when that fails there is no current

@@ -40,7 +40,7 @@ DecodedJwt decodeJwt(const QString& token)
     if (parts.size() != 3)
         throw OidcException(QStringLiteral("The ID token is not a signed JWT."));
     return DecodedJwt{jsonObjectOf(fromBase64Url(parts[0])), jsonObjectOf(fromBase64Url(parts[1])),
-                      (parts[0] + QLatin1Char('.') + parts[1]).toLatin1(), fromBase64Url(parts[2])};
+        (parts[0] + QLatin1Char('.') + parts[1]).toLatin1(), fromBase64Url(parts[2])};
 }
 
 QJsonObject unverifiedClaims(const QString& token)

@@ -46,6 +46,7 @@ bool signatureVerifies(const DecodedJwt& jwt, IdTokenAlgorithm algorithm, const 
 
 // Throws OidcException when the ID token's claims are not from `issuer`, not for `clientId`, or
 // expired at `now` (a minute's leeway for the round trip).
-void checkIdTokenClaims(const QJsonObject& claims, const QString& issuer, const QString& clientId, const QDateTime& now);
+void checkIdTokenClaims(
+    const QJsonObject& claims, const QString& issuer, const QString& clientId, const QDateTime& now);
 
 } // namespace tessary::auth

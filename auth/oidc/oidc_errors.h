@@ -10,7 +10,7 @@ namespace tessary::auth {
 // A login or token operation that could not complete (network, listener, a bad response).
 class OidcException : public std::runtime_error {
 public:
-    explicit OidcException(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit OidcException(const QString& message) : std::runtime_error(message.toStdString()) { }
 };
 
 // The provider could not be reached (no answer, a network failure, a time-out, a server error):
@@ -18,7 +18,7 @@ public:
 class ProviderUnreachableException : public OidcException {
 public:
     ProviderUnreachableException(const QString& server, const QString& error)
-        : OidcException(QStringLiteral("Cannot reach the pod server at %1: %2").arg(server, error))
+            : OidcException(QStringLiteral("Cannot reach the pod server at %1: %2").arg(server, error))
     {
     }
 };
@@ -27,8 +27,8 @@ public:
 class BrowserNotOpenedException : public OidcException {
 public:
     BrowserNotOpenedException()
-        : OidcException(QStringLiteral("No browser could be opened for the login. Set a default web browser on "
-                                       "this computer and try again."))
+            : OidcException(QStringLiteral("No browser could be opened for the login. Set a default web browser on "
+                                           "this computer and try again."))
     {
     }
 };
@@ -37,11 +37,9 @@ public:
 class OidcProtocolException : public OidcException {
 public:
     OidcProtocolException(const QString& message, QString error, QString errorDescription,
-                          std::shared_ptr<const OidcProtocolException> cause = nullptr)
-        : OidcException(message)
-        , error(std::move(error))
-        , errorDescription(std::move(errorDescription))
-        , cause(std::move(cause))
+        std::shared_ptr<const OidcProtocolException> cause = nullptr)
+            : OidcException(message), error(std::move(error)), errorDescription(std::move(errorDescription)),
+              cause(std::move(cause))
     {
     }
 

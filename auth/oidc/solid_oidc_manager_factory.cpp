@@ -18,7 +18,7 @@ namespace {
 // Binds every token request to the DPoP key, and names the token endpoint when it refuses a code.
 class DpopTokenHook : public TokenRequestHook {
 public:
-    explicit DpopTokenHook(std::shared_ptr<DpopKeyManager> keyManager) : _keyManager(std::move(keyManager)) {}
+    explicit DpopTokenHook(std::shared_ptr<DpopKeyManager> keyManager) : _keyManager(std::move(keyManager)) { }
 
     void before(TokenRequest& request) override
     {
@@ -37,8 +37,8 @@ public:
                 throw;
             const QString detail = e.error + (e.errorDescription.isEmpty() ? QString() : ": " + e.errorDescription);
             qWarning().noquote() << "Token endpoint rejected the code exchange: " + detail;
-            throw OidcProtocolException(QStringLiteral("The code exchange at %1 failed: %2").arg(endpoint, detail), e.error,
-                                        e.errorDescription, std::make_shared<OidcProtocolException>(e));
+            throw OidcProtocolException(QStringLiteral("The code exchange at %1 failed: %2").arg(endpoint, detail),
+                e.error, e.errorDescription, std::make_shared<OidcProtocolException>(e));
         }
     }
 
@@ -66,8 +66,8 @@ QStringList promptValues(const SolidOidcConfig& config, const QStringList& scope
     return QStringList(values.begin(), values.end());
 }
 
-QCoro::Task<std::pair<std::shared_ptr<DpopKeyManager>, std::shared_ptr<OidcClient>>> create(SolidOidcConfig config,
-                                                                                            QString issuer)
+QCoro::Task<std::pair<std::shared_ptr<DpopKeyManager>, std::shared_ptr<OidcClient>>> create(
+    SolidOidcConfig config, QString issuer)
 {
     co_await ServerClock::syncWith(QUrl(issuer));
     const QStringList scopes = effectiveScopes(config.scopes);
@@ -86,10 +86,9 @@ QCoro::Task<std::pair<std::shared_ptr<DpopKeyManager>, std::shared_ptr<OidcClien
     QString base = issuer;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    auto client = std::make_shared<OidcClient>(settings, QUrl(base + QStringLiteral(".well-known/openid-configuration")),
-                                               createSolidTokenStore(),
-                                               std::vector<std::shared_ptr<TokenRequestHook>>{
-                                                   std::make_shared<DpopTokenHook>(keyManager)});
+    auto client = std::make_shared<OidcClient>(settings,
+        QUrl(base + QStringLiteral(".well-known/openid-configuration")), createSolidTokenStore(),
+        std::vector<std::shared_ptr<TokenRequestHook>>{std::make_shared<DpopTokenHook>(keyManager)});
     co_return std::make_pair(keyManager, client);
 }
 

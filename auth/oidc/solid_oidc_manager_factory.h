@@ -21,8 +21,8 @@ QStringList promptValues(const SolidOidcConfig& config, const QStringList& scope
 
 // Synchronises the server clock, takes the process's DPoP key and builds the client for the
 // issuer with the DPoP token hook. The client is not yet initialised.
-QCoro::Task<std::pair<std::shared_ptr<DpopKeyManager>, std::shared_ptr<OidcClient>>> create(SolidOidcConfig config,
-                                                                                            QString issuer);
+QCoro::Task<std::pair<std::shared_ptr<DpopKeyManager>, std::shared_ptr<OidcClient>>> create(
+    SolidOidcConfig config, QString issuer);
 
 } // namespace SolidOidcManagerFactory
 

@@ -15,8 +15,7 @@ struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-template <class JobType>
-std::unique_ptr<JobType, LaterDeleter> makeJob(const QString& service, const QString& key)
+template <class JobType> std::unique_ptr<JobType, LaterDeleter> makeJob(const QString& service, const QString& key)
 {
     std::unique_ptr<JobType, LaterDeleter> job(new JobType(service));
     job->setAutoDelete(false);
@@ -55,7 +54,7 @@ struct Stalls {
 // on its own (and then deleted); until it does, the keyring counts as not answering.
 template <class JobType>
 QCoro::Task<void> runJob(std::unique_ptr<JobType, LaterDeleter>& job, const char* operation, const QString& key,
-                         std::shared_ptr<Stalls> stalls)
+    std::shared_ptr<Stalls> stalls)
 {
     if (stalls->pending > 0)
         raiseUnanswered(operation, key, stalls->limit);
@@ -75,8 +74,7 @@ QCoro::Task<void> runJob(std::unique_ptr<JobType, LaterDeleter>& job, const char
 class KeychainSecureStore : public platform::SecureStore {
 public:
     KeychainSecureStore(QString service, std::shared_ptr<Stalls> stalls)
-        : _service(std::move(service))
-        , _stalls(std::move(stalls))
+            : _service(std::move(service)), _stalls(std::move(stalls))
     {
     }
 

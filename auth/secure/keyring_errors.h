@@ -6,7 +6,7 @@ namespace tessary::auth {
 
 // Why the desktop keyring refused: the login screen words its advice by this.
 enum class KeyringFailure {
-    locked,          // the keyring (or its "login" collection) is locked or was never created
+    locked, // the keyring (or its "login" collection) is locked or was never created
     noSecretService, // nothing answers as the Secret Service on the session bus
     other,
 };

@@ -1,8 +1,8 @@
 #include "auth/session/auth_data_manager.h"
 
-#include "auth/secure/secure_storage.h"
 #include "auth/oidc/oidc_client.h"
 #include "auth/oidc/oidc_errors.h"
+#include "auth/secure/secure_storage.h"
 #include "auth/solid_auth_manager.h"
 #include "platform/single_flight.h"
 
@@ -122,8 +122,8 @@ QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::refresh()
     std::rethrow_exception(outage);
 }
 
-QCoro::Task<void> AuthDataManager::saveAuthData(SolidAuthData data, std::shared_ptr<SolidAuthManager> manager,
-                                                QString clientId, QString redirectUri)
+QCoro::Task<void> AuthDataManager::saveAuthData(
+    SolidAuthData data, std::shared_ptr<SolidAuthManager> manager, QString clientId, QString redirectUri)
 {
     state().manager = manager;
     state().webId = data.webId;

@@ -34,8 +34,8 @@ private:
 class AuthDataManager {
 public:
     static QCoro::Task<std::optional<SolidAuthData>> loadAuthData();
-    static QCoro::Task<void> saveAuthData(SolidAuthData data, std::shared_ptr<SolidAuthManager> manager, QString clientId,
-                                          QString redirectUri);
+    static QCoro::Task<void> saveAuthData(
+        SolidAuthData data, std::shared_ptr<SolidAuthManager> manager, QString clientId, QString redirectUri);
     static QCoro::Task<bool> removeAuthData();
     static QCoro::Task<std::optional<QString>> getAccessToken();
     static QCoro::Task<std::optional<QString>> getWebId();

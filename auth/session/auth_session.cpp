@@ -17,8 +17,8 @@ std::optional<QDateTime> jwtExpiry(const QString& token)
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
         return std::nullopt;
-    const QJsonObject claims =
-        QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
+    const QJsonObject claims
+        = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
     if (!claims.value("exp").isDouble())
         return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(qint64(claims.value("exp").toDouble()), Qt::UTC);
@@ -34,7 +34,7 @@ QCoro::Task<bool> isUserLoggedIn()
     if (!token || token->isEmpty())
         co_return false;
     const std::optional<QDateTime> expiry = jwtExpiry(*token);
-    co_return expiry && *expiry > QDateTime::currentDateTimeUtc();
+    co_return expiry&&* expiry > QDateTime::currentDateTimeUtc();
 }
 
 QCoro::Task<std::optional<QString>> getWebId()
@@ -51,7 +51,7 @@ QCoro::Task<ResourceTokens> getTokensForResource(QUrl url, QString method)
     if (!manager)
         throw std::runtime_error("Auth manager not available. Please login first.");
     co_return ResourceTokens{data->accessToken,
-                             DpopTokenGenerator::generateForRequest(data->accessToken, url, method, *manager->keyManager())};
+        DpopTokenGenerator::generateForRequest(data->accessToken, url, method, *manager->keyManager())};
 }
 
 } // namespace tessary::auth

@@ -12,14 +12,15 @@ std::shared_ptr<platform::SecureStore> createSolidTokenStore()
     return secureStorage()->inNamespace(QStringLiteral("oidc"));
 }
 
-SolidAuthSessionStore::SolidAuthSessionStore(std::shared_ptr<platform::SecureStore> store) : _store(std::move(store)) {}
+SolidAuthSessionStore::SolidAuthSessionStore(std::shared_ptr<platform::SecureStore> store)
+        : _store(std::move(store)) { }
 
-QCoro::Task<void> SolidAuthSessionStore::saveSession(QString issuer, QString rsaPrivatePem, QString rsaPublicPem,
-                                                     QStringList scopes)
+QCoro::Task<void> SolidAuthSessionStore::saveSession(
+    QString issuer, QString rsaPrivatePem, QString rsaPublicPem, QStringList scopes)
 {
     co_await _store->write(issuerKey, issuer);
-    co_await _store->write(scopesKey,
-                           QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(scopes)).toJson(QJsonDocument::Compact)));
+    co_await _store->write(
+        scopesKey, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(scopes)).toJson(QJsonDocument::Compact)));
     co_await _store->write(privateKey, rsaPrivatePem);
     co_await _store->write(publicKey, rsaPublicPem);
 }

@@ -15,8 +15,7 @@ void ensureApp();
 namespace detail {
 
 // QCoro::waitFor never returns when the task throws: catch inside, rethrow outside.
-template <class T>
-QCoro::Task<std::optional<T>> guarded(QCoro::Task<T> task, std::exception_ptr& error)
+template <class T> QCoro::Task<std::optional<T>> guarded(QCoro::Task<T> task, std::exception_ptr& error)
 {
     try {
         T value = co_await std::move(task);
@@ -40,8 +39,7 @@ inline QCoro::Task<std::optional<bool>> guarded(QCoro::Task<void> task, std::exc
 } // namespace detail
 
 // Drives a task to its end on the event loop and hands back its result (or rethrows).
-template <class T>
-T run(QCoro::Task<T>&& task)
+template <class T> T run(QCoro::Task<T>&& task)
 {
     ensureApp();
     std::exception_ptr error;

@@ -23,17 +23,18 @@ TEST(GetIssuer, ReadsJsonLdThenTurtleThenFallsBackToTheOrigin)
         QString issuer; // "" = the server's own origin
     } cases[] = {
         {"expanded JSON-LD with @id", "application/ld+json",
-         R"([{"@id":"x"},{"@id":"#me","http://www.w3.org/ns/solid/terms#oidcIssuer":[{"@id":"https://idp.example/"}]}])",
-         "https://idp.example/"},
+            R"([{"@id":"x"},{"@id":"#me","http://www.w3.org/ns/solid/terms#oidcIssuer":[{"@id":"https://idp.example/"}]}])",
+            "https://idp.example/"},
         {"JSON-LD object with @value", "application/ld+json",
-         R"({"http://www.w3.org/ns/solid/terms#oidcIssuer":[{"@value":"https://value.example/"}]})", "https://value.example/"},
+            R"({"http://www.w3.org/ns/solid/terms#oidcIssuer":[{"@value":"https://value.example/"}]})",
+            "https://value.example/"},
         {"JSON-LD whose issuer list is empty", "application/ld+json",
-         R"([{"http://www.w3.org/ns/solid/terms#oidcIssuer":[]}])", ""},
+            R"([{"http://www.w3.org/ns/solid/terms#oidcIssuer":[]}])", ""},
         {"Turtle with whitespace-only lines", "text/turtle",
-         "@prefix solid: <http://www.w3.org/ns/solid/terms#>.\n<#me>\n    \n    solid:oidcIssuer <https://ttl.example/>;\n    a <x>.",
-         "https://ttl.example/"},
+            "@prefix solid: <http://www.w3.org/ns/solid/terms#>.\n<#me>\n    \n    solid:oidcIssuer <https://ttl.example/>;\n    a <x>.",
+            "https://ttl.example/"},
         {"Turtle predicate in another letter case", "text/turtle", "<#me> SOLID:OIDCISSUER\t<https://upper.example/> .",
-         "https://upper.example/"},
+            "https://upper.example/"},
         {"neither", "text/turtle", "<#me> a <http://xmlns.com/foaf/0.1/Person> .", ""},
     };
     QByteArray accept;
@@ -59,7 +60,8 @@ TEST(GetIssuer, ProfileThatCannotBeFetchedRaisesDiscoveryError)
         ADD_FAILURE() << "no exception";
     } catch (const SolidAuthDiscoveryException& e) {
         EXPECT_EQ(e.message, "Failed to fetch WebID profile: HTTP 404");
-        EXPECT_EQ(QString::fromUtf8(e.what()), "SolidAuthDiscoveryException(" + webId + "): Failed to fetch WebID profile: HTTP 404");
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+            "SolidAuthDiscoveryException(" + webId + "): Failed to fetch WebID profile: HTTP 404");
     }
     EXPECT_THROW(run(WebIdUtils::getIssuer("http://localhost:1/card#me")), SolidAuthDiscoveryException);
 }
@@ -68,14 +70,16 @@ TEST(ScopesAndPrompt, WebIdIsAddedAndOfflineAccessAsksForConsent)
 {
     LogCapture log;
     EXPECT_EQ(SolidOidcManagerFactory::effectiveScopes({"openid", "offline_access"}),
-              QStringList({"openid", "offline_access", "webid"}));
+        QStringList({"openid", "offline_access", "webid"}));
     EXPECT_TRUE(log.contains("webid scope missing from config — adding it automatically (required by Solid-OIDC)."));
     const int warnings = log.lines().size();
-    EXPECT_EQ(SolidOidcManagerFactory::effectiveScopes(SolidOidcConfig::defaultScopes()), SolidOidcConfig::defaultScopes());
+    EXPECT_EQ(
+        SolidOidcManagerFactory::effectiveScopes(SolidOidcConfig::defaultScopes()), SolidOidcConfig::defaultScopes());
     EXPECT_EQ(log.lines().size(), warnings);
 
     SolidOidcConfig config;
-    EXPECT_EQ(SolidOidcManagerFactory::promptValues(config, {"openid", "offline_access", "webid"}), QStringList{"consent"});
+    EXPECT_EQ(
+        SolidOidcManagerFactory::promptValues(config, {"openid", "offline_access", "webid"}), QStringList{"consent"});
     EXPECT_EQ(SolidOidcManagerFactory::promptValues(config, {"openid", "webid"}), QStringList{});
     config.prompt = {"login", "consent"};
     EXPECT_EQ(SolidOidcManagerFactory::promptValues(config, {"offline_access"}), QStringList({"consent", "login"}));

@@ -74,20 +74,24 @@ TEST(DpopProof, HeaderAndClaimsInOrderSignedByTheKey)
 {
     auto km = keys();
     const QString token = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln";
-    const Decoded d = decode(DpopTokenGenerator::generateForRequest(token, QUrl("https://pod.example:8443/a?q#f"), "put", *km));
+    const Decoded d
+        = decode(DpopTokenGenerator::generateForRequest(token, QUrl("https://pod.example:8443/a?q#f"), "put", *km));
 
     EXPECT_TRUE(d.headerText.startsWith(R"({"alg":"RS256","typ":"dpop+jwt","jwk":{)")) << d.headerText.constData();
     EXPECT_EQ(d.header["jwk"].toObject(), km->publicJwk());
     EXPECT_EQ(km->publicJwk()["alg"].toString(), "RS256");
-    EXPECT_TRUE(d.claimsText.startsWith(R"({"htu":"https://pod.example:8443/a","htm":"PUT","jti":")")) << d.claimsText.constData();
+    EXPECT_TRUE(d.claimsText.startsWith(R"({"htu":"https://pod.example:8443/a","htm":"PUT","jti":")"))
+        << d.claimsText.constData();
     EXPECT_LT(d.claimsText.indexOf("\"iat\""), d.claimsText.indexOf("\"ath\""));
-    const QByteArray ath = tessary::crypto::sha256(token.toLatin1()).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray ath = tessary::crypto::sha256(token.toLatin1())
+                               .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     EXPECT_EQ(d.claims["ath"].toString().toLatin1(), ath);
     EXPECT_FALSE(d.claims["ath"].toString().contains('='));
     EXPECT_NEAR(d.claims["iat"].toDouble(), double(QDateTime::currentSecsSinceEpoch()), 2.0);
     EXPECT_TRUE(tessary::crypto::rsaVerifySha256(km->rsaPublicPem(), d.signingInput, d.signature));
 
-    const Decoded endpoint = decode(DpopTokenGenerator::generateForTokenEndpoint(*km, QUrl("http://localhost:3000/.oidc/token")));
+    const Decoded endpoint
+        = decode(DpopTokenGenerator::generateForTokenEndpoint(*km, QUrl("http://localhost:3000/.oidc/token")));
     EXPECT_FALSE(endpoint.claims.contains("ath"));
     EXPECT_EQ(endpoint.claims["htm"].toString(), "POST");
     EXPECT_NE(endpoint.claims["jti"].toString(), d.claims["jti"].toString());
@@ -169,7 +173,8 @@ TEST(ServerClockSync, AServerThatNeverAnswersIsGivenUpOnAndNothingBreaks)
     const QUrl url(QStringLiteral("http://localhost:%1/").arg(silent.serverPort()));
     run(ServerClock::syncWith(url));
     EXPECT_EQ(ServerClock::offset().count(), 0);
-    EXPECT_TRUE(log.contains(QStringLiteral("ServerClock: could not reach %1 - no answer within 10 s").arg(url.toString())))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("ServerClock: could not reach %1 - no answer within 10 s").arg(url.toString())))
         << log.lines().join("\n").toStdString();
     // The event loop goes on after the given-up request (the reply is cleaned up safely).
     run(ServerClock::syncWith(url));

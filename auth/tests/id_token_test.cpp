@@ -34,7 +34,7 @@ QByteArray b64(const QByteArray& bytes)
 
 class EcKey {
 public:
-    EcKey() : _key(EVP_EC_gen("P-256")) {}
+    EcKey() : _key(EVP_EC_gen("P-256")) { }
     ~EcKey() { EVP_PKEY_free(_key); }
     EcKey(const EcKey&) = delete;
     EcKey& operator=(const EcKey&) = delete;
@@ -46,7 +46,7 @@ public:
         EVP_PKEY_get_octet_string_param(_key, OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point, &length);
         const QByteArray raw(reinterpret_cast<const char*>(point), int(length));
         return {{"kty", "EC"}, {"crv", "P-256"}, {"kid", kid}, {"alg", "ES256"},
-                {"x", QString::fromLatin1(b64(raw.mid(1, 32)))}, {"y", QString::fromLatin1(b64(raw.mid(33, 32)))}};
+            {"x", QString::fromLatin1(b64(raw.mid(1, 32)))}, {"y", QString::fromLatin1(b64(raw.mid(33, 32)))}};
     }
 
     QByteArray signRaw(const QByteArray& data) const
@@ -55,7 +55,8 @@ public:
         EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, _key);
         unsigned char der[80];
         size_t derLength = sizeof der;
-        EVP_DigestSign(md, der, &derLength, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+        EVP_DigestSign(
+            md, der, &derLength, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
         EVP_MD_CTX_free(md);
         const unsigned char* p = der;
         ECDSA_SIG* sig = d2i_ECDSA_SIG(nullptr, &p, long(derLength));
@@ -147,18 +148,19 @@ TEST(IdToken, RefreshKeepsTheUserOnlyWhenTheIdTokenChecksOut)
         QJsonObject body;
         if (r.target == "/.well-known/openid-configuration")
             body = {{"issuer", issuer.url("/")}, {"authorization_endpoint", issuer.url("/auth")},
-                    {"token_endpoint", issuer.url("/token")}, {"jwks_uri", issuer.url("/jwks")}};
+                {"token_endpoint", issuer.url("/token")}, {"jwks_uri", issuer.url("/jwks")}};
         else if (r.target == "/jwks")
             body = {{"keys", QJsonArray{issuerKey.jwk("k1"), issuerRsa.jwk("r1")}}};
         else if (r.target == "/token")
-            body = {{"access_token", "new-access"}, {"token_type", "DPoP"}, {"expires_in", 3600}, {"id_token", idToken}};
-        return LocalHttpServer::Response{200, {{"Content-Type", "application/json"}},
-                                         QJsonDocument(body).toJson(QJsonDocument::Compact)};
+            body
+                = {{"access_token", "new-access"}, {"token_type", "DPoP"}, {"expires_in", 3600}, {"id_token", idToken}};
+        return LocalHttpServer::Response{
+            200, {{"Content-Type", "application/json"}}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
     });
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject good{{"iss", issuer.url("/")}, {"aud", "https://app.example/id"}, {"sub", "https://me.example/#me"},
-                           {"exp", double(now + 300)}, {"iat", double(now)}};
+    const QJsonObject good{{"iss", issuer.url("/")}, {"aud", "https://app.example/id"},
+        {"sub", "https://me.example/#me"}, {"exp", double(now + 300)}, {"iat", double(now)}};
     const QJsonObject es256{{"alg", "ES256"}, {"kid", "k1"}};
     const auto with = [&](const char* name, const QJsonValue& value) {
         QJsonObject claims = good;
@@ -203,8 +205,8 @@ TEST(IdToken, RefreshKeepsTheUserOnlyWhenTheIdTokenChecksOut)
     for (const auto& c : cases) {
         idToken = c.token;
         auto store = platform::makeMemorySecureStore();
-        const QJsonObject stored{{"access_token", "old-access"}, {"refresh_token", "refresh"},
-                                 {"expires_at", double(now - 10)}};
+        const QJsonObject stored{
+            {"access_token", "old-access"}, {"refresh_token", "refresh"}, {"expires_at", double(now - 10)}};
         run(store->write("oidc_tokens", QString::fromUtf8(QJsonDocument(stored).toJson())));
         OidcClientSettings settings;
         settings.clientId = "https://app.example/id";

@@ -22,11 +22,11 @@ TEST(KeyringFailure, ClassifiedFromQtKeychainsCodeAndText)
     } cases[] = {
         {QKeychain::AccessDenied, "Cannot create an item in a locked collection", KeyringFailure::locked},
         {QKeychain::OtherError, "Object does not exist at path \u201c/org/freedesktop/secrets/collection/login\u201d",
-         KeyringFailure::locked},
+            KeyringFailure::locked},
         {QKeychain::OtherError, "Prompt dismissed", KeyringFailure::locked},
         {QKeychain::OtherError, "Could not connect: No such file or directory", KeyringFailure::noSecretService},
         {QKeychain::OtherError, "The name org.freedesktop.secrets was not provided by any .service files",
-         KeyringFailure::noSecretService},
+            KeyringFailure::noSecretService},
         {QKeychain::NoBackendAvailable, "No keychain service available", KeyringFailure::noSecretService},
         {QKeychain::OtherError, "Unknown error", KeyringFailure::other},
     };
@@ -41,9 +41,9 @@ TEST(KeyringFailure, ALockedKeyringSaysSo)
 {
     auto store = makeKeychainSecureStore();
     run(store->write("before", "value"));
-    const int locked = QProcess::execute("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.secrets",
-                                                        "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
-                                                        "array:objpath:/org/freedesktop/secrets/collection/login"});
+    const int locked = QProcess::execute("dbus-send",
+        {"--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
+            "org.freedesktop.Secret.Service.Lock", "array:objpath:/org/freedesktop/secrets/collection/login"});
     ASSERT_EQ(locked, 0);
     try {
         run(store->write("after", "value"));

@@ -17,9 +17,9 @@ TEST(KeyringPrompt, AnUnansweredUnlockPromptEndsAsLocked)
     ASSERT_FALSE(qEnvironmentVariable("DISPLAY").isEmpty()) << "the unlock prompt needs a display";
     auto store = makeKeychainSecureStore(std::chrono::milliseconds(1500));
     run(store->write("before", "kept"));
-    const int locked = QProcess::execute("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.secrets",
-                                                        "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
-                                                        "array:objpath:/org/freedesktop/secrets/collection/login"});
+    const int locked = QProcess::execute("dbus-send",
+        {"--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
+            "org.freedesktop.Secret.Service.Lock", "array:objpath:/org/freedesktop/secrets/collection/login"});
     ASSERT_EQ(locked, 0);
 
     // The first read waits behind the prompt until the limit; the ones after it (also in another

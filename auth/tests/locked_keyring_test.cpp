@@ -16,7 +16,8 @@ TEST(LockedKeyring, ProbeLogsAndLoginCheckRaises)
 {
     LogCapture log;
     run(chooseSecureStorageOptions()); // never throws
-    EXPECT_TRUE(log.contains("norvik: Secret Service unusable: secure store write of \"_norvik_keychain_probe\" failed"));
+    EXPECT_TRUE(
+        log.contains("norvik: Secret Service unusable: secure store write of \"_norvik_keychain_probe\" failed"));
     EXPECT_TRUE(log.contains("norvik: no usable keychain, secrets will not persist."));
     EXPECT_FALSE(log.contains("keychain using the"));
 

@@ -93,8 +93,8 @@ protected:
     std::shared_ptr<platform::SecureStore> store;
 };
 
-HttpResponse podRequest(const QByteArray& method, const QUrl& url, const QString& token, const QString& proof,
-                        const QByteArray& body = {})
+HttpResponse podRequest(
+    const QByteArray& method, const QUrl& url, const QString& token, const QString& proof, const QByteArray& body = {})
 {
     static QNetworkAccessManager network;
     QNetworkRequest request(url);
@@ -108,7 +108,8 @@ HttpResponse podRequest(const QByteArray& method, const QUrl& url, const QString
 QString claimOf(const QString& jwt, const char* name)
 {
     const QJsonObject claims = QJsonDocument::fromJson(
-        QByteArray::fromBase64(jwt.section('.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding)).object();
+        QByteArray::fromBase64(jwt.section('.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding))
+                                   .object();
     return claims.value(name).isObject() ? QString::fromUtf8(QJsonDocument(claims.value(name).toObject()).toJson())
                                          : claims.value(name).toString();
 }
@@ -122,7 +123,8 @@ TEST_F(LoginTest, FullLoginGivesDpopBoundTokensThatThePodChecks)
     auto [manager, data] = login(alice);
     EXPECT_EQ(data.webId, alice.webId);
     EXPECT_EQ(data.issuer, podServer().baseUrl);
-    EXPECT_EQ(data.toString(), "SolidAuthData(webId: " + alice.webId + ", issuer: " + podServer().baseUrl + ", expired: false)");
+    EXPECT_EQ(data.toString(),
+        "SolidAuthData(webId: " + alice.webId + ", issuer: " + podServer().baseUrl + ", expired: false)");
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(data.expiresAt)), 3600.0, 30.0);
     EXPECT_EQ(manager->oidcManager().currentUser()->tokenType, "DPoP");
     EXPECT_FALSE(claimOf(data.accessToken, "cnf").isEmpty());
@@ -146,9 +148,13 @@ TEST_F(LoginTest, FullLoginGivesDpopBoundTokensThatThePodChecks)
         const char* what;
         QString proof;
     } wrong[] = {
-        {"proof for another URL", DpopTokenGenerator::generateForRequest(data.accessToken, QUrl(alice.podUrl + "auth-test/other.txt"), "GET", *keys)},
-        {"proof for another method", DpopTokenGenerator::generateForRequest(data.accessToken, resource, "DELETE", *keys)},
-        {"proof signed by another key", DpopTokenGenerator::generateForRequest(data.accessToken, resource, "GET", otherKey)},
+        {"proof for another URL",
+            DpopTokenGenerator::generateForRequest(
+                data.accessToken, QUrl(alice.podUrl + "auth-test/other.txt"), "GET", *keys)},
+        {"proof for another method",
+            DpopTokenGenerator::generateForRequest(data.accessToken, resource, "DELETE", *keys)},
+        {"proof signed by another key",
+            DpopTokenGenerator::generateForRequest(data.accessToken, resource, "GET", otherKey)},
         {"replayed proof", get.dPopToken},
     };
     for (const auto& w : wrong)
@@ -174,7 +180,7 @@ TEST_F(LoginTest, RestartRestoresOnceForConcurrentCallers)
     int restores = 0;
     QObject counter;
     QObject::connect(&AuthDataManager::authStateNotifier(), &AuthStateNotifier::changed, &counter,
-                     [&](bool on) { restores += on ? 1 : 0; });
+        [&](bool on) { restores += on ? 1 : 0; });
     auto first = AuthDataManager::loadAuthData();
     auto second = AuthDataManager::loadAuthData();
     const auto a = run(std::move(first));
@@ -247,7 +253,8 @@ TEST_F(LoginTest, LogoutEndsTheProviderSessionAndForgetsLocally)
     const QUrl endSession = agent->openedUrls().last();
     EXPECT_EQ(endSession.toString(QUrl::RemoveQuery), logoutUrl);
     EXPECT_EQ(QUrlQuery(endSession).queryItemValue("client_id", QUrl::FullyDecoded), podServer().clientId);
-    EXPECT_EQ(QUrlQuery(endSession).queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded), podServer().redirectUri);
+    EXPECT_EQ(
+        QUrlQuery(endSession).queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded), podServer().redirectUri);
     EXPECT_EQ(DpopKeyManager::instance(), nullptr);
     expectNothingStored();
     EXPECT_FALSE(run(isUserLoggedIn()));
@@ -258,8 +265,10 @@ TEST_F(LoginTest, LogoutEndsTheProviderSessionAndForgetsLocally)
     QUrlQuery form;
     form.addQueryItem("token", refreshToken);
     form.addQueryItem("client_id", podServer().clientId);
-    const HttpResponse answer = run(sendRequest(authNetwork(), "POST", introspect, form.toString(QUrl::FullyEncoded).toLatin1()));
-    EXPECT_EQ(QJsonDocument::fromJson(answer.body).object().value("active").toBool(true), false) << answer.body.constData();
+    const HttpResponse answer
+        = run(sendRequest(authNetwork(), "POST", introspect, form.toString(QUrl::FullyEncoded).toLatin1()));
+    EXPECT_EQ(QJsonDocument::fromJson(answer.body).object().value("active").toBool(true), false)
+        << answer.body.constData();
     // Let the agent confirm the end-session page before the next test replaces it.
     QCoro::waitFor([](std::shared_ptr<LoginAgent> a) -> QCoro::Task<void> {
         for (int i = 0; i < 500 && a->finishedFlows() < 2; ++i)
@@ -304,19 +313,20 @@ TEST_F(LoginTest, FailedLoginsSayWhyAndStoreNothing)
         QString message;
     } cases[] = {
         {"missing profile", profiles.url("/bob/profile/card#me"), {}, std::chrono::seconds(300),
-         "Failed to fetch WebID profile: HTTP 404"},
+            "Failed to fetch WebID profile: HTTP 404"},
         {"code refused", bob.webId, {{}, {}, replaceParam("code", "not-a-code"), true}, std::chrono::seconds(300),
-         "The code exchange at " + podServer().baseUrl + ".oidc/token failed: invalid_grant"},
+            "The code exchange at " + podServer().baseUrl + ".oidc/token failed: invalid_grant"},
         // A redirect of another login is turned away; this one waits on for its own until it gives up.
         {"wrong state", bob.webId, {{}, {}, replaceParam("state", "forged"), true}, std::chrono::milliseconds(3000),
-         "Login cancelled or failed."},
-        {"wrong issuer", bob.webId, {{}, {}, replaceParam("iss", "http://localhost:1/"), true}, std::chrono::seconds(300),
-         "comes from the issuer \"http://localhost:1/\""},
-        {"user never returns", bob.webId, {{}, {}, {}, false}, std::chrono::milliseconds(1500), "Login cancelled or failed."},
+            "Login cancelled or failed."},
+        {"wrong issuer", bob.webId, {{}, {}, replaceParam("iss", "http://localhost:1/"), true},
+            std::chrono::seconds(300), "comes from the issuer \"http://localhost:1/\""},
+        {"user never returns", bob.webId, {{}, {}, {}, false}, std::chrono::milliseconds(1500),
+            "Login cancelled or failed."},
         {"consent denied", bob.webId, {{}, {}, withoutCode({{"error", "access_denied"}}), true},
-         std::chrono::seconds(300), "The login was cancelled in the browser."},
+            std::chrono::seconds(300), "The login was cancelled in the browser."},
         {"no code", bob.webId, {{}, {}, withoutCode({{"session", "x"}}), true}, std::chrono::seconds(300),
-         "The login response carries no authorization code; it came back with \"session=x\"."},
+            "The login response carries no authorization code; it came back with \"session=x\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -387,7 +397,8 @@ TEST_F(LoginTest, LoopbackPortInUseFailsBeforeTheBrowserOpens)
         run(manager.authenticate(podServer().account("bob").webId));
         ADD_FAILURE() << "login succeeded";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot receive the login redirect on 127.0.0.1:4400")) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot receive the login redirect on 127.0.0.1:4400"))
+            << e.what();
     }
     EXPECT_TRUE(agent->openedUrls().isEmpty());
     expectNothingStored();

@@ -74,7 +74,7 @@ TEST(LoopbackListener, TheRealRedirectIsAnsweredOnlyOnceTheOutcomeIsKnown)
         LoopbackListener listener(anyPort(), QStringLiteral("s+1"));
         // "+" in a form value is a space; "%2B" is a plus.
         auto browser = get(listener.port(),
-                           "/redirect.html?state=s%2B1&error=access_denied&error_description=User+cancelled+the+interaction.");
+            "/redirect.html?state=s%2B1&error=access_denied&error_description=User+cancelled+the+interaction.");
         const std::optional<QUrlQuery> query = co_await listener.waitForRedirect(std::chrono::seconds(10));
         EXPECT_TRUE(query);
         if (!query)

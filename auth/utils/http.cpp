@@ -108,8 +108,8 @@ QCoro::Task<HttpResponse> sendOnce(
     QNetworkReply* sent = verb == "HEAD" ? network.head(request) : network.sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
     QList<QSslError> sslErrors;
-    QObject::connect(sent, &QNetworkReply::sslErrors, sent,
-        [&sslErrors](const QList<QSslError>& errors) { sslErrors += errors; });
+    QObject::connect(
+        sent, &QNetworkReply::sslErrors, sent, [&sslErrors](const QList<QSslError>& errors) { sslErrors += errors; });
     const auto received = std::make_shared<QByteArray>();
     const auto cut = std::make_shared<QString>();
     // Aborted from the event loop: abort() resumes this coroutine inside Qt's reply code.

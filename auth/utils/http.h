@@ -13,8 +13,8 @@ class QNetworkAccessManager;
 namespace tessary::auth {
 
 struct HttpResponse {
-    int status = 0;             // 0 when no HTTP answer arrived
-    QString networkError;       // empty when the transfer itself worked (whatever the status)
+    int status = 0; // 0 when no HTTP answer arrived
+    QString networkError; // empty when the transfer itself worked (whatever the status)
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
 
@@ -44,7 +44,7 @@ QNetworkAccessManager& authNetwork();
 
 // One request, awaited on the event loop; never throws for HTTP or network failures. Without a
 // transfer time-out of its own it gets transferTimeout().
-QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
-                                      QByteArray body = {});
+QCoro::Task<HttpResponse> sendRequest(
+    QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request, QByteArray body = {});
 
 } // namespace tessary::auth

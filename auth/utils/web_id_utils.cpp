@@ -46,8 +46,8 @@ QString issuerFromProfile(const QByteArray& body)
     const QString fromJson = fromJsonLd(body);
     if (!fromJson.isEmpty())
         return fromJson;
-    static const QRegularExpression turtle(QStringLiteral(R"(solid:oidcIssuer\s+<([^>]+)>)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression turtle(
+        QStringLiteral(R"(solid:oidcIssuer\s+<([^>]+)>)"), QRegularExpression::CaseInsensitiveOption);
     return turtle.match(QString::fromUtf8(body)).captured(1);
 }
 
@@ -60,11 +60,11 @@ QCoro::Task<QString> getIssuer(QString webIdOrServer)
     QNetworkAccessManager network; // its connection closes when this returns
     const HttpResponse response = co_await sendRequest(network, "GET", request);
     if (response.status == 0)
-        throw SolidAuthDiscoveryException(webIdOrServer,
-                                          QStringLiteral("Failed to fetch WebID profile: %1").arg(response.networkError));
+        throw SolidAuthDiscoveryException(
+            webIdOrServer, QStringLiteral("Failed to fetch WebID profile: %1").arg(response.networkError));
     if (response.status != 200)
-        throw SolidAuthDiscoveryException(webIdOrServer,
-                                          QStringLiteral("Failed to fetch WebID profile: HTTP %1").arg(response.status));
+        throw SolidAuthDiscoveryException(
+            webIdOrServer, QStringLiteral("Failed to fetch WebID profile: HTTP %1").arg(response.status));
     const QString issuer = issuerFromProfile(response.body);
     if (!issuer.isEmpty())
         co_return issuer;

@@ -46,7 +46,7 @@ void report(const char* what, double value, double target, const char* unit)
 {
     if (target > 0)
         std::printf("  %-58s %9.1f %s   target < %4.0f %s   %s\n", what, value, unit, target, unit,
-                    value < target ? "ok" : "OVER");
+            value < target ? "ok" : "OVER");
     else
         std::printf("  %-58s %9.1f %s\n", what, value, unit);
 }
@@ -97,16 +97,13 @@ struct Marks {
 
 void print(const Marks& m)
 {
-    std::printf("%s\n", QJsonDocument(QJsonObject{{"coldFirstFrameMs", m.coldFirstFrameMs},
-                                                   {"coldStallMs", m.coldStallMs},
-                                                   {"firstFrameMs", m.firstFrameMs},
-                                                   {"drawnMs", m.drawnMs},
-                                                   {"stallMs", m.stallMs},
-                                                   {"changeStallMs", m.changeStallMs},
-                                                   {"baseKb", qint64(m.baseKb)},
-                                                   {"peakKb", qint64(m.peakKb)}})
-                            .toJson(QJsonDocument::Compact)
-                            .constData());
+    std::printf("%s\n",
+        QJsonDocument(
+            QJsonObject{{"coldFirstFrameMs", m.coldFirstFrameMs}, {"coldStallMs", m.coldStallMs},
+                {"firstFrameMs", m.firstFrameMs}, {"drawnMs", m.drawnMs}, {"stallMs", m.stallMs},
+                {"changeStallMs", m.changeStallMs}, {"baseKb", qint64(m.baseKb)}, {"peakKb", qint64(m.peakKb)}})
+            .toJson(QJsonDocument::Compact)
+            .constData());
 }
 
 // Waits for frames until `done` holds after one, then hands the elapsed time over.
@@ -169,8 +166,8 @@ int drawShapes(int argc, char** argv)
     ChartsScreenModel* model = nullptr;
     const auto shapesReady = [window] {
         for (QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>())
-            if (QByteArray(item->metaObject()->className()).startsWith("QQuickShape") && item->isVisible() &&
-                item->property("status").toInt() != 1)
+            if (QByteArray(item->metaObject()->className()).startsWith("QQuickShape") && item->isVisible()
+                && item->property("status").toInt() != 1)
                 return false;
         return true;
     };
@@ -183,47 +180,54 @@ int drawShapes(int argc, char** argv)
         model->setPeriod(ChartsScreenModel::all);
         window->setProperty("model", QVariant::fromValue<QObject*>(model));
         auto first = std::make_shared<double>(-1);
-        afterFrames(window, [&, first] {
-            if (model->computing() || !model->hasData())
-                return false;
-            if (*first < 0)
-                *first = double(clock.nsecsElapsed()) / 1e6;
-            return shapesReady();
-        }, [&, first, done] { done(*first, double(clock.nsecsElapsed()) / 1e6, watch.longestMs()); });
+        afterFrames(
+            window,
+            [&, first] {
+                if (model->computing() || !model->hasData())
+                    return false;
+                if (*first < 0)
+                    *first = double(clock.nsecsElapsed()) / 1e6;
+                return shapesReady();
+            },
+            [&, first, done] { done(*first, double(clock.nsecsElapsed()) / 1e6, watch.longestMs()); });
     };
-    afterFrames(window, [] { return true; }, [&] {
-        marks.baseKb = peakRssKb();
-        // The first time in the process loads the Shapes module and the kit's controls the page uses.
-        makePage([&](double firstMs, double drawnMs, double stallMs) {
-            marks.coldFirstFrameMs = firstMs;
-            marks.coldStallMs = stallMs;
-            (void)drawnMs;
-            window->setProperty("model", QVariant::fromValue<QObject*>(nullptr));
-            model->deleteLater();
-            afterFrames(window, [] { return true; }, [&] {
-                // Made again, as when the user comes back to it.
-                makePage([&](double firstMs2, double drawnMs2, double stallMs2) {
-                    marks.firstFrameMs = firstMs2;
-                    marks.drawnMs = drawnMs2;
-                    marks.stallMs = stallMs2;
-                    // A change of layout, then of period: the same drawing again.
-                    watch.start();
-                    model->setStacked(false);
-                    afterFrames(window, shapesReady, [&] {
-                        model->setPeriod(ChartsScreenModel::fiveYears);
-                        model->setPeriod(ChartsScreenModel::all);
-                        model->setStacked(true);
-                        afterFrames(window, shapesReady, [&] {
-                            marks.changeStallMs = watch.longestMs();
-                            marks.peakKb = peakRssKb();
-                            print(marks);
-                            QCoreApplication::quit();
+    afterFrames(
+        window, [] { return true; },
+        [&] {
+            marks.baseKb = peakRssKb();
+            // The first time in the process loads the Shapes module and the kit's controls the page uses.
+            makePage([&](double firstMs, double drawnMs, double stallMs) {
+                marks.coldFirstFrameMs = firstMs;
+                marks.coldStallMs = stallMs;
+                (void)drawnMs;
+                window->setProperty("model", QVariant::fromValue<QObject*>(nullptr));
+                model->deleteLater();
+                afterFrames(
+                    window, [] { return true; },
+                    [&] {
+                        // Made again, as when the user comes back to it.
+                        makePage([&](double firstMs2, double drawnMs2, double stallMs2) {
+                            marks.firstFrameMs = firstMs2;
+                            marks.drawnMs = drawnMs2;
+                            marks.stallMs = stallMs2;
+                            // A change of layout, then of period: the same drawing again.
+                            watch.start();
+                            model->setStacked(false);
+                            afterFrames(window, shapesReady, [&] {
+                                model->setPeriod(ChartsScreenModel::fiveYears);
+                                model->setPeriod(ChartsScreenModel::all);
+                                model->setStacked(true);
+                                afterFrames(window, shapesReady, [&] {
+                                    marks.changeStallMs = watch.longestMs();
+                                    marks.peakKb = peakRssKb();
+                                    print(marks);
+                                    QCoreApplication::quit();
+                                });
+                            });
                         });
                     });
-                });
             });
         });
-    });
     return app.exec();
 }
 
@@ -266,59 +270,65 @@ int drawQtCharts(int argc, char** argv)
     const auto addLine = [&](const QList<QPointF>& points) {
         QAbstractSeries* series = nullptr;
         QMetaObject::invokeMethod(chart, "createSeries", Q_RETURN_ARG(QAbstractSeries*, series),
-                                  Q_ARG(int, int(QAbstractSeries::SeriesTypeLine)), Q_ARG(QString, QString()),
-                                  Q_ARG(QAbstractAxis*, qobject_cast<QAbstractAxis*>(timeAxis)),
-                                  Q_ARG(QAbstractAxis*, qobject_cast<QAbstractAxis*>(valueAxis)));
+            Q_ARG(int, int(QAbstractSeries::SeriesTypeLine)), Q_ARG(QString, QString()),
+            Q_ARG(QAbstractAxis*, qobject_cast<QAbstractAxis*>(timeAxis)),
+            Q_ARG(QAbstractAxis*, qobject_cast<QAbstractAxis*>(valueAxis)));
         if (auto* xy = qobject_cast<QXYSeries*>(series))
             xy->replace(points);
     };
-    afterFrames(window, [] { return true; }, [&] {
-        marks.baseKb = peakRssKb();
-        watch.start();
-        clock.start();
-        QList<AccountSeries> all;
-        for (const Account& a : state.accounts())
-            all.append(AccountSeries::of(a, latestRates()));
-        const PortfolioTotals totals = PortfolioTotals::of(all);
-        double hi = 0;
-        for (const AccountSeries& s : all) {
-            if (s.closed)
-                continue;
-            QList<QPointF> line;
-            line.reserve(s.points.size());
-            for (const SeriesPoint& p : s.points)
-                if (p.valueAud)
-                    line.append(QPointF(double(p.date.usecsSinceEpoch() / 1000), *p.valueAud));
-            addLine(line);
-        }
-        QList<QPointF> steps;
-        steps.reserve(totals.steps.size() * 2);
-        for (const auto& s : totals.steps) {
-            const double x = double(s.date.usecsSinceEpoch() / 1000);
-            if (!steps.isEmpty())
-                steps.append(QPointF(x, steps.last().y()));
-            steps.append(QPointF(x, s.total));
-            hi = std::max(hi, s.total);
-        }
-        addLine(steps);
-        timeAxis->setProperty("min", QDateTime::fromMSecsSinceEpoch(qint64(steps.first().x())));
-        timeAxis->setProperty("max", QDateTime::fromMSecsSinceEpoch(qint64(steps.last().x())));
-        valueAxis->setProperty("min", 0);
-        valueAxis->setProperty("max", hi);
-        afterFrames(window, [] { return true; }, [&] {
-            marks.firstFrameMs = marks.drawnMs = double(clock.nsecsElapsed()) / 1e6;
-            marks.stallMs = watch.longestMs();
-            // A change of the visible range redraws every series.
+    afterFrames(
+        window, [] { return true; },
+        [&] {
+            marks.baseKb = peakRssKb();
             watch.start();
-            valueAxis->setProperty("max", hi * 1.5);
-            afterFrames(window, [] { return true; }, [&] {
-                marks.changeStallMs = watch.longestMs();
-                marks.peakKb = peakRssKb();
-                print(marks);
-                QCoreApplication::quit();
-            });
+            clock.start();
+            QList<AccountSeries> all;
+            for (const Account& a : state.accounts())
+                all.append(AccountSeries::of(a, latestRates()));
+            const PortfolioTotals totals = PortfolioTotals::of(all);
+            double hi = 0;
+            for (const AccountSeries& s : all) {
+                if (s.closed)
+                    continue;
+                QList<QPointF> line;
+                line.reserve(s.points.size());
+                for (const SeriesPoint& p : s.points)
+                    if (p.valueAud)
+                        line.append(QPointF(double(p.date.usecsSinceEpoch() / 1000), *p.valueAud));
+                addLine(line);
+            }
+            QList<QPointF> steps;
+            steps.reserve(totals.steps.size() * 2);
+            for (const auto& s : totals.steps) {
+                const double x = double(s.date.usecsSinceEpoch() / 1000);
+                if (!steps.isEmpty())
+                    steps.append(QPointF(x, steps.last().y()));
+                steps.append(QPointF(x, s.total));
+                hi = std::max(hi, s.total);
+            }
+            addLine(steps);
+            timeAxis->setProperty("min", QDateTime::fromMSecsSinceEpoch(qint64(steps.first().x())));
+            timeAxis->setProperty("max", QDateTime::fromMSecsSinceEpoch(qint64(steps.last().x())));
+            valueAxis->setProperty("min", 0);
+            valueAxis->setProperty("max", hi);
+            afterFrames(
+                window, [] { return true; },
+                [&] {
+                    marks.firstFrameMs = marks.drawnMs = double(clock.nsecsElapsed()) / 1e6;
+                    marks.stallMs = watch.longestMs();
+                    // A change of the visible range redraws every series.
+                    watch.start();
+                    valueAxis->setProperty("max", hi * 1.5);
+                    afterFrames(
+                        window, [] { return true; },
+                        [&] {
+                            marks.changeStallMs = watch.longestMs();
+                            marks.peakKb = peakRssKb();
+                            print(marks);
+                            QCoreApplication::quit();
+                        });
+                });
         });
-    });
     return app.exec();
 }
 #endif
@@ -334,8 +344,8 @@ bool runOnce(const char* program, const char* mode, Marks& out)
     if (o.isEmpty())
         return false;
     out = Marks{o["coldFirstFrameMs"].toDouble(-1), o["coldStallMs"].toDouble(), o["firstFrameMs"].toDouble(),
-                o["drawnMs"].toDouble(), o["stallMs"].toDouble(), o["changeStallMs"].toDouble(),
-                long(o["baseKb"].toInteger()), long(o["peakKb"].toInteger())};
+        o["drawnMs"].toDouble(), o["stallMs"].toDouble(), o["changeStallMs"].toDouble(), long(o["baseKb"].toInteger()),
+        long(o["peakKb"].toInteger())};
     return true;
 }
 

@@ -11,7 +11,7 @@ QList<Account> generatedPortfolio()
     std::mt19937_64 rng(20250701);
     std::uniform_real_distribution<double> money(0.01, 5000);
     const QString notes[] = {QStringLiteral("Zinsgutschrift für März"), QStringLiteral("café ☕ top-up"),
-                             QStringLiteral("年度分红"), QStringLiteral("rent \"share\"\nsecond line"), QString()};
+        QStringLiteral("年度分红"), QStringLiteral("rent \"share\"\nsecond line"), QString()};
     QList<Account> accounts;
     const DateTime start = DateTime::fromLocal(QDate(2015, 1, 1), QTime(9, 0));
     for (int a = 0; a < kGeneratedAccounts; ++a) {
@@ -20,8 +20,11 @@ QList<Account> generatedPortfolio()
         QList<AccountEvent> events;
         const int count = kGeneratedEntries / kGeneratedAccounts;
         events.reserve(count);
-        events.append(AccountEvent({.date = start, .type = AccountEventType::created, .amount = shares ? 100 : 10000,
-                                    .price = shares ? std::optional<double>(12.5) : std::nullopt, .rate = 4.5}));
+        events.append(AccountEvent({.date = start,
+            .type = AccountEventType::created,
+            .amount = shares ? 100 : 10000,
+            .price = shares ? std::optional<double>(12.5) : std::nullopt,
+            .rate = 4.5}));
         const QList<AccountEventType>& kinds = kindsOffered(type);
         for (int i = 1; i < count; ++i) {
             const AccountEventType kind = kinds[qsizetype(rng() % quint64(kinds.size()))];
@@ -52,10 +55,11 @@ QList<Account> generatedPortfolio()
             events.append(AccountEvent(f));
         }
         Account account(AccountFields{.name = QStringLiteral("Account %1 — ümlaut").arg(a),
-                                      .institution = QStringLiteral("Bank %1").arg(a % 7), .type = type,
-                                      .symbol = shares ? std::optional<QString>(QStringLiteral("S%1.AX").arg(a)) : std::nullopt,
-                                      .currency = a % 3 ? QStringLiteral("AUD") : QStringLiteral("USD"),
-                                      .isClosed = a % 17 == 0});
+            .institution = QStringLiteral("Bank %1").arg(a % 7),
+            .type = type,
+            .symbol = shares ? std::optional<QString>(QStringLiteral("S%1.AX").arg(a)) : std::nullopt,
+            .currency = a % 3 ? QStringLiteral("AUD") : QStringLiteral("USD"),
+            .isClosed = a % 17 == 0});
         accounts.append(account.rebuilt(events));
     }
     return accounts;

@@ -42,8 +42,8 @@ std::optional<NodeJsonTimes> NodeJson::round()
     const QJsonObject times = QJsonDocument::fromJson(_node.readLine()).object();
     if (!times.contains(QStringLiteral("parseMs")))
         return std::nullopt;
-    const NodeJsonTimes now{times.value(QStringLiteral("parseMs")).toDouble(),
-                            times.value(QStringLiteral("stringifyMs")).toDouble()};
+    const NodeJsonTimes now{
+        times.value(QStringLiteral("parseMs")).toDouble(), times.value(QStringLiteral("stringifyMs")).toDouble()};
     _best = {std::min(_best.parseMs, now.parseMs), std::min(_best.stringifyMs, now.stringifyMs)};
     return now;
 }

@@ -12,8 +12,7 @@ namespace tessary::bench {
 
 inline constexpr int kRuns = 5;
 
-template <class F>
-double timedMs(F&& f)
+template <class F> double timedMs(F&& f)
 {
     const auto t = std::chrono::steady_clock::now();
     f();
@@ -22,8 +21,7 @@ double timedMs(F&& f)
 
 // The fastest of kRuns runs, in milliseconds: a busy machine only ever adds time. `setup` runs
 // untimed before each run.
-template <class S, class F>
-double bestMs(S&& setup, F&& f)
+template <class S, class F> double bestMs(S&& setup, F&& f)
 {
     double best = 1e300;
     for (int i = 0; i < kRuns; ++i) {
@@ -35,8 +33,7 @@ double bestMs(S&& setup, F&& f)
     return best;
 }
 
-template <class F>
-double bestMs(F&& f)
+template <class F> double bestMs(F&& f)
 {
     return bestMs([] {}, f);
 }
@@ -44,7 +41,7 @@ double bestMs(F&& f)
 // The runs of each of several operations, taken in turns (A, B, A, B, ...) so that a machine busy
 // for a while slows them alike instead of whichever happened to run then.
 struct Turns {
-    double best = 0;   // the fastest run: what the machine's noise, which only adds, leaves
+    double best = 0; // the fastest run: what the machine's noise, which only adds, leaves
     double median = 0; // the middle run: for a peer whose answer time itself varies
 };
 

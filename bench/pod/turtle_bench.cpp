@@ -25,7 +25,8 @@ QString manyTriples(int megabytes)
 {
     QString doc = QStringLiteral("@prefix ex: <http://example.org/ns#> .\n");
     for (int i = 0; doc.size() < megabytes * (1 << 20); ++i)
-        doc += QStringLiteral("<http://pod.example/r/%1> ex:name \"entry %1\" ; ex:amount 12.50 ; a ex:Entry .\n").arg(i);
+        doc += QStringLiteral("<http://pod.example/r/%1> ex:name \"entry %1\" ; ex:amount 12.50 ; a ex:Entry .\n")
+                   .arg(i);
     return doc;
 }
 

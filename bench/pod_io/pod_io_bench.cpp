@@ -72,8 +72,8 @@ void compare(const char* what, double podMs, double bareMs)
 // against the other's usual one. The fastest runs follow.
 void compare(const char* what, bench::Turns pod, bench::Turns bare)
 {
-    std::printf("  %-34s %8.1f ms   bare %8.1f ms   ratio %5.2f   (fastest %6.1f / %6.1f = %5.2f)\n", what,
-                pod.median, bare.median, pod.median / bare.median, pod.best, bare.best, pod.best / bare.best);
+    std::printf("  %-34s %8.1f ms   bare %8.1f ms   ratio %5.2f   (fastest %6.1f / %6.1f = %5.2f)\n", what, pod.median,
+        bare.median, pod.median / bare.median, pod.best, bare.best, pod.best / bare.best);
 }
 
 void target(const char* what, double ratio, double limit)
@@ -201,16 +201,20 @@ int main()
     // large PUT meets the server still busy with it, and it would always be the same one.
     QString readBack;
     QByteArray readBackUtf8;
-    const auto [writeMs, writeUtf8Ms, putMs] = bench::turnsOfEachMs<3>({
-        [&] { runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true})); },
-        [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
-        [&] { barePut(plainUrl, bytes); },
-    }, kRequestRuns);
-    const auto [readMs, readUtf8Ms, getMs] = bench::turnsOfEachMs<3>({
-        [&] { readBack = runSync(readPod(QStringLiteral("bench-15mb.ttl"))); },
-        [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
-        [&] { (void)bareGet(plainUrl); },
-    }, kRequestRuns);
+    const auto [writeMs, writeUtf8Ms, putMs] = bench::turnsOfEachMs<3>(
+        {
+            [&] { runSync(writePod(QStringLiteral("bench-15mb.ttl"), document, WriteOptions{.overwrite = true})); },
+            [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
+            [&] { barePut(plainUrl, bytes); },
+        },
+        kRequestRuns);
+    const auto [readMs, readUtf8Ms, getMs]
+        = bench::turnsOfEachMs<3>({
+                                      [&] { readBack = runSync(readPod(QStringLiteral("bench-15mb.ttl"))); },
+                                      [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
+                                      [&] { (void)bareGet(plainUrl); },
+                                  },
+            kRequestRuns);
     if (readBack != document || readBackUtf8 != bytes)
         throw std::runtime_error("the document read back differs");
     compare("writePod (text) vs PUT", writeMs, putMs);
@@ -222,14 +226,18 @@ int main()
     QByteArray stored;
     (void)runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"), PathType::relativeToData, &stored));
     const QString storedUrl = getFileUrl(getDataDirPath() + QStringLiteral("/bench-15mb.ttl"));
-    const auto [sameWriteMs, samePutMs] = bench::turnsOfEachMs<2>({
-        [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
-        [&] { barePut(storedUrl, stored); },
-    }, kRequestRuns);
-    const auto [sameReadMs, sameGetMs] = bench::turnsOfEachMs<2>({
-        [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
-        [&] { (void)bareGet(storedUrl); },
-    }, kRequestRuns);
+    const auto [sameWriteMs, samePutMs] = bench::turnsOfEachMs<2>(
+        {
+            [&] { runSync(writePodUtf8(QStringLiteral("bench-15mb.ttl"), bytes, WriteOptions{.overwrite = true})); },
+            [&] { barePut(storedUrl, stored); },
+        },
+        kRequestRuns);
+    const auto [sameReadMs, sameGetMs]
+        = bench::turnsOfEachMs<2>({
+                                      [&] { readBackUtf8 = runSync(readPodUtf8(QStringLiteral("bench-15mb.ttl"))); },
+                                      [&] { (void)bareGet(storedUrl); },
+                                  },
+            kRequestRuns);
     std::printf("  the same requests (%.1f MB encrypted), bare:\n", double(stored.size()) / 1e6);
     compare("writePodUtf8 vs its own PUT", sameWriteMs, samePutMs);
     compare("readPodUtf8 vs its own GET", sameReadMs, sameGetMs);
@@ -251,23 +259,26 @@ int main()
     const std::unique_ptr<NodeJson> node = NodeJson::start(json);
     AccountsLoad loaded;
     const QByteArray ttlBytes = QByteArray::fromStdString(ttl);
-    const auto [saveMs, ttlPutMs] = bench::turnsOfEachMs<2>({
-        save,
-        [&] { barePut(plainTtlUrl, ttlBytes); },
-    }, kRequestRuns);
+    const auto [saveMs, ttlPutMs] = bench::turnsOfEachMs<2>(
+        {
+            save,
+            [&] { barePut(plainTtlUrl, ttlBytes); },
+        },
+        kRequestRuns);
     // Each load by a store of its own: one that has the very copy in hand would skip decoding it.
     const auto load = [&] {
         PodService reader;
         loaded = runSync(reader.loadAccounts());
     };
     const auto [loadMs, ttlGetMs, nodeMs] = bench::turnsOfEachMs<3>({
-        load,
-        [&] { (void)bareGet(plainTtlUrl); },
-        [&] {
-            if (node)
-                node->round();
-        },
-    }, kRequestRuns);
+                                                                        load,
+                                                                        [&] { (void)bareGet(plainTtlUrl); },
+                                                                        [&] {
+                                                                            if (node)
+                                                                                node->round();
+                                                                        },
+                                                                    },
+        kRequestRuns);
     (void)nodeMs;
     if (loaded.failure || encodePortfolio(loaded.accounts, PortfolioLayout::compact) != json)
         throw std::runtime_error("the portfolio loaded back differs");
@@ -288,7 +299,8 @@ int main()
     loaded = AccountsLoad();
 
     if (node)
-        std::printf("  node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", node->best().parseMs, node->best().stringifyMs);
+        std::printf(
+            "  node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", node->best().parseMs, node->best().stringifyMs);
 
 #ifdef TESSARY_CLI
     // The command-line program on the same portfolio, in the app's own folder, against curl
@@ -363,7 +375,8 @@ int main()
     target("readPod / GET", readMs.median / getMs.median, 1.5);
     target("readPodUtf8 / GET", readUtf8Ms.median / getMs.median, 1.5);
     if (node) {
-        target("saveAccounts / (PUT + JSON.stringify)", saveMs.median / (ttlPutMs.median + node->best().stringifyMs), 1.0);
+        target(
+            "saveAccounts / (PUT + JSON.stringify)", saveMs.median / (ttlPutMs.median + node->best().stringifyMs), 1.0);
         target("loadAccounts / (GET + JSON.parse)", loadMs.median / (ttlGetMs.median + node->best().parseMs), 1.0);
     }
 #ifdef TESSARY_CLI
@@ -371,7 +384,8 @@ int main()
     target("accounts import of one new account / curl GET + PUT, fresh processes",
         importMs.median / curlGetPutMs.median, 2.0);
 #endif
-    target("loadAccounts peak memory over base / document size", double(peakKb - baseKb) * 1024 / double(ttl.size()), 3.0);
+    target(
+        "loadAccounts peak memory over base / document size", double(peakKb - baseKb) * 1024 / double(ttl.size()), 3.0);
     runSync(KeyManager::clear());
     return 0;
 }

@@ -60,10 +60,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("portfolio: %d accounts, %d entries, %.1f MB compact JSON\n", kGeneratedAccounts, kGeneratedEntries, mb);
-    std::printf("  decode   %8.1f ms  %9.0f entries/s  %7.1f MB/s\n", decodeMs, kGeneratedEntries / decodeMs * 1000, mb / decodeMs * 1000);
+    std::printf(
+        "portfolio: %d accounts, %d entries, %.1f MB compact JSON\n", kGeneratedAccounts, kGeneratedEntries, mb);
+    std::printf("  decode   %8.1f ms  %9.0f entries/s  %7.1f MB/s\n", decodeMs, kGeneratedEntries / decodeMs * 1000,
+        mb / decodeMs * 1000);
     std::printf("  replay   %8.1f ms  %9.0f entries/s\n", replayMs, kGeneratedEntries / replayMs * 1000);
-    std::printf("  encode   %8.1f ms  %9.0f entries/s  %7.1f MB/s\n", encodeMs, kGeneratedEntries / encodeMs * 1000, mb / encodeMs * 1000);
+    std::printf("  encode   %8.1f ms  %9.0f entries/s  %7.1f MB/s\n", encodeMs, kGeneratedEntries / encodeMs * 1000,
+        mb / encodeMs * 1000);
     std::printf("  peak RSS %8.1f MB\n", double(peakRssKb()) / 1024);
 
     if (!node) {
@@ -75,7 +78,9 @@ int main(int argc, char** argv)
     std::printf("node: JSON.parse %.1f ms, JSON.stringify %.1f ms\n", parseMs, stringifyMs);
     const double readRatio = (decodeMs + replayMs) / parseMs;
     const double writeRatio = encodeMs / stringifyMs;
-    std::printf("ratio (decode + replay) / JSON.parse = %.2f  target <= 0.50   %s\n", readRatio, readRatio <= 0.5 ? "ok" : "OVER");
-    std::printf("ratio encode / JSON.stringify       = %.2f  target <= 0.40   %s\n", writeRatio, writeRatio <= 0.4 ? "ok" : "OVER");
+    std::printf("ratio (decode + replay) / JSON.parse = %.2f  target <= 0.50   %s\n", readRatio,
+        readRatio <= 0.5 ? "ok" : "OVER");
+    std::printf("ratio encode / JSON.stringify       = %.2f  target <= 0.40   %s\n", writeRatio,
+        writeRatio <= 0.4 ? "ok" : "OVER");
     return 0;
 }

@@ -86,8 +86,9 @@ TEST_F(AccountsDocument, ImportSaveLoadAndExportRoundTrip)
     ASSERT_EQ(exportRun.exitCode, 0);
     EXPECT_TRUE(exportRun.err.isEmpty()) << "notices only with --verbose: " << exportRun.err.toStdString();
     // The backup is plain text: nobody but its owner may read it.
-    EXPECT_EQ(QFileInfo(out).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions());
+    EXPECT_EQ(
+        QFileInfo(out).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QFile::Permissions());
     const QByteArray exported = readAll(out);
     EXPECT_EQ(exported, QByteArray::fromStdString(encodePortfolio(loaded, PortfolioLayout::backup) + "\n"));
     EXPECT_EQ(decodePortfolio(std::string_view(exported.constData(), size_t(exported.size()))), loaded);
@@ -115,15 +116,20 @@ TEST_F(AccountsDocument, DocumentFormsThatLoad)
         QString text;
         std::optional<int> accounts; // absent: the load fails
     } cases[] = {
-        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl tessary:accounts \"\"\"\n[\n"
-                        "{\"id\":\"x\",\"name\":\"X\",\"type\":\"savings\",\"currency\":\"AUD\",\"events\":[]}\n]\n\"\"\" .\n"),
-         1},
-        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl tessary:accounts \"\"\" \"\"\" .\n"), 0},
+        {QStringLiteral(
+             "@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl tessary:accounts \"\"\"\n[\n"
+             "{\"id\":\"x\",\"name\":\"X\",\"type\":\"savings\",\"currency\":\"AUD\",\"events\":[]}\n]\n\"\"\" .\n"),
+            1},
+        {QStringLiteral(
+             "@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl tessary:accounts \"\"\" \"\"\" .\n"),
+            0},
         // Without its literal the document is damaged, never an empty portfolio.
-        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n"),
-         std::nullopt},
-        {QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:a tessary:accounts \"\"\"{\"no\":1}\"\"\" .\n"),
-         std::nullopt},
+        {QStringLiteral(
+             "@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n"),
+            std::nullopt},
+        {QStringLiteral(
+             "@prefix tessary: <https://tessary.app/ont/> .\ntessary:a tessary:accounts \"\"\"{\"no\":1}\"\"\" .\n"),
+            std::nullopt},
     };
     PodService store;
     for (const auto& c : cases) {
@@ -139,7 +145,8 @@ TEST_F(AccountsDocument, DocumentFormsThatLoad)
     }
 
     EXPECT_FALSE(runSync(store.saveAccounts({})));
-    EXPECT_TRUE(runSync(pod::readPod(QStringLiteral("accounts.ttl"))).contains(QStringLiteral("tessary:accounts \"\"\"[]\"\"\"")));
+    EXPECT_TRUE(runSync(pod::readPod(QStringLiteral("accounts.ttl")))
+                    .contains(QStringLiteral("tessary:accounts \"\"\"[]\"\"\"")));
     const AccountsLoad empty = runSync(store.loadAccounts());
     EXPECT_FALSE(empty.failure);
     EXPECT_TRUE(empty.accounts.isEmpty());
@@ -149,7 +156,8 @@ TEST_F(AccountsDocument, ADamagedDocumentIsNeitherExportedNorImportedOver)
 {
     pod::WriteOptions options;
     options.overwrite = true;
-    const QString damaged = QStringLiteral("@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n");
+    const QString damaged = QStringLiteral(
+        "@prefix tessary: <https://tessary.app/ont/> .\ntessary:accounts_ttl a tessary:AccountList .\n");
     runSync(pod::writePod(QStringLiteral("accounts.ttl"), damaged, options));
     const QByteArray stored = storedDocument();
 
@@ -207,15 +215,17 @@ TEST_F(AccountsDocument, RecoverPutsTheLastGoodCopyBackAfterAYes)
 
     const CliResult fine = runCli({"accounts", "recover"});
     EXPECT_EQ(fine.exitCode, 0) << fine.err.toStdString();
-    EXPECT_EQ(fine.out, QByteArray("The accounts document in your Pod reads well (3 accounts); nothing to put back.\n"));
+    EXPECT_EQ(
+        fine.out, QByteArray("The accounts document in your Pod reads well (3 accounts); nothing to put back.\n"));
 
     // Kept exactly as stored, owner-only, the newest of the kept copies.
     const QList<LastGoodCopy::Copy> kept = LastGoodCopy().copies(documentUrl());
     ASSERT_FALSE(kept.isEmpty());
     EXPECT_EQ(kept.first().stored, good);
     EXPECT_FALSE(kept.first().stored.contains("CBA.AX"));
-    EXPECT_EQ(QFileInfo(kept.first().path).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions());
+    EXPECT_EQ(QFileInfo(kept.first().path).permissions()
+            & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QFile::Permissions());
 
     pod::WriteOptions options;
     options.overwrite = true;
@@ -225,7 +235,8 @@ TEST_F(AccountsDocument, RecoverPutsTheLastGoodCopyBackAfterAYes)
     const CliResult declined = runCli({"accounts", "recover"}, "n\n");
     EXPECT_EQ(declined.exitCode, 1);
     const QString when = keptAtText(kept.first().keptAt);
-    EXPECT_TRUE(declined.out.startsWith("The accounts document in your Pod cannot be read: ")) << declined.out.toStdString();
+    EXPECT_TRUE(declined.out.startsWith("The accounts document in your Pod cannot be read: "))
+        << declined.out.toStdString();
     EXPECT_TRUE(declined.out.endsWith(QStringLiteral("\nLast good copy: kept %1, 3 accounts.\n"
                                                      "Put it back into your Pod? [y/N] Nothing was changed.\n")
                                           .arg(when)
@@ -235,7 +246,8 @@ TEST_F(AccountsDocument, RecoverPutsTheLastGoodCopyBackAfterAYes)
 
     const CliResult restored = runCli({"accounts", "recover", "--yes"});
     EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
-    EXPECT_TRUE(restored.out.endsWith(QStringLiteral("Put back the copy kept %1: your Pod holds 3 accounts again.\n").arg(when).toUtf8()))
+    EXPECT_TRUE(restored.out.endsWith(
+        QStringLiteral("Put back the copy kept %1: your Pod holds 3 accounts again.\n").arg(when).toUtf8()))
         << restored.out.toStdString();
     EXPECT_EQ(storedDocument(), good);
     const AccountsLoad load = runSync(PodService().loadAccounts());

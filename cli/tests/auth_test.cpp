@@ -114,10 +114,12 @@ TEST(CliAuth, FailedLoginSaysWhyAndStoresNothing)
     app();
     QTemporaryDir config;
     const QProcessEnvironment env = cliEnvironment(config);
-    const CliResult result = runCli({"login", "--server", podServer().baseUrl + "nobody/profile/card#me", "--no-browser"}, {}, env);
+    const CliResult result
+        = runCli({"login", "--server", podServer().baseUrl + "nobody/profile/card#me", "--no-browser"}, {}, env);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
-    EXPECT_TRUE(result.err.trimmed().split('\n').last().startsWith("error: the login server of ")) << result.err.constData();
+    EXPECT_TRUE(result.err.trimmed().split('\n').last().startsWith("error: the login server of "))
+        << result.err.constData();
     EXPECT_TRUE(result.err.contains("Failed to fetch WebID profile: HTTP 401"));
     EXPECT_EQ(status(env), loggedOut());
 
@@ -144,15 +146,14 @@ TEST(CliAuth, AServerThatNeverAnswersEndsStatusWithAClearErrorAndKeepsTheLogin)
     ASSERT_TRUE(hanging.listen(QHostAddress::LocalHost, 0));
     const QString hangingServer = QStringLiteral("http://localhost:%1/").arg(hanging.serverPort());
     const std::shared_ptr<tessary::platform::SecureStore> store = tessary::auth::createSolidTokenStore();
-    const std::optional<QString> issuer =
-        QCoro::waitFor(store->read(tessary::auth::SolidAuthSessionStore::issuerKey));
+    const std::optional<QString> issuer = QCoro::waitFor(store->read(tessary::auth::SolidAuthSessionStore::issuerKey));
     ASSERT_TRUE(issuer);
     QCoro::waitFor(store->write(tessary::auth::SolidAuthSessionStore::issuerKey, hangingServer));
     const CliResult hung = runCli({"status"}, {}, env, 120000);
     QCoro::waitFor(store->write(tessary::auth::SolidAuthSessionStore::issuerKey, *issuer));
     EXPECT_EQ(hung.exitCode, 1) << "no crash: " << hung.err.constData();
     EXPECT_EQ(hung.err.trimmed().split('\n').last(),
-              ("error: Cannot reach the pod server at " + hangingServer + ": no answer within 30 s").toUtf8())
+        ("error: Cannot reach the pod server at " + hangingServer + ": no answer within 30 s").toUtf8())
         << hung.err.constData();
 
     // The outage took nothing away: with the server back, the same login is there.

@@ -9,8 +9,8 @@
 
 namespace tessary::cli::testing {
 
-CliResult runCli(const QStringList& args, const QByteArray& stdinText, const QProcessEnvironment& extraEnv,
-                 int timeoutMs)
+CliResult runCli(
+    const QStringList& args, const QByteArray& stdinText, const QProcessEnvironment& extraEnv, int timeoutMs)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,7 +52,8 @@ QList<CliResult> runCliTogether(const QList<QStringList>& runs, int timeoutMs)
         if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished();
-            ADD_FAILURE() << "tessary-cli did not finish in time: " << runs[qsizetype(i)].join(QLatin1Char(' ')).toStdString();
+            ADD_FAILURE() << "tessary-cli did not finish in time: "
+                          << runs[qsizetype(i)].join(QLatin1Char(' ')).toStdString();
         } else if (process.exitStatus() == QProcess::NormalExit) {
             result.exitCode = process.exitCode();
         }

@@ -15,8 +15,8 @@ struct CliResult {
 };
 
 // Runs the built tessary-cli as a separate process, with optional stdin and extra environment.
-CliResult runCli(const QStringList& args, const QByteArray& stdinText = {},
-                 const QProcessEnvironment& extraEnv = {}, int timeoutMs = 60000);
+CliResult runCli(const QStringList& args, const QByteArray& stdinText = {}, const QProcessEnvironment& extraEnv = {},
+    int timeoutMs = 60000);
 
 // Starts one tessary-cli per argument list at once and waits for all of them.
 QList<CliResult> runCliTogether(const QList<QStringList>& runs, int timeoutMs = 120000);

@@ -75,7 +75,8 @@ protected:
         const QList<CliResult> results = runCliTogether(runs);
         for (const CliResult& r : results) {
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-            EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("Imported %1 new accounts (0 skipped as duplicates).\n").arg(count));
+            EXPECT_EQ(QString::fromUtf8(r.out),
+                QStringLiteral("Imported %1 new accounts (0 skipped as duplicates).\n").arg(count));
         }
     }
 
@@ -83,7 +84,8 @@ protected:
     {
         for (const QString& prefix : prefixes)
             for (int i = 0; i < count; ++i)
-                EXPECT_TRUE(ids.contains(QStringLiteral("%1-%2").arg(prefix).arg(i))) << prefix.toStdString() << " " << i;
+                EXPECT_TRUE(ids.contains(QStringLiteral("%1-%2").arg(prefix).arg(i)))
+                    << prefix.toStdString() << " " << i;
     }
 
     QTemporaryDir _dir;

@@ -207,14 +207,15 @@ TEST_F(KeyChange, AnInterruptionAtAnyWriteLeavesOneKeyThatOpensEverything)
 class WriteRefused {
 public:
     WriteRefused(const QString& folder, const QString& name, const QString& webId)
-        : _file(folder + QLatin1Char('/') + name + QStringLiteral(".acl"))
+            : _file(folder + QLatin1Char('/') + name + QStringLiteral(".acl"))
     {
         QFile acl(_file);
         EXPECT_TRUE(acl.open(QIODevice::WriteOnly));
-        acl.write(QStringLiteral("@prefix acl: <http://www.w3.org/ns/auth/acl#>.\n"
-                                 "<#owner> a acl:Authorization; acl:agent <%1>; acl:accessTo <./%2>; acl:mode acl:Read.\n")
-                      .arg(webId, name)
-                      .toUtf8());
+        acl.write(
+            QStringLiteral("@prefix acl: <http://www.w3.org/ns/auth/acl#>.\n"
+                           "<#owner> a acl:Authorization; acl:agent <%1>; acl:accessTo <./%2>; acl:mode acl:Read.\n")
+                .arg(webId, name)
+                .toUtf8());
     }
     ~WriteRefused() { QFile::remove(_file); }
 

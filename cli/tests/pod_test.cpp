@@ -43,8 +43,8 @@ QByteArray PodCli::initOutput;
 
 TEST_F(PodCli, InitCreatesTheAppFoldersAndLaterChecksTheKey)
 {
-    EXPECT_TRUE(initOutput.contains("created " + tessary::testing::podServer().account("grace").podUrl.toUtf8()
-                                    + "tessary/data/\n"))
+    EXPECT_TRUE(initOutput.contains(
+        "created " + tessary::testing::podServer().account("grace").podUrl.toUtf8() + "tessary/data/\n"))
         << initOutput.toStdString();
     EXPECT_TRUE(initOutput.contains("tessary/encryption/enc-keys.ttl\n"));
 
@@ -54,8 +54,7 @@ TEST_F(PodCli, InitCreatesTheAppFoldersAndLaterChecksTheKey)
 
     const CliResult wrongInit = runCli({"pod", "init"}, "not the key\n");
     EXPECT_EQ(wrongInit.exitCode, 1);
-    EXPECT_TRUE(wrongInit.err.endsWith("error: Unable to verify the security key!\n"))
-        << wrongInit.err.toStdString();
+    EXPECT_TRUE(wrongInit.err.endsWith("error: Unable to verify the security key!\n")) << wrongInit.err.toStdString();
 
     const CliResult check = runCli({"key", "check"}, kKey + "\n");
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
@@ -79,10 +78,12 @@ TEST_F(PodCli, WriteReadListAndStatus)
     EXPECT_EQ(runCli({"pod", "write", "plain.ttl", "--plain"}, "<#p> <#q> \"r\".").exitCode, 0);
     const CliResult again = runCli({"pod", "write", "plain.ttl", "--plain"}, "x");
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_TRUE(again.err.endsWith("error: File \"plain.ttl\" already exists and overwrite=false, writePod() aborted\n"))
+    EXPECT_TRUE(
+        again.err.endsWith("error: File \"plain.ttl\" already exists and overwrite=false, writePod() aborted\n"))
         << again.err.toStdString();
     EXPECT_EQ(runCli({"pod", "write", "plain.ttl", "--plain", "--overwrite"}, "<#p> <#q> \"s\".").exitCode, 0);
-    EXPECT_EQ(runCli({"pod", "read", "tessary/data/plain.ttl", "--path-type", "pod"}).out, QByteArray("<#p> <#q> \"s\"."));
+    EXPECT_EQ(
+        runCli({"pod", "read", "tessary/data/plain.ttl", "--path-type", "pod"}).out, QByteArray("<#p> <#q> \"s\"."));
 
     const CliResult json = runCli({"pod", "write", "notes.json"}, "{}");
     EXPECT_EQ(json.exitCode, 1);
@@ -136,9 +137,11 @@ TEST_F(PodCli, PermissionsListedAndTakenBackByRemove)
 
     const CliResult listed = runCli({"pod", "permissions", "shared-note.ttl"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
-    EXPECT_EQ(listed.out, "{\"" + grace.toUtf8() + "\":{\"type\":\"individual\",\"modes\":[\"read\",\"write\",\"control\"]},\""
-                              + heidi.toUtf8() + "\":{\"type\":\"individual\",\"modes\":[\"read\"]},"
-                              "\"http://xmlns.com/foaf/0.1/Agent\":{\"type\":\"public\",\"modes\":[\"read\"]}}\n");
+    EXPECT_EQ(listed.out,
+        "{\"" + grace.toUtf8() + "\":{\"type\":\"individual\",\"modes\":[\"read\",\"write\",\"control\"]},\""
+            + heidi.toUtf8()
+            + "\":{\"type\":\"individual\",\"modes\":[\"read\"]},"
+              "\"http://xmlns.com/foaf/0.1/Agent\":{\"type\":\"public\",\"modes\":[\"read\"]}}\n");
 
     const CliResult removed = runCli({"pod", "rm", "shared-note.ttl"});
     EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();

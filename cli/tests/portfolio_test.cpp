@@ -52,9 +52,9 @@ TEST(PortfolioCheck, UnreadableFileAndWrongUsage)
     const CliResult r = runCli({"portfolio", "check", missing});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, ("error: cannot read " + missing + ": No such file or directory\n").toUtf8());
-    for (const QStringList& args : {QStringList{"portfolio"}, QStringList{"portfolio", "check"},
-                                    QStringList{"portfolio", "check", "a", "b"}, QStringList{"portfolio", "frobnicate"},
-                                    QStringList{"portfolio", "summary", "f", "--now", "tomorrow"}}) {
+    for (const QStringList& args :
+        {QStringList{"portfolio"}, QStringList{"portfolio", "check"}, QStringList{"portfolio", "check", "a", "b"},
+            QStringList{"portfolio", "frobnicate"}, QStringList{"portfolio", "summary", "f", "--now", "tomorrow"}}) {
         const CliResult u = runCli(args);
         EXPECT_EQ(u.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(u.err.startsWith("usage:")) << args.join(' ').toStdString();
@@ -78,7 +78,7 @@ TEST(PortfolioCheck, InputsThatAreNotOrdinaryFilesAreRefusedUnread)
     };
     for (const auto& [path, why] : cases) {
         for (const QStringList& command : {QStringList{"portfolio", "check"}, QStringList{"portfolio", "summary"},
-                                           QStringList{"accounts", "import"}}) {
+                 QStringList{"accounts", "import"}}) {
             const CliResult r = runCli(command + QStringList{path});
             EXPECT_EQ(r.exitCode, 1) << path.toStdString();
             EXPECT_EQ(QString::fromUtf8(r.err), "error: cannot read " + path + ": " + why + "\n");
@@ -107,13 +107,13 @@ TEST(PortfolioCheck, RepeatedIdsAndSumsBeyondNumbersAreRefused)
     const auto file = [&](const QByteArrayList& accounts) { return "[" + accounts.join(',') + "]"; };
     const std::pair<QByteArray, QString> cases[] = {
         {file({QByteArray(account).replace("%1", "a").replace("%2", ""),
-               QByteArray(account).replace("%1", "b").replace("%2", ""),
-               QByteArray(account).replace("%1", "a").replace("%2", "")}),
-         QStringLiteral("error: account at index 2 has the id \"a\" of the account at index 0\n")},
+             QByteArray(account).replace("%1", "b").replace("%2", ""),
+             QByteArray(account).replace("%1", "a").replace("%2", "")}),
+            QStringLiteral("error: account at index 2 has the id \"a\" of the account at index 0\n")},
         {file({QByteArray(account).replace("%1", "a").replace("%2", ""),
-               QByteArray(account).replace("%1", "b").replace(
-                   "%2", QByteArray(huge).replace("%1", "1") + "," + QByteArray(huge).replace("%1", "2"))}),
-         QStringLiteral("error: account at index 1: its entries add up to more than a number can hold\n")},
+             QByteArray(account).replace("%1", "b").replace(
+                 "%2", QByteArray(huge).replace("%1", "1") + "," + QByteArray(huge).replace("%1", "2"))}),
+            QStringLiteral("error: account at index 1: its entries add up to more than a number can hold\n")},
     };
     QTemporaryDir dir;
     for (const auto& [text, error] : cases) {
@@ -132,7 +132,7 @@ TEST(PortfolioCheck, RepeatedIdsAndSumsBeyondNumbersAreRefused)
 TEST(PortfolioSummary, FiguresAtTheGivenLocalTime)
 {
     const CliResult r = runCli({"portfolio", "summary", testdataPath("unordered.json"), "--now", "2025-09-01T10:00:00",
-                                "--rates", testdataPath("rates.json")});
+        "--rates", testdataPath("rates.json")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray expected = R"json([
   {
@@ -180,7 +180,8 @@ TEST(PortfolioSummary, NowDecidesTheFinancialYear)
 {
     // On 30 June 2025 the year began 1 July 2024: the interest of 1 August 2025 lies in the future and
     // still counts (there is no upper bound), and the change is measured from before the opening.
-    const CliResult r = runCli({"portfolio", "summary", testdataPath("unordered.json"), "--now", "2025-06-30T23:59:59"});
+    const CliResult r
+        = runCli({"portfolio", "summary", testdataPath("unordered.json"), "--now", "2025-06-30T23:59:59"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(R"("interestFY": "US$12.50")"));
     EXPECT_TRUE(r.out.contains(R"("changeSinceFYStart": 5012.5)"));
@@ -211,7 +212,8 @@ TEST(PortfolioSeries, OneCsvRowPerEntryInReplayOrder)
         {{"--from", "2025-06-10T02:00:00Z", "--to", "2025-06-10T02:00:00Z"}, pick({8})},
     };
     for (const auto& [options, expected] : cases) {
-        const CliResult r = runCli(QStringList{"portfolio", "series", testdataPath("series.json"), "--rates", rates} + options);
+        const CliResult r
+            = runCli(QStringList{"portfolio", "series", testdataPath("series.json"), "--rates", rates} + options);
         EXPECT_EQ(r.exitCode, 0) << options.join(' ').toStdString();
         EXPECT_EQ(r.out, expected) << options.join(' ').toStdString();
     }
@@ -227,10 +229,10 @@ TEST(PortfolioSeries, UnknownAccountAndBadOptions)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(r.err, "error: no account with the id \"nope\"\n");
-    for (const QStringList& args : {QStringList{"portfolio", "series"},
-                                    QStringList{"portfolio", "series", "f", "--from", "yesterday"},
-                                    QStringList{"portfolio", "series", "f", "--account"},
-                                    QStringList{"portfolio", "series", "f", "--frobnicate", "x"}}) {
+    for (const QStringList& args :
+        {QStringList{"portfolio", "series"}, QStringList{"portfolio", "series", "f", "--from", "yesterday"},
+            QStringList{"portfolio", "series", "f", "--account"},
+            QStringList{"portfolio", "series", "f", "--frobnicate", "x"}}) {
         const CliResult u = runCli(args);
         EXPECT_EQ(u.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(u.err.startsWith("usage:")) << args.join(' ').toStdString();

@@ -55,15 +55,16 @@ TEST(ProfileCli, SetAndShowPrivateThenPublic)
     const CliResult set = runCli({"profile", "set", "--name", "Wren \"W\" Ng", "--picture", picture, "--private"});
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
     EXPECT_EQ(runCli({"profile", "show"}).out,
-              QByteArray("{\"name\": \"Wren \\\"W\\\" Ng\", \"public\": false, \"hasPicture\": true}\n"));
+        QByteArray("{\"name\": \"Wren \\\"W\\\" Ng\", \"public\": false, \"hasPicture\": true}\n"));
     EXPECT_EQ(runCli({"pod", "status", "tessary/profile/display-name.ttl", "--path-type", "pod"}).out,
-              QByteArray("encrypted\n"));
+        QByteArray("encrypted\n"));
     const int closed = anonymousStatus(folder + "display-name.ttl");
     EXPECT_TRUE(closed == 401 || closed == 403) << closed;
 
     const CliResult toPublic = runCli({"profile", "set", "--name", "Wren", "--public"});
     ASSERT_EQ(toPublic.exitCode, 0) << toPublic.err.toStdString();
-    EXPECT_EQ(runCli({"profile", "show"}).out, QByteArray("{\"name\": \"Wren\", \"public\": true, \"hasPicture\": true}\n"));
+    EXPECT_EQ(
+        runCli({"profile", "show"}).out, QByteArray("{\"name\": \"Wren\", \"public\": true, \"hasPicture\": true}\n"));
     QByteArray plain;
     EXPECT_EQ(anonymousStatus(folder + "display-name.ttl", &plain), 200);
     EXPECT_TRUE(plain.contains("\"Wren\"")) << plain.toStdString();
@@ -74,7 +75,8 @@ TEST(ProfileCli, SetAndShowPrivateThenPublic)
     ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
     const int closedAgain = anonymousStatus(folder + "avatar.ttl");
     EXPECT_TRUE(closedAgain == 401 || closedAgain == 403) << closedAgain;
-    EXPECT_EQ(runCli({"profile", "show"}).out, QByteArray("{\"name\": \"Wren\", \"public\": false, \"hasPicture\": true}\n"));
+    EXPECT_EQ(
+        runCli({"profile", "show"}).out, QByteArray("{\"name\": \"Wren\", \"public\": false, \"hasPicture\": true}\n"));
 }
 
 TEST(ProfileCli, BadArgumentsAndPicturesAreRefused)

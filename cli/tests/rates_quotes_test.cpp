@@ -55,8 +55,9 @@ class RatesQuotesCli : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        healthy = new StandIns({QStringLiteral("--quote"), QStringLiteral("CBA.AX=165.2:AUD"), QStringLiteral("--quote"),
-                                QStringLiteral("^GSPC=6204.95"), QStringLiteral("--quote"), QStringLiteral("VOO=512.5:USD")});
+        healthy
+            = new StandIns({QStringLiteral("--quote"), QStringLiteral("CBA.AX=165.2:AUD"), QStringLiteral("--quote"),
+                QStringLiteral("^GSPC=6204.95"), QStringLiteral("--quote"), QStringLiteral("VOO=512.5:USD")});
         failing = new StandIns({QStringLiteral("--rates-status"), QStringLiteral("500")});
     }
     static void TearDownTestSuite()
@@ -105,8 +106,9 @@ TEST_F(RatesQuotesCli, RatesAreFetchedPrintedAndKeptForTheNextRun)
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.err.contains("[ExchangeService] refreshed 5 rates dated 2025-07-01T00:00:00.000"));
     const ordered_json out = parsed(first);
-    EXPECT_EQ(out.dump(), R"({"date":"2025-07-01T00:00:00.000","fetched":)" + out["fetched"].dump()
-                              + R"(,"rates":{"EUR":0.5612,"GBP":0.4803,"JPY":94.62,"NZD":1.0871,"USD":0.6547}})");
+    EXPECT_EQ(out.dump(),
+        R"({"date":"2025-07-01T00:00:00.000","fetched":)" + out["fetched"].dump()
+            + R"(,"rates":{"EUR":0.5612,"GBP":0.4803,"JPY":94.62,"NZD":1.0871,"USD":0.6547}})");
     expectRecentLocalTime(out["fetched"]);
     EXPECT_EQ(first.out, QByteArray::fromStdString(out.dump(2) + "\n"));
 
@@ -134,8 +136,9 @@ TEST_F(RatesQuotesCli, RatesWithoutAnyTableExitWithOne)
 
 TEST_F(RatesQuotesCli, QuotesPrintEachGivenSymbolOnceInUpperCase)
 {
-    const CliResult result = run(*healthy, {QStringLiteral("quotes"), QStringLiteral(" cba.ax"), QStringLiteral("^gspc"),
-                                            QStringLiteral("CBA.AX"), QStringLiteral("nope.ax"), QStringLiteral("voo")});
+    const CliResult result = run(*healthy,
+        {QStringLiteral("quotes"), QStringLiteral(" cba.ax"), QStringLiteral("^gspc"), QStringLiteral("CBA.AX"),
+            QStringLiteral("nope.ax"), QStringLiteral("voo")});
 
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("[PriceService] NOPE.AX HTTP 404"));
@@ -149,15 +152,17 @@ TEST_F(RatesQuotesCli, QuotesPrintEachGivenSymbolOnceInUpperCase)
     const ordered_json fetched = out["CBA.AX"]["fetched"];
     for (const char* symbol : {"CBA.AX", "^GSPC", "VOO"})
         out[symbol].erase("fetched");
-    EXPECT_EQ(out.dump(), R"({"CBA.AX":{"price":165.2,"currency":"AUD"},"^GSPC":{"price":6204.95},)"
-                          R"("NOPE.AX":null,"VOO":{"price":512.5,"currency":"USD"}})");
+    EXPECT_EQ(out.dump(),
+        R"({"CBA.AX":{"price":165.2,"currency":"AUD"},"^GSPC":{"price":6204.95},)"
+        R"("NOPE.AX":null,"VOO":{"price":512.5,"currency":"USD"}})");
 
     // The next run starts from the cache; --force asks again and keeps the old price when that fails.
     const CliResult cached = run(*failing, {QStringLiteral("quotes"), QStringLiteral("CBA.AX")});
     ASSERT_EQ(cached.exitCode, 0);
     EXPECT_EQ(parsed(cached)["CBA.AX"]["fetched"], fetched);
     EXPECT_FALSE(cached.err.contains("[PriceService]")) << cached.err.toStdString();
-    const CliResult forced = run(*failing, {QStringLiteral("quotes"), QStringLiteral("--force"), QStringLiteral("CBA.AX")});
+    const CliResult forced
+        = run(*failing, {QStringLiteral("quotes"), QStringLiteral("--force"), QStringLiteral("CBA.AX")});
     ASSERT_EQ(forced.exitCode, 0);
     EXPECT_TRUE(forced.err.contains("[PriceService] CBA.AX HTTP 404"));
     EXPECT_EQ(parsed(forced)["CBA.AX"]["price"], 165.2);
@@ -165,8 +170,9 @@ TEST_F(RatesQuotesCli, QuotesPrintEachGivenSymbolOnceInUpperCase)
 
 TEST_F(RatesQuotesCli, MisuseIsAUsageError)
 {
-    for (const QStringList& args : {QStringList{QStringLiteral("quotes")}, QStringList{QStringLiteral("quotes"), QStringLiteral("--forced"), QStringLiteral("X")},
-                                    QStringList{QStringLiteral("rates"), QStringLiteral("--fresh")}}) {
+    for (const QStringList& args : {QStringList{QStringLiteral("quotes")},
+             QStringList{QStringLiteral("quotes"), QStringLiteral("--forced"), QStringLiteral("X")},
+             QStringList{QStringLiteral("rates"), QStringLiteral("--fresh")}}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const CliResult result = run(*healthy, args);
         EXPECT_EQ(result.exitCode, 2);

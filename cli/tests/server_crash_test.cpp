@@ -35,7 +35,8 @@ QByteArray readAll(const QString& path)
 QSet<QString> exportedIds(const CliResult& exported)
 {
     QSet<QString> ids;
-    for (const Account& account : decodePortfolio(std::string_view(exported.out.constData(), size_t(exported.out.size()))))
+    for (const Account& account :
+        decodePortfolio(std::string_view(exported.out.constData(), size_t(exported.out.size()))))
         ids.insert(account.id());
     return ids;
 }
@@ -55,7 +56,8 @@ protected:
     // The accounts document as the server's file store holds it.
     static QString storedFile()
     {
-        QDirIterator it(server->dataFolder(), {QStringLiteral("accounts.ttl")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(
+            server->dataFolder(), {QStringLiteral("accounts.ttl")}, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext() ? it.next() : QString();
     }
 
@@ -63,7 +65,8 @@ protected:
     {
         QByteArray json = "[";
         for (int i = 0; i < count; ++i)
-            json += QStringLiteral("%1{\"id\":\"bulk-%2\",\"name\":\"Bulk %2\",\"type\":\"savings\",\"currency\":\"AUD\",\"events\":[]}")
+            json += QStringLiteral(
+                "%1{\"id\":\"bulk-%2\",\"name\":\"Bulk %2\",\"type\":\"savings\",\"currency\":\"AUD\",\"events\":[]}")
                         .arg(i ? "," : "")
                         .arg(i)
                         .toUtf8();

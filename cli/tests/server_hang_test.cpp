@@ -70,7 +70,8 @@ protected:
         pod::testing::registerSecret(QString::fromUtf8(kKey));
         const CliResult init = runCli({"pod", "init"}, kKey + "\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-        const CliResult imported = runCli({"accounts", "import", testdataPath(QStringLiteral("every_entry_kind.json"))});
+        const CliResult imported
+            = runCli({"accounts", "import", testdataPath(QStringLiteral("every_entry_kind.json"))});
         ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
         pod::PodSession::active().setAppDirName(QStringLiteral("tessary"));
         platform::runSync(pod::KeyManager::setSecurityKey(QString::fromUtf8(kKey)));
@@ -90,7 +91,6 @@ protected:
         Hung() { server->hang(); }
         ~Hung() { server->resume(); }
     };
-
 
     // The CLI's import, as a change made on whatever the pod holds.
     static AccountsChange importing(QList<Account> incoming)
@@ -122,11 +122,8 @@ TEST_F(ServerHang, CommandsEndWithAnErrorAndTheLoginAndTheAccountsOutliveIt)
     setTransferTimeout(2);
     {
         Hung hung;
-        const QList<QStringList> commands{{"pod", "ls"},
-                                          {"accounts", "export"},
-                                          {"accounts", "export", backup},
-                                          {"accounts", "import", testdataPath(QStringLiteral("unordered.json"))},
-                                          {"status"}};
+        const QList<QStringList> commands{{"pod", "ls"}, {"accounts", "export"}, {"accounts", "export", backup},
+            {"accounts", "import", testdataPath(QStringLiteral("unordered.json"))}, {"status"}};
         for (const QStringList& args : commands) {
             SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
             QElapsedTimer took;
@@ -136,7 +133,8 @@ TEST_F(ServerHang, CommandsEndWithAnErrorAndTheLoginAndTheAccountsOutliveIt)
             const CliResult result = runCli(args, {}, {}, 120000);
             std::cout << args.join(QLatin1Char(' ')).toStdString() << ": ended after " << took.elapsed() << " ms\n";
             EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(result.err.startsWith("error: Cannot reach the pod server at " + testing::podServer().baseUrl.toUtf8()))
+            EXPECT_TRUE(
+                result.err.startsWith("error: Cannot reach the pod server at " + testing::podServer().baseUrl.toUtf8()))
                 << result.err.toStdString();
             EXPECT_FALSE(result.err.contains("log in")) << result.err.toStdString();
             EXPECT_FALSE(result.err.contains("Exception")) << result.err.toStdString();
@@ -158,7 +156,8 @@ TEST_F(ServerHang, ASlowedServerStillCompletesAChange)
 {
     ThroughRelay through(*relay, webId);
     const QSet<QString> before = idsOf(platform::runSync(PodService::readAccounts()));
-    const QList<Account> incoming = decodePortfolio(readAll(testdataPath(QStringLiteral("unordered.json"))).toStdString());
+    const QList<Account> incoming
+        = decodePortfolio(readAll(testdataPath(QStringLiteral("unordered.json"))).toStdString());
     ASSERT_FALSE(before.contains(idsOf(incoming)));
 
     setTransferTimeout(10);
@@ -175,8 +174,8 @@ TEST_F(ServerHang, AServerSlowerThanTheTimeOutGetsTheTimeOutErrorAndNothingIsOve
 {
     ThroughRelay through(*relay, webId);
     const QSet<QString> before = idsOf(platform::runSync(PodService::readAccounts()));
-    const QList<Account> incoming = decodePortfolio(
-        R"([{"id":"late-1","name":"Late","type":"savings","currency":"AUD","events":[]}])");
+    const QList<Account> incoming
+        = decodePortfolio(R"([{"id":"late-1","name":"Late","type":"savings","currency":"AUD","events":[]}])");
     // Room for the requests that are not slowed on a loaded machine.
     setTransferTimeout(3);
     struct Case {
@@ -187,8 +186,8 @@ TEST_F(ServerHang, AServerSlowerThanTheTimeOutGetsTheTimeOutErrorAndNothingIsOve
         std::string request; // how the error names the request that timed out
     };
     // The write held back never reaches the server; the answer to the first read comes too late.
-    const Case cases[] = {{"the write held back", "PUT ", 60s, 0ms, "PUT "},
-                          {"the read answered late", "/accounts.ttl", 0ms, 60s, ""}};
+    const Case cases[] = {
+        {"the write held back", "PUT ", 60s, 0ms, "PUT "}, {"the read answered late", "/accounts.ttl", 0ms, 60s, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         relay->delayRequests(c.match, c.beforeForwarding, c.inAnswer);
@@ -200,7 +199,8 @@ TEST_F(ServerHang, AServerSlowerThanTheTimeOutGetsTheTimeOutErrorAndNothingIsOve
             error = timedOut.what();
         }
         EXPECT_EQ(relay->delayedRequests(), delayedBefore + 1);
-        const std::string origin = "Cannot reach the pod server at http://localhost:" + std::to_string(relay->port()) + "/: ";
+        const std::string origin
+            = "Cannot reach the pod server at http://localhost:" + std::to_string(relay->port()) + "/: ";
         EXPECT_EQ(error.rfind(origin, 0), 0u) << error;
         EXPECT_NE(error.find("no answer to " + c.request), std::string::npos) << error;
         EXPECT_NE(error.find("accounts.ttl within 3 s"), std::string::npos) << error;

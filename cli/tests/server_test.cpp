@@ -20,8 +20,8 @@ QString freshEmail()
     return QStringLiteral("user-%1@Tessary.Test").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
-CliResult registerAccount(const QString& server, const QString& email, const QByteArray& password,
-                          const QString& pod = {})
+CliResult registerAccount(
+    const QString& server, const QString& email, const QByteArray& password, const QString& pod = {})
 {
     QStringList args{"server", "register", "--server", server, "--email", email};
     if (!pod.isEmpty())
@@ -78,10 +78,11 @@ TEST(ServerAccounts, SameEmailTwiceIsRefused)
     ASSERT_EQ(registerAccount(base(), email, "twice-1").exitCode, 0);
     const CliResult again = registerAccount(base(), email, "twice-2");
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(again.err.toStdString(), QStringLiteral("error: An account with email \"%1\" is "
-                                        "already registered on %2\n")
-                             .arg(email, base())
-                             .toStdString());
+    EXPECT_EQ(again.err.toStdString(),
+        QStringLiteral("error: An account with email \"%1\" is "
+                       "already registered on %2\n")
+            .arg(email, base())
+            .toStdString());
 }
 
 TEST(ServerAccounts, ServersWithoutTheApi)
@@ -90,10 +91,11 @@ TEST(ServerAccounts, ServersWithoutTheApi)
     const QString noApi = base() + QStringLiteral("clientapp/public/no-api/");
     const CliResult missing = registerAccount(noApi, freshEmail(), "x-secret");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err.toStdString(), QStringLiteral("error: The server does not expose the "
-                                          "CSS account API (HTTP 404 for %1.account/)\n")
-                               .arg(noApi)
-                               .toStdString());
+    EXPECT_EQ(missing.err.toStdString(),
+        QStringLiteral("error: The server does not expose the "
+                       "CSS account API (HTTP 404 for %1.account/)\n")
+            .arg(noApi)
+            .toStdString());
 
     // A port where nothing listens: take a free one and close it again.
     QTcpServer probe;
@@ -104,9 +106,10 @@ TEST(ServerAccounts, ServersWithoutTheApi)
     EXPECT_EQ(unreachable.exitCode, 1);
     // One line in words; the cause is a notice, shown with --verbose.
     EXPECT_EQ(QString::fromUtf8(unreachable.err),
-              QStringLiteral("error: Could not reach the account API at %1.account/\n").arg(closed));
-    const CliResult verbose = runCli({"--verbose", "server", "change-password", "--server", closed, "--email", freshEmail()},
-                                     "a-secret\nb-secret\n");
+        QStringLiteral("error: Could not reach the account API at %1.account/\n").arg(closed));
+    const CliResult verbose
+        = runCli({"--verbose", "server", "change-password", "--server", closed, "--email", freshEmail()},
+            "a-secret\nb-secret\n");
     EXPECT_TRUE(verbose.err.endsWith(unreachable.err)) << verbose.err.toStdString();
     EXPECT_GT(verbose.err.count('\n'), 1) << "the cause comes first";
 }

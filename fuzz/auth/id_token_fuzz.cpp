@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const auto algorithm = idTokenAlgorithm(jwt.header.value(QLatin1String("alg")).toString()))
             if (const auto key = findSigningKey(jwks, *algorithm, jwt.header.value(QLatin1String("kid")).toString()))
                 signatureVerifies(jwt, *algorithm, *key);
-        checkIdTokenClaims(jwt.claims, QStringLiteral("http://localhost:3000/"), QStringLiteral("http://localhost:3001/client-id.jsonld"),
-                           QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        checkIdTokenClaims(jwt.claims, QStringLiteral("http://localhost:3000/"),
+            QStringLiteral("http://localhost:3001/client-id.jsonld"),
+            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     } catch (const OidcException&) {
     }
     return 0;

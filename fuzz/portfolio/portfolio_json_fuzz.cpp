@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort(); // the direct reader took a text the DOM reader refuses
         return 0;
     }
-    if (const auto direct = tessary::PortfolioReader::direct(text); direct && *direct != tessary::PortfolioReader::dom(text))
+    if (const auto direct = tessary::PortfolioReader::direct(text);
+        direct && *direct != tessary::PortfolioReader::dom(text))
         std::abort();
     const std::string written = tessary::encodePortfolio(accounts, tessary::PortfolioLayout::compact);
     const QList<tessary::Account> again = tessary::decodePortfolio(written);

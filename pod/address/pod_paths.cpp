@@ -126,10 +126,14 @@ QString getDirUrl(const QString& path, const std::optional<QString>& webId)
 QString generateResourceUrlFromPath(PathType type, const QString& path, const std::optional<QString>& webId)
 {
     switch (type) {
-    case PathType::relativeToData: return getFileUrl(getDataDirPath() + QLatin1Char('/') + path, webId);
-    case PathType::relativeToApp: return getFileUrl(appPath(path), webId);
-    case PathType::relativeToPod: return getFileUrl(path, webId);
-    case PathType::absoluteUrl: return path;
+    case PathType::relativeToData:
+        return getFileUrl(getDataDirPath() + QLatin1Char('/') + path, webId);
+    case PathType::relativeToApp:
+        return getFileUrl(appPath(path), webId);
+    case PathType::relativeToPod:
+        return getFileUrl(path, webId);
+    case PathType::absoluteUrl:
+        return path;
     }
     return path;
 }
@@ -176,7 +180,7 @@ QString generateWebIdFromResourceUrl(const QString& url)
         return *owner;
     const QStringList segments = pathSegments(url);
     return origin(QUrl(url)) + QLatin1Char('/') + (segments.isEmpty() ? QString() : segments.first())
-           + QStringLiteral("/profile/card#me");
+        + QStringLiteral("/profile/card#me");
 }
 
 QString getExtDirUrl(const QString& url, const QString& folder)
@@ -201,15 +205,45 @@ QString getResAclFile(const QString& url, bool isFile)
     return url + QStringLiteral("/.acl");
 }
 
-QString getDataDirPath() { return appPath(QStringLiteral("data")); }
-QString getEncDirPath() { return appPath(QStringLiteral("encryption")); }
-QString getSharedDirPath() { return appPath(QStringLiteral("shared")); }
-QString getEncKeyPath() { return appPath(QStringLiteral("encryption/enc-keys.ttl")); }
-QString getIndKeyPath() { return appPath(QStringLiteral("encryption/ind-keys.ttl")); }
-QString getPubKeyPath() { return appPath(QStringLiteral("sharing/public-key.ttl")); }
-QString getPubIndKeyPath() { return appPath(QStringLiteral("sharing/public-ind-keys.ttl")); }
-QString getAuthUserIndKeyPath() { return appPath(QStringLiteral("sharing/auth-user-ind-keys.ttl")); }
-QString getSharedKeyFilePath() { return appPath(QStringLiteral("shared/shared-keys.ttl")); }
-QString getPermLogFilePath() { return appPath(QStringLiteral("logs/permissions-log.ttl")); }
+QString getDataDirPath()
+{
+    return appPath(QStringLiteral("data"));
+}
+QString getEncDirPath()
+{
+    return appPath(QStringLiteral("encryption"));
+}
+QString getSharedDirPath()
+{
+    return appPath(QStringLiteral("shared"));
+}
+QString getEncKeyPath()
+{
+    return appPath(QStringLiteral("encryption/enc-keys.ttl"));
+}
+QString getIndKeyPath()
+{
+    return appPath(QStringLiteral("encryption/ind-keys.ttl"));
+}
+QString getPubKeyPath()
+{
+    return appPath(QStringLiteral("sharing/public-key.ttl"));
+}
+QString getPubIndKeyPath()
+{
+    return appPath(QStringLiteral("sharing/public-ind-keys.ttl"));
+}
+QString getAuthUserIndKeyPath()
+{
+    return appPath(QStringLiteral("sharing/auth-user-ind-keys.ttl"));
+}
+QString getSharedKeyFilePath()
+{
+    return appPath(QStringLiteral("shared/shared-keys.ttl"));
+}
+QString getPermLogFilePath()
+{
+    return appPath(QStringLiteral("logs/permissions-log.ttl"));
+}
 
 } // namespace tessary::pod

@@ -30,8 +30,8 @@ QString podRootFromWebId(const QString& webId);
 QString podRootByFirstSegment(const QString& webId);
 QString getFileUrl(const QString& path, const std::optional<QString>& webId = std::nullopt);
 QString getDirUrl(const QString& path, const std::optional<QString>& webId = std::nullopt);
-QString generateResourceUrlFromPath(PathType type, const QString& path,
-                                    const std::optional<QString>& webId = std::nullopt);
+QString generateResourceUrlFromPath(
+    PathType type, const QString& path, const std::optional<QString>& webId = std::nullopt);
 QString normalizeFilePath(const QString& path);
 QString filenameToResourceUrl(const QString& name, bool isFile, bool isUrl);
 // The path below the storage that holds the URL (a remembered one, else the first-segment guess).

@@ -33,7 +33,7 @@ TEST_F(PodPaths, ResourceUrls)
 {
     EXPECT_EQ(getFileUrl("tessary/data/a.ttl"), "http://localhost:3000/alice/tessary/data/a.ttl");
     EXPECT_EQ(getFileUrl("x", QStringLiteral("https://pod.example:8443/bob/profile/card#me")),
-              "https://pod.example:8443/bob/x");
+        "https://pod.example:8443/bob/x");
     EXPECT_EQ(getDirUrl("tessary/data"), "http://localhost:3000/alice/tessary/data/");
     EXPECT_EQ(getDirUrl("tessary/data/"), "http://localhost:3000/alice/tessary/data/");
     EXPECT_EQ(podRootFromWebId(kWebId), "http://localhost:3000/alice");
@@ -45,7 +45,8 @@ TEST_F(PodPaths, ResourceUrls)
     };
     const Case cases[] = {
         {PathType::relativeToData, "accounts.ttl", "http://localhost:3000/alice/tessary/data/accounts.ttl"},
-        {PathType::relativeToApp, "encryption/enc-keys.ttl", "http://localhost:3000/alice/tessary/encryption/enc-keys.ttl"},
+        {PathType::relativeToApp, "encryption/enc-keys.ttl",
+            "http://localhost:3000/alice/tessary/encryption/enc-keys.ttl"},
         {PathType::relativeToPod, "tessary/logs/x.ttl", "http://localhost:3000/alice/tessary/logs/x.ttl"},
         {PathType::absoluteUrl, "https://elsewhere.example/x.ttl", "https://elsewhere.example/x.ttl"},
     };
@@ -65,13 +66,14 @@ TEST_F(PodPaths, UrlDecomposition)
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data/a.ttl"), "tessary/data/a.ttl");
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data", false), "tessary/data/");
     EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data/", false), "tessary/data/");
-    EXPECT_EQ(extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data/x.ttl?v=1#top"), "tessary/data/x.ttl");
+    EXPECT_EQ(
+        extractResourcePathFromUrl("http://localhost:3000/alice/tessary/data/x.ttl?v=1#top"), "tessary/data/x.ttl");
     // Escapes stay as written, so path and URL convert back and forth unchanged.
     for (const QString& url : {QStringLiteral("http://localhost:3000/alice/tessary/data/a%20b%C3%BC.ttl"),
-                              QStringLiteral("http://localhost:3000/alice/tessary/data/a b.ttl")})
+             QStringLiteral("http://localhost:3000/alice/tessary/data/a b.ttl")})
         EXPECT_EQ(getFileUrl(extractResourcePathFromUrl(url)), url);
     EXPECT_EQ(generateWebIdFromResourceUrl("http://localhost:3000/bob/tessary/data/a.ttl"),
-              "http://localhost:3000/bob/profile/card#me");
+        "http://localhost:3000/bob/profile/card#me");
     EXPECT_EQ(getExtDirUrl("http://h/alice/tessary/data/x/y.ttl", "data"), "http://h/alice/tessary/data/");
     EXPECT_EQ(getExtDirUrl("http://h/alice/tessary/data/x/y.ttl", "missing"), "");
     EXPECT_EQ(getUniqueIdResUrl("abc", ""), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -109,5 +111,5 @@ TEST_F(PodPaths, Errors)
     EXPECT_THROW(getDirUrl("x"), NotLoggedInException);
     EXPECT_EQ(errorOf([] { getFileUrl("x", QStringLiteral("not a uri")); }), "WebID is null");
     EXPECT_EQ(errorOf([] { getFileUrl("x", QStringLiteral("http://localhost:3000")); }),
-              "Invalide WebID (http://localhost:3000)");
+        "Invalide WebID (http://localhost:3000)");
 }

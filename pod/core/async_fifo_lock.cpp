@@ -23,7 +23,7 @@ void AsyncFifoLock::Guard::release()
     }
 }
 
-AsyncFifoLock::AsyncFifoLock() : _tail(QtFuture::makeReadyFuture()) {}
+AsyncFifoLock::AsyncFifoLock() : _tail(QtFuture::makeReadyFuture()) { }
 
 QCoro::Task<AsyncFifoLock::Guard> AsyncFifoLock::acquire()
 {

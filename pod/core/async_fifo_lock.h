@@ -16,7 +16,7 @@ public:
     class Guard {
     public:
         Guard() = default;
-        explicit Guard(std::shared_ptr<QPromise<void>> held) : _held(std::move(held)) {}
+        explicit Guard(std::shared_ptr<QPromise<void>> held) : _held(std::move(held)) { }
         Guard(Guard&&) noexcept = default;
         Guard& operator=(Guard&& other) noexcept;
         Guard(const Guard&) = delete;

@@ -1,11 +1,11 @@
-#include "pod/core/async_fifo_lock.h"
 #include "platform/run_sync.h"
 #include "platform/single_flight.h"
+#include "pod/core/async_fifo_lock.h"
 #include "pod/resources/change_if_unchanged.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QCoroTimer>
+#include <QEventLoop>
 #include <QStringList>
 
 #include "pod/tests/gtest_qt_printers.h"
@@ -38,14 +38,13 @@ private:
 
 [[maybe_unused]] auto* const kEventLoop = ::testing::AddGlobalTestEnvironment(new EventLoopEnvironment);
 
-template <typename T>
-T wait(QCoro::Task<T>&& task)
+template <typename T> T wait(QCoro::Task<T>&& task)
 {
     return tessary::platform::runSync(std::move(task));
 }
 
-QCoro::Task<void> lockedStep(AsyncFifoLock& lock, QStringList& trace, QString name, std::chrono::milliseconds work,
-                             bool fail = false)
+QCoro::Task<void> lockedStep(
+    AsyncFifoLock& lock, QStringList& trace, QString name, std::chrono::milliseconds work, bool fail = false)
 {
     auto guard = co_await lock.acquire();
     trace.append(name + " start");
@@ -190,8 +189,8 @@ TEST(ChangeIfUnchanged, WritesOnceWhenTheKnownTagIsCurrent)
 {
     StoredList stored;
     stored.items = {"a"};
-    const auto result = wait(changeIfUnchanged<QStringList>(adding("b"), TaggedDocument<QStringList>{stored.tag(), {"a"}},
-                                                            stored.reread(), stored.write(), stored.notice()));
+    const auto result = wait(changeIfUnchanged<QStringList>(adding("b"),
+        TaggedDocument<QStringList>{stored.tag(), {"a"}}, stored.reread(), stored.write(), stored.notice()));
     EXPECT_EQ(stored.reads, 0);
     EXPECT_EQ(stored.writes, 1);
     EXPECT_EQ(stored.items, (QStringList{"a", "b"}));
@@ -204,8 +203,8 @@ TEST(ChangeIfUnchanged, RedoesTheChangeOnTheLatestCopyAfterAConflict)
     StoredList stored;
     stored.items = {"a"};
     stored.interference = 2;
-    const auto result = wait(changeIfUnchanged<QStringList>(adding("mine"), TaggedDocument<QStringList>{stored.tag(), {"a"}},
-                                                            stored.reread(), stored.write(), stored.notice()));
+    const auto result = wait(changeIfUnchanged<QStringList>(adding("mine"),
+        TaggedDocument<QStringList>{stored.tag(), {"a"}}, stored.reread(), stored.write(), stored.notice()));
     EXPECT_EQ(stored.items, (QStringList{"a", "other-1", "other-2", "mine"})) << "nothing written elsewhere was lost";
     EXPECT_EQ(stored.notices, (QList<int>{1, 2}));
     EXPECT_EQ(stored.reads, 2);
@@ -217,7 +216,8 @@ TEST(ChangeIfUnchanged, GivesUpAfterFiveConflicts)
     StoredList stored;
     stored.interference = 100;
     try {
-        wait(changeIfUnchanged<QStringList>(adding("mine"), std::nullopt, stored.reread(), stored.write(), stored.notice()));
+        wait(changeIfUnchanged<QStringList>(
+            adding("mine"), std::nullopt, stored.reread(), stored.write(), stored.notice()));
         FAIL() << "no error after five conflicts";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "The file kept changing while it was being updated; please try again.");
@@ -231,8 +231,8 @@ TEST(ChangeIfUnchanged, UntaggedCopiesAreReadAgainAndNoChangeWritesNothing)
 {
     StoredList stored;
     stored.giveTagsOnWrite = false;
-    auto state = wait(changeIfUnchanged<QStringList>(adding("a"), std::nullopt, stored.reread(), stored.write(),
-                                                     stored.notice()));
+    auto state = wait(
+        changeIfUnchanged<QStringList>(adding("a"), std::nullopt, stored.reread(), stored.write(), stored.notice()));
     EXPECT_FALSE(state.etag.has_value());
     // The next change starts from a copy without a tag, so it reads first.
     state = wait(changeIfUnchanged<QStringList>(adding("b"), state, stored.reread(), stored.write(), stored.notice()));
@@ -241,7 +241,8 @@ TEST(ChangeIfUnchanged, UntaggedCopiesAreReadAgainAndNoChangeWritesNothing)
 
     const std::function<bool(QStringList&)> nothing = [](QStringList&) { return false; };
     const TaggedDocument<QStringList> known{stored.tag(), stored.items};
-    const auto same = wait(changeIfUnchanged<QStringList>(nothing, known, stored.reread(), stored.write(), stored.notice()));
+    const auto same
+        = wait(changeIfUnchanged<QStringList>(nothing, known, stored.reread(), stored.write(), stored.notice()));
     EXPECT_EQ(stored.writes, 2);
     EXPECT_EQ(same.etag, known.etag);
 }

@@ -13,8 +13,7 @@ namespace tessary::pod {
 
 // Runs CPU-heavy work on the thread pool and awaits it on the event loop. The work's own exception
 // is raised again here, with its type (a bare QFuture would wrap it in QUnhandledException).
-template <typename Work>
-auto offLoop(Work work) -> QCoro::Task<decltype(work())>
+template <typename Work> auto offLoop(Work work) -> QCoro::Task<decltype(work())>
 {
     using Result = decltype(work());
     using Outcome = std::pair<std::optional<Result>, std::exception_ptr>;

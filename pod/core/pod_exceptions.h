@@ -21,10 +21,10 @@ private:
     QString _message;
 };
 
-#define TESSARY_POD_EXCEPTION(Name)                                                                            \
-    class Name : public PodException {                                                                         \
-    public:                                                                                                    \
-        explicit Name(const QString& message) : PodException(#Name, message) {}                                \
+#define TESSARY_POD_EXCEPTION(Name)                                                                                    \
+    class Name : public PodException {                                                                                 \
+    public:                                                                                                            \
+        explicit Name(const QString& message) : PodException(#Name, message) { }                                       \
     };
 
 TESSARY_POD_EXCEPTION(NotLoggedInException)

@@ -2,7 +2,6 @@
 
 #include "pod/core/pod_exceptions.h"
 
-
 #include <algorithm>
 #include <vector>
 

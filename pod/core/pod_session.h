@@ -17,8 +17,8 @@ namespace tessary::pod {
 
 // Headers that authorise one request ("Authorization" and "DPoP"), asked for with the exact URL
 // and method about to be sent; it throws when nobody is logged in.
-using PodRequestSigner =
-    std::function<QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>(QUrl url, QByteArray method)>;
+using PodRequestSigner
+    = std::function<QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>(QUrl url, QByteArray method)>;
 
 // The WebID the session works for, asked at each use: nothing while nobody is logged in.
 using WebIdSource = std::function<std::optional<QString>()>;
@@ -54,30 +54,17 @@ public:
 
     // One layer's state in this session, made on first use. A coroutine that holds it across a
     // suspension must keep the shared pointer, not a reference: a part can be dropped meanwhile.
-    template <typename Part>
-    std::shared_ptr<Part> share()
+    template <typename Part> std::shared_ptr<Part> share()
     {
         std::shared_ptr<void>& slot = _parts[std::type_index(typeid(Part))];
         if (!slot)
             slot = std::make_shared<Part>();
         return std::static_pointer_cast<Part>(slot);
     }
-    template <typename Part>
-    Part& part()
-    {
-        return *share<Part>();
-    }
-    template <typename Part>
-    bool holds() const
-    {
-        return _parts.count(std::type_index(typeid(Part))) != 0;
-    }
+    template <typename Part> Part& part() { return *share<Part>(); }
+    template <typename Part> bool holds() const { return _parts.count(std::type_index(typeid(Part))) != 0; }
     // Drops one part; whoever still shares it keeps it until done.
-    template <typename Part>
-    void drop()
-    {
-        _parts.erase(std::type_index(typeid(Part)));
-    }
+    template <typename Part> void drop() { _parts.erase(std::type_index(typeid(Part))); }
 
 private:
     PodSessionSetup _setup;

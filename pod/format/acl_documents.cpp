@@ -15,8 +15,8 @@ struct ModeName {
     const char* name;
 };
 // The order the authorisations are written in.
-constexpr ModeName kModes[] = {
-    {AccessMode::read, "Read"}, {AccessMode::write, "Write"}, {AccessMode::control, "Control"}, {AccessMode::append, "Append"}};
+constexpr ModeName kModes[] = {{AccessMode::read, "Read"}, {AccessMode::write, "Write"},
+    {AccessMode::control, "Control"}, {AccessMode::append, "Append"}};
 
 QString withoutFragment(const QString& iri)
 {
@@ -40,12 +40,11 @@ QString genAclTurtle(const QString& resourceUrl, const AclOptions& options)
     const QString target = options.isFile ? lastSegment(resourceUrl) : QStringLiteral("./");
     const QString acl = vocab::kAcl;
 
-    TurtlePrefixes prefixes{{QString(), QStringLiteral("#")},
-                            {QStringLiteral("acl"), acl},
-                            {QStringLiteral("c0"), withoutFragment(owner) + QLatin1Char('#')}};
+    TurtlePrefixes prefixes{{QString(), QStringLiteral("#")}, {QStringLiteral("acl"), acl},
+        {QStringLiteral("c0"), withoutFragment(owner) + QLatin1Char('#')}};
     for (qsizetype i = 0; i < options.thirdPartyAccess.size(); ++i)
-        prefixes.emplace_back(QStringLiteral("c%1").arg(i + 1),
-                              withoutFragment(options.thirdPartyAccess[i].first) + QLatin1Char('#'));
+        prefixes.emplace_back(
+            QStringLiteral("c%1").arg(i + 1), withoutFragment(options.thirdPartyAccess[i].first) + QLatin1Char('#'));
 
     std::vector<TurtleSubject> authorisations;
     for (const ModeName& mode : kModes) {

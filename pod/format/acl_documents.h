@@ -17,9 +17,9 @@ struct AclOptions {
     AccessModes ownerAccess{AccessMode::read, AccessMode::write, AccessMode::control};
     AccessModes publicAccess;
     AccessModes authUserAccess;
-    QList<std::pair<QString, AccessModes>> groupAccess;      // group IRI → modes
+    QList<std::pair<QString, AccessModes>> groupAccess; // group IRI → modes
     QList<std::pair<QString, AccessModes>> thirdPartyAccess; // other users' WebIDs → modes
-    QString externalWebId;                                   // the owner when not empty
+    QString externalWebId; // the owner when not empty
 };
 
 // A Web Access Control document for a resource: one authorisation per mode that anybody holds.

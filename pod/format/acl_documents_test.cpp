@@ -61,8 +61,8 @@ TEST_F(AclDocuments, FolderDocumentWithEveryKindOfHolder)
     EXPECT_EQ(map.single("#Read", kAcl + "accessTo"), "./");
     EXPECT_EQ(map.single("#Read", kAcl + "default"), "./");
     EXPECT_EQ(map.values("#Read", kAcl + "agent"), (QStringList{kBob, kWebId}));
-    EXPECT_EQ(map.values("#Read", kAcl + "agentClass"),
-              (QStringList{vocab::kFoaf + "Agent", kAcl + "AuthenticatedAgent"}));
+    EXPECT_EQ(
+        map.values("#Read", kAcl + "agentClass"), (QStringList{vocab::kFoaf + "Agent", kAcl + "AuthenticatedAgent"}));
     EXPECT_EQ(map.single("#Write", kAcl + "agent"), kWebId);
     EXPECT_EQ(map.single("#Write", kAcl + "agentGroup"), "http://localhost:3000/groups#family");
     EXPECT_EQ(map.single("#Control", kAcl + "agent"), kBob);

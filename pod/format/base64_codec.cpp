@@ -20,8 +20,8 @@ struct PairTable {
             const auto hi = uint16_t(uint8_t(kAlphabet[i >> 6]));
             const auto lo = uint16_t(uint8_t(kAlphabet[i & 63]));
             // Stored in memory order: first character at the lower address.
-            pairs[size_t(i)] = std::endian::native == std::endian::little ? uint16_t(hi | (lo << 8))
-                                                                          : uint16_t((hi << 8) | lo);
+            pairs[size_t(i)]
+                = std::endian::native == std::endian::little ? uint16_t(hi | (lo << 8)) : uint16_t((hi << 8) | lo);
         }
     }
 };
@@ -103,8 +103,7 @@ std::optional<QByteArray> base64DecodeStrict(QByteArrayView text)
         o[2] = uint8_t(group);
     }
     if (padding) {
-        const uint32_t group = kDecode.at[0][in[0]] | kDecode.at[1][in[1]]
-                               | (padding == 1 ? kDecode.at[2][in[2]] : 0);
+        const uint32_t group = kDecode.at[0][in[0]] | kDecode.at[1][in[1]] | (padding == 1 ? kDecode.at[2][in[2]] : 0);
         invalid |= group;
         o[0] = uint8_t(group >> 16);
         if (padding == 1)

@@ -75,19 +75,20 @@ QByteArray chunkAad(std::uint64_t index, bool last)
     return bigEndian(index) + QByteArray(1, last ? '\1' : '\0');
 }
 
-QByteArray encryptChunk(const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last,
-                        const QByteArray& key)
+QByteArray encryptChunk(
+    const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last, const QByteArray& key)
 {
     return crypto::gcmEncrypt(chunk, chunkIv(baseIv, index), key, chunkAad(index, last));
 }
 
-QByteArray decryptChunk(const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last,
-                        const QByteArray& key)
+QByteArray decryptChunk(
+    const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last, const QByteArray& key)
 {
     return crypto::gcmDecrypt(chunk, chunkIv(baseIv, index), key, chunkAad(index, last));
 }
 
-QString largeFileManifestTurtle(const QString& manifestUrl, const QString& chunkDirUrl, const LargeFileManifest& manifest)
+QString largeFileManifestTurtle(
+    const QString& manifestUrl, const QString& chunkDirUrl, const LargeFileManifest& manifest)
 {
     TurtleSubject subject{manifestUrl, {}};
     subject.add(kDataSize, TurtleTerm::literal(QString::number(manifest.dataSize)));

@@ -30,11 +30,11 @@ QByteArray chunkIv(const QByteArray& baseIv, std::uint64_t index);
 QByteArray chunkAad(std::uint64_t index, bool last);
 
 // AES-256-GCM of one chunk: ciphertext followed by the tag.
-QByteArray encryptChunk(const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last,
-                        const QByteArray& key);
+QByteArray encryptChunk(
+    const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last, const QByteArray& key);
 // Throws when the tag does not verify: the chunk was altered, moved, dropped or appended.
-QByteArray decryptChunk(const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last,
-                        const QByteArray& key);
+QByteArray decryptChunk(
+    const QByteArray& baseIv, const QByteArray& chunk, std::uint64_t index, bool last, const QByteArray& key);
 
 struct LargeFileManifest {
     qint64 dataSize = 0;
@@ -45,8 +45,8 @@ struct LargeFileManifest {
     std::optional<QString> encryptionVersion; // "v2"; absent in version 1 files
 };
 
-QString largeFileManifestTurtle(const QString& manifestUrl, const QString& chunkDirUrl,
-                                const LargeFileManifest& manifest);
+QString largeFileManifestTurtle(
+    const QString& manifestUrl, const QString& chunkDirUrl, const LargeFileManifest& manifest);
 // Throws std::runtime_error for a document without the manifest's subject or size.
 LargeFileManifest parseLargeFileManifest(const QString& turtle, const QString& manifestUrl);
 

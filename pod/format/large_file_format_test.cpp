@@ -37,7 +37,7 @@ TEST(LargeFileFormat, ASealedChunkOpensOnlyAtItsPlace)
     EXPECT_EQ(sealed.size(), 11 + 16);
     EXPECT_EQ(decryptChunk(base, sealed, 2, true, key), "chunk bytes");
     EXPECT_ANY_THROW(decryptChunk(base, sealed, 2, false, key)); // not the last chunk after all
-    EXPECT_ANY_THROW(decryptChunk(base, sealed, 1, true, key));  // moved
+    EXPECT_ANY_THROW(decryptChunk(base, sealed, 1, true, key)); // moved
 }
 
 TEST(LargeFileFormat, ManifestKeepsChunkOrderPastTen)

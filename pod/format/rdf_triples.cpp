@@ -34,8 +34,10 @@ QString termText(const ReadState& state, const SerdNode* node, bool& ok)
         serd_node_free(&expanded);
         return text;
     }
-    case SERD_BLANK: return QStringLiteral("_:") + nodeText(node);
-    default: return nodeText(node);
+    case SERD_BLANK:
+        return QStringLiteral("_:") + nodeText(node);
+    default:
+        return nodeText(node);
     }
 }
 

@@ -52,8 +52,8 @@ const QHash<QString, QString>& extensionTable()
 QStringView pathOf(const QString& nameOrUrl)
 {
     QStringView view(nameOrUrl);
-    const qsizetype cut = view.indexOf(QLatin1Char('?')) >= 0 ? view.indexOf(QLatin1Char('?'))
-                                                               : view.indexOf(QLatin1Char('#'));
+    const qsizetype cut
+        = view.indexOf(QLatin1Char('?')) >= 0 ? view.indexOf(QLatin1Char('?')) : view.indexOf(QLatin1Char('#'));
     return cut >= 0 ? view.left(cut) : view;
 }
 
@@ -62,10 +62,14 @@ QStringView pathOf(const QString& nameOrUrl)
 QString resourceStatusName(ResourceStatus status)
 {
     switch (status) {
-    case ResourceStatus::exist: return QStringLiteral("exist");
-    case ResourceStatus::notExist: return QStringLiteral("notExist");
-    case ResourceStatus::unknown: return QStringLiteral("unknown");
-    case ResourceStatus::forbidden: return QStringLiteral("forbidden");
+    case ResourceStatus::exist:
+        return QStringLiteral("exist");
+    case ResourceStatus::notExist:
+        return QStringLiteral("notExist");
+    case ResourceStatus::unknown:
+        return QStringLiteral("unknown");
+    case ResourceStatus::forbidden:
+        return QStringLiteral("forbidden");
     }
     return {};
 }
@@ -73,11 +77,16 @@ QString resourceStatusName(ResourceStatus status)
 QString encryptionStatusName(EncryptionStatus status)
 {
     switch (status) {
-    case EncryptionStatus::encrypted: return QStringLiteral("encrypted");
-    case EncryptionStatus::notEncrypted: return QStringLiteral("notEncrypted");
-    case EncryptionStatus::notExist: return QStringLiteral("notExist");
-    case EncryptionStatus::forbidden: return QStringLiteral("forbidden");
-    case EncryptionStatus::unknown: return QStringLiteral("unknown");
+    case EncryptionStatus::encrypted:
+        return QStringLiteral("encrypted");
+    case EncryptionStatus::notEncrypted:
+        return QStringLiteral("notEncrypted");
+    case EncryptionStatus::notExist:
+        return QStringLiteral("notExist");
+    case EncryptionStatus::forbidden:
+        return QStringLiteral("forbidden");
+    case EncryptionStatus::unknown:
+        return QStringLiteral("unknown");
     }
     return {};
 }
@@ -112,11 +121,16 @@ std::optional<QString> mediaTypeForName(const QString& nameOrUrl)
 QString mediaTypeFor(ResourceContentType type, const QString& url)
 {
     switch (type) {
-    case ResourceContentType::turtleText: return QStringLiteral("text/turtle");
-    case ResourceContentType::binary: return QStringLiteral("application/octet-stream");
-    case ResourceContentType::directory: return QStringLiteral("text/turtle");
-    case ResourceContentType::any: return QStringLiteral("*/*");
-    case ResourceContentType::auto_: return mediaTypeForName(url).value_or(QStringLiteral("*/*"));
+    case ResourceContentType::turtleText:
+        return QStringLiteral("text/turtle");
+    case ResourceContentType::binary:
+        return QStringLiteral("application/octet-stream");
+    case ResourceContentType::directory:
+        return QStringLiteral("text/turtle");
+    case ResourceContentType::any:
+        return QStringLiteral("*/*");
+    case ResourceContentType::auto_:
+        return mediaTypeForName(url).value_or(QStringLiteral("*/*"));
     }
     return QStringLiteral("*/*");
 }

@@ -25,10 +25,10 @@ public:
 private:
     void startOver();
 
-    qsizetype _scanned = 0;   // where the next opening quote is looked for
+    qsizetype _scanned = 0; // where the next opening quote is looked for
     qsizetype _runStart = -1; // the run's first character, -1 while none is open
-    qsizetype _runChars = 0;  // characters decoded so far, whole groups of four
-    bool _runEnded = false;   // the long run has ended: the rest of the document is not looked at
+    qsizetype _runChars = 0; // characters decoded so far, whole groups of four
+    bool _runEnded = false; // the long run has ended: the rest of the document is not looked at
     QByteArray _decoded;
 };
 

@@ -25,7 +25,7 @@ bool isBlank(char c)
 bool isBase64Char(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
-           || c == '=';
+        || c == '=';
 }
 
 // True when the character at `at` is preceded by an odd run of backslashes (so it is escaped).
@@ -83,8 +83,7 @@ QByteArray restoreAside(const QByteArray& value, const QList<QByteArray>& aside)
         if (close < 0)
             break;
         bool ok = false;
-        const qsizetype index =
-            value.mid(open + kAsideOpen.size(), close - open - kAsideOpen.size()).toLongLong(&ok);
+        const qsizetype index = value.mid(open + kAsideOpen.size(), close - open - kAsideOpen.size()).toLongLong(&ok);
         if (ok && index >= 0 && index < aside.size()) {
             out.append(value.constData() + from, open - from);
             out.append(aside[index]);
@@ -112,10 +111,14 @@ QString expandName(const ReadState& state, const QByteArray& name)
 QString termText(const ReadState& state, const SerdNode* node)
 {
     switch (node->type) {
-    case SERD_CURIE: return expandName(state, nodeBytes(node));
-    case SERD_BLANK: return QStringLiteral("_:") + QString::fromUtf8(nodeBytes(node));
-    case SERD_LITERAL: return QString::fromUtf8(restoreAside(nodeBytes(node), *state.aside));
-    default: return QString::fromUtf8(nodeBytes(node));
+    case SERD_CURIE:
+        return expandName(state, nodeBytes(node));
+    case SERD_BLANK:
+        return QStringLiteral("_:") + QString::fromUtf8(nodeBytes(node));
+    case SERD_LITERAL:
+        return QString::fromUtf8(restoreAside(nodeBytes(node), *state.aside));
+    default:
+        return QString::fromUtf8(nodeBytes(node));
     }
 }
 
@@ -136,7 +139,7 @@ SerdStatus onPrefix(void* handle, const SerdNode* name, const SerdNode* uri)
 }
 
 SerdStatus onStatement(void* handle, SerdStatementFlags, const SerdNode*, const SerdNode* subject,
-                       const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
+    const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
 {
     auto* state = static_cast<ReadState*>(handle);
     QByteArray subjectNode = nodeBytes(subject);
@@ -166,8 +169,7 @@ void lowerDirectiveKeyword(QByteArray& text, qsizetype at)
         return;
     for (const char* keyword : {"prefix", "base"}) {
         const qsizetype length = qsizetype(qstrlen(keyword));
-        if (text.size() - at - 1 >= length
-            && qstrnicmp(text.constData() + at + 1, keyword, length) == 0) {
+        if (text.size() - at - 1 >= length && qstrnicmp(text.constData() + at + 1, keyword, length) == 0) {
             for (qsizetype i = 0; i < length; ++i)
                 text[at + 1 + i] = keyword[i];
             return;

@@ -66,13 +66,15 @@ ex:tx ex:tag "food", "groceries" ;
 
 TEST(TurtleReader, EmptyPrefixWinsOverBaseAndDirectivesIgnoreCase)
 {
-    const TripleMap map = turtleToTripleMap(QStringLiteral("@PREFIX : <http://e/#> .\n@Base <http://b/> .\n:a :b :c ."));
+    const TripleMap map
+        = turtleToTripleMap(QStringLiteral("@PREFIX : <http://e/#> .\n@Base <http://b/> .\n:a :b :c ."));
     EXPECT_EQ(map.single("http://e/#a", "http://e/#b"), "http://e/#c");
 }
 
 TEST(TurtleReader, RedefinedPrefixesAndManyPredicates)
 {
-    QString doc = QStringLiteral("@prefix ex: <http://a/#> .\nex:s ex:p \"1\" .\n@prefix ex: <http://b/#> .\nex:s ex:p \"2\" .\n");
+    QString doc = QStringLiteral(
+        "@prefix ex: <http://a/#> .\nex:s ex:p \"1\" .\n@prefix ex: <http://b/#> .\nex:s ex:p \"2\" .\n");
     // One subject with more predicates than are searched in order, each repeated once later.
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 12; ++i)
@@ -85,13 +87,13 @@ TEST(TurtleReader, RedefinedPrefixesAndManyPredicates)
     ASSERT_EQ(many->predicates.size(), 12u);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(map.values("http://many", QStringLiteral("http://p/%1").arg(i)),
-                  (QStringList{QStringLiteral("%1-0").arg(i), QStringLiteral("%1-1").arg(i)}));
+            (QStringList{QStringLiteral("%1-0").arg(i), QStringLiteral("%1-1").arg(i)}));
 }
 
 TEST(TurtleReader, UnparsableTextGivesEmptyMap)
 {
     for (const char* bad : {"<a> <b> \"unterminated .", "<a> <b> .", "@prefix ex <http://e/> .", "just words",
-                            "<http://s> <http://p> \"ok\" .\n<http://s> <http://p> broken"}) {
+             "<http://s> <http://p> \"ok\" .\n<http://s> <http://p> broken"}) {
         SCOPED_TRACE(bad);
         EXPECT_TRUE(turtleToTripleMap(QString::fromUtf8(bad)).isEmpty());
     }
@@ -103,14 +105,15 @@ TEST(TurtleReader, LongLiterals)
     const QString s = QStringLiteral("http://s");
     const QString p = QStringLiteral("http://p");
     // Double-quote form: line feeds and inner quotes survive.
-    TripleMap map = turtleToTripleMap(QStringLiteral("<http://s> <http://p> \"\"\"line one\nsays \"hi\" \\\"x\\\"\"\"\" ."));
+    TripleMap map
+        = turtleToTripleMap(QStringLiteral("<http://s> <http://p> \"\"\"line one\nsays \"hi\" \\\"x\\\"\"\"\" ."));
     EXPECT_EQ(map.single(s, p), "line one\nsays \"hi\" \"x\"");
 
     // With a ''' anywhere only the single-quote literals are rewritten; the """ one is left to the
     // grammar, and its content is not touched by the comment rule because it has no " # ".
     const QByteArray both = "<http://s> <http://p> '''it's\n\"quoted\"''' .\n<http://s> <http://q> \"\"\"a\nb\"\"\" .";
     EXPECT_EQ(turtle_prep::rewriteLongLiterals(both),
-              QByteArray("<http://s> <http://p> \"it's\\n\\\"quoted\\\"\" .\n<http://s> <http://q> \"\"\"a\nb\"\"\" ."));
+        QByteArray("<http://s> <http://p> \"it's\\n\\\"quoted\\\"\" .\n<http://s> <http://q> \"\"\"a\nb\"\"\" ."));
     map = turtleToTripleMap(QString::fromUtf8(both));
     EXPECT_EQ(map.single(s, p), "it's\n\"quoted\"");
     EXPECT_EQ(map.single(s, "http://q"), "a\nb");
@@ -119,21 +122,23 @@ TEST(TurtleReader, LongLiterals)
 TEST(TurtleReader, CommentRule)
 {
     EXPECT_EQ(turtle_prep::cleanLines("# heading\n  # indented\n<a> <b> <c> . # trailing note\n<d> <e> <f#g> ."),
-              QByteArray("\n\n<a> <b> <c> .\n<d> <e> <f#g> ."));
+        QByteArray("\n\n<a> <b> <c> .\n<d> <e> <f#g> ."));
     // A literal holding " # " is cut there (the library never writes such literals), so it no longer parses.
     EXPECT_EQ(turtle_prep::cleanLines("<a> <b> \"x # y\" ."), QByteArray("<a> <b> \"x"));
     EXPECT_TRUE(turtleToTripleMap(QStringLiteral("<http://s> <http://p> \"x # y\" .")).isEmpty());
-    EXPECT_EQ(turtleToTripleMap(QStringLiteral("<http://s> <http://p> \"x#y\" . # fine")).single("http://s", "http://p"),
-              "x#y");
+    EXPECT_EQ(
+        turtleToTripleMap(QStringLiteral("<http://s> <http://p> \"x#y\" . # fine")).single("http://s", "http://p"),
+        "x#y");
 }
 
 TEST(TurtleReader, SetAsideGivesTheSameMap)
 {
     const QString literal = base64Of(1125); // 1500 characters
     ASSERT_EQ(literal.size(), 1500);
-    QString doc = QStringLiteral("@prefix st: <http://example.org/terms#> .\n<http://pod.example/a.ttl> st:iv \"abc=\" ;\n"
-                                 "  st:encData \"")
-                  + literal + QStringLiteral("\" ;\n  st:note \"") ;
+    QString doc
+        = QStringLiteral("@prefix st: <http://example.org/terms#> .\n<http://pod.example/a.ttl> st:iv \"abc=\" ;\n"
+                         "  st:encData \"")
+        + literal + QStringLiteral("\" ;\n  st:note \"");
     doc += QString(2000 - doc.size() - 4, QLatin1Char('n')) + QStringLiteral("\" .\n");
     ASSERT_EQ(doc.size(), 2000);
 
@@ -161,8 +166,8 @@ TEST(TurtleReader, SetAsideOnlyTakesLongBase64)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString doc = QStringLiteral("<http://s> <http://p> \"a\\\"b\" ; <http://q> \"") + c.content
-                            + QStringLiteral("\" .");
+        const QString doc
+            = QStringLiteral("<http://s> <http://p> \"a\\\"b\" ; <http://q> \"") + c.content + QStringLiteral("\" .");
         QList<QByteArray> aside;
         turtle_prep::setAsideBase64(doc.toUtf8(), aside);
         EXPECT_EQ(aside.size(), c.expectedAside);
@@ -171,8 +176,8 @@ TEST(TurtleReader, SetAsideOnlyTakesLongBase64)
         EXPECT_EQ(map.single("http://s", "http://p"), "a\"b");
     }
     // A text that already holds the marker characters is read without the step.
-    const QString marked = QStringLiteral("<http://s> <http://p> \"\uE0000\uE001\" ; <http://q> \"") + long64
-                           + QStringLiteral("\" .");
+    const QString marked
+        = QStringLiteral("<http://s> <http://p> \"\uE0000\uE001\" ; <http://q> \"") + long64 + QStringLiteral("\" .");
     const TripleMap map = turtleToTripleMap(marked);
     EXPECT_EQ(map.single("http://s", "http://p"), QStringLiteral("\uE0000\uE001"));
     EXPECT_EQ(map.single("http://s", "http://q"), long64);
@@ -183,7 +188,7 @@ TEST(TurtleReader, ReadsTwentyMegabyteDocument)
     const QString ciphertext = base64Of(15 * 1024 * 1024); // 20 MiB of Base64
     const QString doc = QStringLiteral("@prefix st: <http://example.org/terms#> .\n<http://pod.example/big.ttl> st:iv "
                                        "\"aXY=\" ;\n  st:encData \"")
-                        + ciphertext + QStringLiteral("\" .\n");
+        + ciphertext + QStringLiteral("\" .\n");
     ASSERT_GE(doc.size(), 20 * 1024 * 1024);
     const TripleMap map = turtleToTripleMap(doc);
     EXPECT_EQ(map.single("http://pod.example/big.ttl", "http://example.org/terms#encData"), ciphertext);

@@ -20,14 +20,15 @@ void refuseDuplicates(const QString& subject, const QString& predicate, const QL
 {
     QSet<QString> seen;
     for (const TurtleTerm& term : objects) {
-        const QString key = (term.kind == TurtleTerm::Kind::iri ? QStringLiteral("I") : QStringLiteral("L")) + term.text;
+        const QString key
+            = (term.kind == TurtleTerm::Kind::iri ? QStringLiteral("I") : QStringLiteral("L")) + term.text;
         if (seen.contains(key)) {
             QStringList texts;
             for (const TurtleTerm& t : objects)
                 texts.append(t.text);
             throw std::runtime_error((QStringLiteral("Duplicated triples \nsubject: ") + subject
-                                      + QStringLiteral(",\npredicate: ") + predicate + QStringLiteral(",\nobjects: [")
-                                      + texts.join(QStringLiteral(", ")) + QStringLiteral("]."))
+                + QStringLiteral(",\npredicate: ") + predicate + QStringLiteral(",\nobjects: [")
+                + texts.join(QStringLiteral(", ")) + QStringLiteral("]."))
                                          .toStdString());
         }
         seen.insert(key);
@@ -80,7 +81,7 @@ QString tripleMapToTurtle(const std::vector<TurtleSubject>& subjects, const Turt
     SerdChunk chunk{nullptr, 0};
     std::unique_ptr<SerdWriter, decltype(&serd_writer_free)> writer(
         serd_writer_new(SERD_TURTLE, SerdStyle(SERD_STYLE_ABBREVIATED | SERD_STYLE_CURIED), env.get(), nullptr,
-                        serd_chunk_sink, &chunk),
+            serd_chunk_sink, &chunk),
         &serd_writer_free);
     auto fail = [&](const char* what) {
         writer.reset();
@@ -105,8 +106,8 @@ QString tripleMapToTurtle(const std::vector<TurtleSubject>& subjects, const Turt
             for (const TurtleTerm& term : objects) {
                 const QByteArray o = term.text.toUtf8();
                 const SerdNode objectNode = node(term.kind == TurtleTerm::Kind::iri ? SERD_URI : SERD_LITERAL, o);
-                if (serd_writer_write_statement(writer.get(), 0, nullptr, &subjectNode, &predicateNode, &objectNode,
-                                                nullptr, nullptr)
+                if (serd_writer_write_statement(
+                        writer.get(), 0, nullptr, &subjectNode, &predicateNode, &objectNode, nullptr, nullptr)
                     != SERD_SUCCESS)
                     fail("statement");
             }

@@ -150,8 +150,8 @@ QCoro::Task<PodResponse> sendOnce(
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A status with a connection-level error is an answer cut short (the server closed or stalled
     // mid-body): what arrived is not the resource, and is not handed on as if it were.
-    const bool connectionFailed =
-        reply->error() != QNetworkReply::NoError && reply->error() <= QNetworkReply::UnknownNetworkError;
+    const bool connectionFailed
+        = reply->error() != QNetworkReply::NoError && reply->error() <= QNetworkReply::UnknownNetworkError;
     if (!status.isValid() || connectionFailed) {
         if (connections->abortedByClose.contains(sent))
             throw PodConnectionError(reply->errorString().toStdString() + " (the pod client was closed)");
@@ -162,7 +162,7 @@ QCoro::Task<PodResponse> sendOnce(
                                       .toStdString());
         if (status.isValid())
             throw PodConnectionError(reply->errorString().toStdString()
-                                     + QStringLiteral(" (%1 of the answer's bytes arrived)").arg(body->size()).toStdString());
+                + QStringLiteral(" (%1 of the answer's bytes arrived)").arg(body->size()).toStdString());
         if (!sslErrors->isEmpty())
             throw PodConnectionError(auth::certificateFailure(request.url, *sslErrors).toStdString());
         throw PodConnectionError(reply->errorString().toStdString());
@@ -229,7 +229,7 @@ PodHttpClient& PodHttpClient::instance()
     return PodSession::active().part<PodHttpClient>();
 }
 
-PodHttpClient::PodHttpClient() : _connections(std::make_shared<Connections>()) {}
+PodHttpClient::PodHttpClient() : _connections(std::make_shared<Connections>()) { }
 
 PodHttpClient::~PodHttpClient()
 {

@@ -60,10 +60,7 @@ protected:
     // Grace's pod root is readable by anybody, so these requests need no login.
     const QString root = relay.viaRelay(tessary::testing::podServer().account("judy").podUrl);
 
-    int retryLines() const
-    {
-        return int(capturedLog().filter(QStringLiteral("after connection error")).size());
-    }
+    int retryLines() const { return int(capturedLog().filter(QStringLiteral("after connection error")).size()); }
 };
 
 // A server of the test's own on loopback that answers each request as `answer` says.
@@ -170,15 +167,18 @@ TEST_F(PodHttpClientTest, GetIsSentOnceMoreAfterAConnectionFailure)
     EXPECT_EQ(relay.cutConnections(), 2);
     EXPECT_EQ(relay.relayedRequests(), 1);
     ASSERT_EQ(retryLines(), 1);
-    EXPECT_TRUE(capturedLog().filter(QStringLiteral("after connection error")).first().startsWith(
-        QStringLiteral("Retrying GET ") + root + QStringLiteral(" after connection error: ")));
+    EXPECT_TRUE(capturedLog()
+                    .filter(QStringLiteral("after connection error"))
+                    .first()
+                    .startsWith(QStringLiteral("Retrying GET ") + root + QStringLiteral(" after connection error: ")));
 }
 
 TEST_F(PodHttpClientTest, OnlyOneResend)
 {
     relay.cutNextConnections(10);
-    EXPECT_THROW(wait(PodHttpClient::instance().send({"PUT", QUrl(root + "x.txt"), {{"Content-Type", "text/plain"}}, "x"})),
-                 PodConnectionError);
+    EXPECT_THROW(
+        wait(PodHttpClient::instance().send({"PUT", QUrl(root + "x.txt"), {{"Content-Type", "text/plain"}}, "x"})),
+        PodConnectionError);
     EXPECT_EQ(retryLines(), 1);
     EXPECT_EQ(relay.relayedRequests(), 0);
 }
@@ -190,7 +190,7 @@ TEST_F(PodHttpClientTest, PostAndPatchAreNeverResent)
         capturedLog().clear();
         relay.cutNextConnections(2);
         EXPECT_THROW(wait(PodHttpClient::instance().send({method, QUrl(root), {{"Content-Type", "text/plain"}}, "x"})),
-                     PodConnectionError);
+            PodConnectionError);
         EXPECT_EQ(retryLines(), 0);
         relay.cutNextConnections(0);
     }
@@ -232,11 +232,13 @@ TEST_F(PodHttpClientTest, WithoutALoginNothingIsSent)
 TEST_F(PodHttpClientTest, SignerHeadersGoOutWithEveryAttempt)
 {
     QList<QByteArray> signedMethods;
-    PodSession signing = signedBy([&](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
-        EXPECT_EQ(url, QUrl(root));
-        signedMethods.append(method);
-        co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP not-a-token"}, {"DPoP", "not-a-proof"}};
-    });
+    PodSession signing
+        = signedBy([&](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+              EXPECT_EQ(url, QUrl(root));
+              signedMethods.append(method);
+              co_return QList<std::pair<QByteArray, QByteArray>>{
+                  {"Authorization", "DPoP not-a-token"}, {"DPoP", "not-a-proof"}};
+          });
     relay.cutNextConnections(2);
     wait(PodHttpClient::instance().send({"get", QUrl(root), {}, {}}));
     EXPECT_EQ(signedMethods, QList<QByteArray>{"GET"}) << "signed once, for the method as sent";
@@ -250,14 +252,14 @@ TEST_F(PodHttpClientTest, SignerHeadersGoOutWithEveryAttempt)
 TEST_F(PodHttpClientTest, LogoutWhileAPutIsPendingEndsItWithAnError)
 {
     relay.holdNextConnections(1);
-    QCoro::Task<PodResponse> put =
-        PodHttpClient::instance().send({"PUT", QUrl(root + "held.txt"), {{"Content-Type", "text/plain"}}, "x"});
+    QCoro::Task<PodResponse> put
+        = PodHttpClient::instance().send({"PUT", QUrl(root + "held.txt"), {{"Content-Type", "text/plain"}}, "x"});
     waitForHeldRequest();
     EXPECT_TRUE(wait(tessary::pod::logoutPod()));
     EXPECT_FALSE(PodHttpClient::isOpen());
     // Ended by the logout itself, not by the transfer time-out.
     EXPECT_EQ(tessary::pod::testing::errorOf([&] { wait(std::move(put)); }),
-              "Operation canceled (the pod client was closed)");
+        "Operation canceled (the pod client was closed)");
     EXPECT_EQ(retryLines(), 0) << "an aborted request is not resent";
     EXPECT_EQ(relay.connections(), 1);
     // The next request gets a new client.
@@ -274,7 +276,7 @@ TEST_F(PodHttpClientTest, ClosingWhileTheSignerWaitsSendsNothing)
     QCoro::Task<PodResponse> get = PodHttpClient::instance().send({"GET", QUrl(root), {}, {}});
     closePodHttpClient();
     EXPECT_EQ(tessary::pod::testing::errorOf([&] { wait(std::move(get)); }),
-              "Operation canceled (the pod client was closed)");
+        "Operation canceled (the pod client was closed)");
     EXPECT_EQ(relay.connections(), 0);
 }
 
@@ -283,10 +285,12 @@ TEST_F(PodHttpClientTest, AStalledRequestEndsAfterTheTransferTimeOutAndIsNotRese
     EXPECT_EQ(PodHttpClient::transferTimeout(), std::chrono::seconds(30)) << "the default";
     tessary::platform::preferences()->setInt(QString::fromLatin1(kPodTransferTimeoutKey), 1);
     relay.holdNextConnections(1);
-    const std::string error = tessary::pod::testing::errorOf(
-        [&] { wait(PodHttpClient::instance().send({"GET", QUrl(root + "slow.ttl"), {}, {}})); });
-    EXPECT_EQ(error, "Cannot reach the pod server at " + QUrl(root).adjusted(QUrl::RemovePath).toString().toStdString()
-                         + "/: no answer to GET " + root.toStdString() + "slow.ttl within 1 s");
+    const std::string error = tessary::pod::testing::errorOf([&] {
+        wait(PodHttpClient::instance().send({"GET", QUrl(root + "slow.ttl"), {}, {}}));
+    });
+    EXPECT_EQ(error,
+        "Cannot reach the pod server at " + QUrl(root).adjusted(QUrl::RemovePath).toString().toStdString()
+            + "/: no answer to GET " + root.toStdString() + "slow.ttl within 1 s");
     EXPECT_EQ(relay.heldRequests(), 1);
     EXPECT_EQ(relay.connections(), 1) << "a stalled server is not asked again";
     EXPECT_EQ(retryLines(), 0);

@@ -34,7 +34,8 @@ QCoro::Task<PodResponse> send(QByteArray method, const QString& url, Headers hea
 
 QCoro::Task<PodResponse> probe(QByteArray method, const QString& url, bool isFile)
 {
-    Headers headers{{"Content-Type", isFile ? "*/*" : "application/octet-stream"}, {"Link", ldpTypeLink(isFile).toLatin1()}};
+    Headers headers{
+        {"Content-Type", isFile ? "*/*" : "application/octet-stream"}, {"Link", ldpTypeLink(isFile).toLatin1()}};
     headers.append(kNoCache);
     co_return co_await send(std::move(method), url, std::move(headers));
 }
@@ -162,7 +163,7 @@ QCoro::Task<ResourceStatus> checkResourceStatus(QString url, bool isFile, bool u
     if (const std::optional<ResourceStatus> status = probeStatus(get.status))
         co_return *status;
     qInfo().noquote() << QStringLiteral("Failed to check resource status.\nURL: ") + url + QStringLiteral("\nERR: ")
-                             + QString::fromUtf8(get.body);
+            + QString::fromUtf8(get.body);
     co_return ResourceStatus::unknown;
 }
 
@@ -178,8 +179,8 @@ QCoro::Task<ContainerListing> getResourcesInContainer(QString url)
 
 QCoro::Task<void> updateFileByQuery(QString url, QString sparqlUpdate)
 {
-    const PodResponse response =
-        co_await send("PATCH", url, commonHeaders("application/sparql-update"), sparqlUpdate.toUtf8());
+    const PodResponse response
+        = co_await send("PATCH", url, commonHeaders("application/sparql-update"), sparqlUpdate.toUtf8());
     checkUpdateResponse(response.status);
 }
 

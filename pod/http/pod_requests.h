@@ -27,7 +27,7 @@ QCoro::Task<PodResponse> fetchResource(QString url, BodyWatcher watchBody = {});
 
 struct TaggedResource {
     std::optional<QByteArray> body; // absent when not modified
-    std::optional<QString> etag;    // strong tag only
+    std::optional<QString> etag; // strong tag only
     bool notModified = false;
 };
 // With `etag`, asks for the body only when the resource has changed since.
@@ -35,8 +35,8 @@ QCoro::Task<TaggedResource> getResourceTagged(
     QString url, std::optional<QString> etag, qsizetype maxBodyBytes = kMaxPodBodyBytes);
 
 // A PUT of Turtle text, conditional on `ifMatch` when given; a 412 is a conflict, not an error.
-QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(QString url, QString turtle,
-                                                        std::optional<QString> ifMatch = std::nullopt);
+QCoro::Task<ConditionalWriteOutcome> putResourceIfMatch(
+    QString url, QString turtle, std::optional<QString> ifMatch = std::nullopt);
 
 // For a server that gives no strong entity tag: replaces the statements of `stored` (the document
 // as read) by those of `turtle` in one SPARQL Update, which the server refuses (409, or 412) when

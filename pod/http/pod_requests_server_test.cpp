@@ -46,7 +46,7 @@ protected:
 
     // A fresh folder per test, so reruns against the same server start clean.
     const QString base = tessary::testing::podServer().account("ivan").podUrl + QStringLiteral("requests-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/');
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/');
 };
 
 const QString kTurtle = QStringLiteral("<http://example.org/s> <http://example.org/p> \"one\" .\n");
@@ -59,9 +59,9 @@ TEST_F(PodRequests, WriteReadTagAndDelete)
     wait(createResource(url, kTurtle));
     const QString second = QStringLiteral("<http://example.org/s> <http://example.org/p> \"two\" .\n");
     wait(createResource(url, second)); // replaced: the server answers 205
-    EXPECT_EQ(turtleToTripleMap(QString::fromUtf8(wait(getResource(url)))).single("http://example.org/s",
-                                                                                   "http://example.org/p"),
-              "two");
+    EXPECT_EQ(turtleToTripleMap(QString::fromUtf8(wait(getResource(url))))
+                  .single("http://example.org/s", "http://example.org/p"),
+        "two");
 
     const TaggedResource first = wait(getResourceTagged(url, std::nullopt));
     ASSERT_TRUE(first.etag.has_value());
@@ -82,10 +82,11 @@ TEST_F(PodRequests, WriteReadTagAndDelete)
 
     wait(deleteResource(url, ResourceContentType::turtleText));
     EXPECT_EQ(errorOf([&] { wait(getResource(url)); }),
-              "ResourceNotExistException: " + url.toStdString() + " does not exist");
-    EXPECT_EQ(errorOf([&] { wait(deleteResource(url, ResourceContentType::turtleText)); }).rfind(
-                  "Failed to delete resource!\nURL: " + url.toStdString() + "\nERROR: ", 0),
-              0u);
+        "ResourceNotExistException: " + url.toStdString() + " does not exist");
+    EXPECT_EQ(errorOf([&] {
+        wait(deleteResource(url, ResourceContentType::turtleText));
+    }).rfind("Failed to delete resource!\nURL: " + url.toStdString() + "\nERROR: ", 0),
+        0u);
 }
 
 // What a server without strong entity tags gets: the statements read are taken out by name, so
@@ -115,8 +116,8 @@ TEST_F(PodRequests, ContainersListingAndStatus)
     wait(createResource(base + "first.ttl", kTurtle));
     wait(createDir(base + "sub/"));
     // Not replacing: POSTed to the container with the name as slug.
-    wait(createResource(base + "posted.txt", QStringLiteral("plain"),
-                        CreateOptions{ResourceContentType::auto_, true, false}));
+    wait(createResource(
+        base + "posted.txt", QStringLiteral("plain"), CreateOptions{ResourceContentType::auto_, true, false}));
     EXPECT_EQ(wait(getResource(base + "posted.txt")), "plain");
 
     ContainerListing listing = wait(getResourcesInContainer(base.chopped(1)));
@@ -134,16 +135,19 @@ TEST_F(PodRequests, OtherPeoplesPodsAndAnonymousAccess)
 {
     const QString judysFile = tessary::testing::podServer().account("judy").podUrl + "private/secret.ttl";
     EXPECT_EQ(errorOf([&] { wait(getResource(judysFile)); }),
-              "AccessForbiddenException: Access to " + judysFile.toStdString() + " is not allowed");
+        "AccessForbiddenException: Access to " + judysFile.toStdString() + " is not allowed");
     EXPECT_EQ(wait(checkResourceStatus(judysFile, true, true)), ResourceStatus::forbidden);
     const std::string refused = errorOf([&] { wait(createResource(judysFile, kTurtle)); });
-    EXPECT_EQ(refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + judysFile.toStdString()
-                                + "\". You do not have write access to this location on the POD.\nERROR: ",
-                            0),
-              0u)
+    EXPECT_EQ(
+        refused.rfind("AccessForbiddenException: Permission denied (HTTP 403) creating resource \""
+                + judysFile.toStdString() + "\". You do not have write access to this location on the POD.\nERROR: ",
+            0),
+        0u)
         << refused;
-    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(tessary::testing::podServer().account("judy").podUrl + "private/")); }),
-              "AccessForbiddenException: Access to resource denied!");
+    EXPECT_EQ(errorOf([&] {
+        wait(getResourcesInContainer(tessary::testing::podServer().account("judy").podUrl + "private/"));
+    }),
+        "AccessForbiddenException: Access to resource denied!");
 
     // Without a token the server answers 401 to HEAD and GET: the status is unknown.
     PodSessionSetup anonymous = ivanLogin();
@@ -155,18 +159,20 @@ TEST_F(PodRequests, OtherPeoplesPodsAndAnonymousAccess)
     EXPECT_EQ(wait(checkResourceStatus(mine, true, true)), ResourceStatus::unknown);
     EXPECT_EQ(capturedLog().filter(QStringLiteral("HEAD %1 returned 401, retrying with GET.").arg(mine)).size(), 1);
     EXPECT_EQ(capturedLog().filter(QStringLiteral("Failed to check resource status.\nURL: ") + mine).size(), 1);
-    EXPECT_EQ(errorOf([&] { wait(getResourcesInContainer(base)); }), "AccessFailedException: Access to resource failed!");
+    EXPECT_EQ(
+        errorOf([&] { wait(getResourcesInContainer(base)); }), "AccessFailedException: Access to resource failed!");
 }
 
 TEST_F(PodRequests, SparqlUpdate)
 {
     const QString url = base + "profile.ttl";
     wait(createResource(url, kTurtle));
-    wait(updateFileByQuery(url, QStringLiteral("INSERT DATA { <http://example.org/s> <http://example.org/q> \"two\" . }")));
+    wait(updateFileByQuery(
+        url, QStringLiteral("INSERT DATA { <http://example.org/s> <http://example.org/q> \"two\" . }")));
     const TripleMap map = turtleToTripleMap(QString::fromUtf8(wait(getResource(url))));
     EXPECT_EQ(map.single("http://example.org/s", "http://example.org/q"), "two");
     EXPECT_EQ(errorOf([&] { wait(updateFileByQuery(url, QStringLiteral("INSERT NONSENSE"))); }),
-              "Failed to write profile data! Try again in a while.");
+        "Failed to write profile data! Try again in a while.");
 }
 
 TEST(PodRequestsWithTheSession, AddressesAndRequestsUseTheLoginHeld)

@@ -56,10 +56,11 @@ bool checkPutIfMatchResponse(const QString& url, int status, const QByteArray& b
     if (isSuccess(status))
         return false;
     switch (status) {
-    case 412: return true;
+    case 412:
+        return true;
     case 403:
-        throw AccessForbiddenException(QStringLiteral("Permission denied (HTTP 403) writing \"") + url
-                                       + QStringLiteral("\"."));
+        throw AccessForbiddenException(
+            QStringLiteral("Permission denied (HTTP 403) writing \"") + url + QStringLiteral("\"."));
     default:
         fail(QStringLiteral("Failed to write resource!\nURL: ") + url + QStringLiteral("\nERROR: ") + bodyText(body));
     }
@@ -76,9 +77,9 @@ void checkCreateResponse(const QString& url, int status, const QByteArray& body)
         return;
     if (status == 403)
         throw AccessForbiddenException(QStringLiteral("Permission denied (HTTP 403) creating resource \"") + url
-                                       + QStringLiteral("\". You do not have write access to this location on the "
-                                                        "POD.\nERROR: ")
-                                       + bodyText(body));
+            + QStringLiteral("\". You do not have write access to this location on the "
+                             "POD.\nERROR: ")
+            + bodyText(body));
     fail(QStringLiteral("Failed to create resource!\nURL: ") + url + QStringLiteral("\nERROR: ") + bodyText(body));
 }
 
@@ -88,9 +89,9 @@ void checkDeleteResponse(const QString& url, int status, const QByteArray& body)
         return;
     if (status == 403)
         throw AccessForbiddenException(QStringLiteral("Permission denied (HTTP 403) deleting resource \"") + url
-                                       + QStringLiteral("\". You do not have delete access to this resource on the "
-                                                        "POD.\nERROR: ")
-                                       + bodyText(body));
+            + QStringLiteral("\". You do not have delete access to this resource on the "
+                             "POD.\nERROR: ")
+            + bodyText(body));
     fail(QStringLiteral("Failed to delete resource!\nURL: ") + url + QStringLiteral("\nERROR: ") + bodyText(body));
 }
 
@@ -98,10 +99,14 @@ std::optional<ResourceStatus> probeStatus(int status)
 {
     switch (status) {
     case 200:
-    case 204: return ResourceStatus::exist;
-    case 403: return ResourceStatus::forbidden;
-    case 404: return ResourceStatus::notExist;
-    default: return std::nullopt;
+    case 204:
+        return ResourceStatus::exist;
+    case 403:
+        return ResourceStatus::forbidden;
+    case 404:
+        return ResourceStatus::notExist;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -135,7 +140,7 @@ PostTarget postTargetFor(const QString& url, bool isFile)
 QString ldpTypeLink(bool isFile)
 {
     return QStringLiteral("<") + vocab::kLdp + (isFile ? QStringLiteral("Resource") : QStringLiteral("BasicContainer"))
-           + QStringLiteral(">; rel=\"type\"");
+        + QStringLiteral(">; rel=\"type\"");
 }
 
 QString containerUrlWithSlash(const QString& url)

@@ -23,16 +23,16 @@ TEST(PodResponses, ReadStatuses)
 {
     EXPECT_EQ(errorOf([] { checkGetResponse(kUrl, 200); }), "(no error)");
     EXPECT_EQ(errorOf([] { checkGetResponse(kUrl, 403); }),
-              "AccessForbiddenException: Access to " + kUrl.toStdString() + " is not allowed");
+        "AccessForbiddenException: Access to " + kUrl.toStdString() + " is not allowed");
     EXPECT_EQ(errorOf([] { checkGetResponse(kUrl, 404); }),
-              "ResourceNotExistException: " + kUrl.toStdString() + " does not exist");
-    EXPECT_EQ(errorOf([] { checkGetResponse(kUrl, 500); }),
-              "Failed to get resource " + kUrl.toStdString() + " (HTTP 500)");
+        "ResourceNotExistException: " + kUrl.toStdString() + " does not exist");
+    EXPECT_EQ(
+        errorOf([] { checkGetResponse(kUrl, 500); }), "Failed to get resource " + kUrl.toStdString() + " (HTTP 500)");
     EXPECT_FALSE(checkTaggedGetResponse(kUrl, 200));
     EXPECT_TRUE(checkTaggedGetResponse(kUrl, 304));
     for (int status : {201, 204, 303})
         EXPECT_EQ(errorOf([&] { checkTaggedGetResponse(kUrl, status); }),
-                  "Failed to get resource " + kUrl.toStdString() + " (HTTP " + std::to_string(status) + ")");
+            "Failed to get resource " + kUrl.toStdString() + " (HTTP " + std::to_string(status) + ")");
 
     EXPECT_EQ(strongEtag("\"1797838425516-text/turtle\""), "\"1797838425516-text/turtle\"");
     EXPECT_FALSE(strongEtag("W/\"123\"").has_value());
@@ -46,9 +46,9 @@ TEST(PodResponses, WriteStatuses)
         EXPECT_FALSE(checkPutIfMatchResponse(kUrl, status, {})) << status;
     EXPECT_TRUE(checkPutIfMatchResponse(kUrl, 412, {}));
     EXPECT_EQ(errorOf([] { checkPutIfMatchResponse(kUrl, 403, {}); }),
-              "AccessForbiddenException: Permission denied (HTTP 403) writing \"" + kUrl.toStdString() + "\".");
+        "AccessForbiddenException: Permission denied (HTTP 403) writing \"" + kUrl.toStdString() + "\".");
     EXPECT_EQ(errorOf([] { checkPutIfMatchResponse(kUrl, 409, "conflicts"); }),
-              "Failed to write resource!\nURL: " + kUrl.toStdString() + "\nERROR: conflicts");
+        "Failed to write resource!\nURL: " + kUrl.toStdString() + "\nERROR: conflicts");
 
     for (int status : {200, 201, 204, 205})
         EXPECT_EQ(errorOf([&] { checkCreateResponse(kUrl, status, {}); }), "(no error)") << status;
@@ -57,18 +57,18 @@ TEST(PodResponses, WriteStatuses)
             "Failed to create resource!\nURL: " + kUrl.toStdString() + "\nERROR: odd")
             << status;
     EXPECT_EQ(errorOf([] { checkCreateResponse(kUrl, 403, "no"); }),
-              "AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + kUrl.toStdString()
-                  + "\". You do not have write access to this location on the POD.\nERROR: no");
+        "AccessForbiddenException: Permission denied (HTTP 403) creating resource \"" + kUrl.toStdString()
+            + "\". You do not have write access to this location on the POD.\nERROR: no");
 
     for (int status : {200, 204, 205})
         EXPECT_EQ(errorOf([&] { checkDeleteResponse(kUrl, status, {}); }), "(no error)") << status;
     for (int status : {304, 404, 409})
         EXPECT_EQ(errorOf([&] { checkDeleteResponse(kUrl, status, "b"); }),
-                  "Failed to delete resource!\nURL: " + kUrl.toStdString() + "\nERROR: b")
+            "Failed to delete resource!\nURL: " + kUrl.toStdString() + "\nERROR: b")
             << status;
     EXPECT_EQ(errorOf([] { checkDeleteResponse(kUrl, 403, "no"); }),
-              "AccessForbiddenException: Permission denied (HTTP 403) deleting resource \"" + kUrl.toStdString()
-                  + "\". You do not have delete access to this resource on the POD.\nERROR: no");
+        "AccessForbiddenException: Permission denied (HTTP 403) deleting resource \"" + kUrl.toStdString()
+            + "\". You do not have delete access to this resource on the POD.\nERROR: no");
 
     for (int status : {200, 201, 204, 205})
         EXPECT_EQ(errorOf([&] { checkUpdateResponse(status); }), "(no error)") << status;

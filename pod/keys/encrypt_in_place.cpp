@@ -12,7 +12,8 @@ QCoro::Task<void> encryptFileInPlace(QString url)
 {
     const std::optional<QByteArray> key = co_await KeyManager::getIndividualKey(url);
     if (!key) {
-        qInfo().noquote() << QStringLiteral("[encryptFileInPlace] no individual key for \"%1\", the file stays plaintext").arg(url);
+        qInfo().noquote()
+            << QStringLiteral("[encryptFileInPlace] no individual key for \"%1\", the file stays plaintext").arg(url);
         co_return;
     }
     const QString text = QString::fromUtf8(co_await getResource(url));

@@ -55,8 +55,9 @@ TEST(EncryptedDocumentGolden, SameInputsAndIvGiveTheSameBytes)
         {"short.ttl", QString::fromUtf8("Accounts:\n  \"Everyday\" 1,500.00 AUD — ☃ # not a comment\n"), kUrl, {}},
         {"empty.ttl", QString(), kUrl, {}},
         {"inherited.ttl", QStringLiteral("[]"), QStringLiteral("http://localhost:3000/alice/tessary/data/shared/x.ttl"),
-         QStringLiteral("http://localhost:3000/alice/tessary/data/shared/")},
-        {"odd-url.ttl", QStringLiteral("x"), QStringLiteral("http://localhost:3000/alice/tessary/data/a%20b\"c.ttl"), {}},
+            QStringLiteral("http://localhost:3000/alice/tessary/data/shared/")},
+        {"odd-url.ttl", QStringLiteral("x"), QStringLiteral("http://localhost:3000/alice/tessary/data/a%20b\"c.ttl"),
+            {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

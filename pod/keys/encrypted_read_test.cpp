@@ -79,33 +79,33 @@ TEST(EncryptedRead, BytesReaderAgreesWithTheFullReader)
     const Case cases[] = {
         {"own shape", own, true},
         {"other prefix, one line",
-         "@prefix t: <" + terms + "> . <" + url + "> t:iv \"" + ivText + "\"; t:encData \"" + data
-             + "\"; t:encVersion \"v2\".",
-         true},
+            "@prefix t: <" + terms + "> . <" + url + "> t:iv \"" + ivText + "\"; t:encData \"" + data
+                + "\"; t:encVersion \"v2\".",
+            true},
         {"full IRIs, line breaks, comments",
-         "# written elsewhere\n<" + url + ">\n  <" + terms + "iv>\n    \"" + ivText + "\" ;  # the IV\n  <" + terms
-             + "encData> \"" + data + "\"\n  ; <" + terms + "encVersion> 'v2' .\n",
-         true},
+            "# written elsewhere\n<" + url + ">\n  <" + terms + "iv>\n    \"" + ivText + "\" ;  # the IV\n  <" + terms
+                + "encData> \"" + data + "\"\n  ; <" + terms + "encVersion> 'v2' .\n",
+            true},
         {"long literal forms elsewhere",
-         "@PREFIX t: <" + terms + "> .\n<" + url + "> t:path \"\"\"a \"b\" c\"\"\" ; t:iv '''" + ivText
-             + "''' ; t:encData \"" + data + "\" ; t:encVersion \"v2\" .\n",
-         true},
+            "@PREFIX t: <" + terms + "> .\n<" + url + "> t:path \"\"\"a \"b\" c\"\"\" ; t:iv '''" + ivText
+                + "''' ; t:encData \"" + data + "\" ; t:encVersion \"v2\" .\n",
+            true},
         {"escaped quotes before the literal",
-         "@prefix t: <" + terms + "> .\n<" + url + "> t:path \"x\\\"y\" ; t:iv \"" + ivText + "\" ; t:encData \"" + data
-             + "\" ; t:encVersion \"v2\" .\n",
-         true},
+            "@prefix t: <" + terms + "> .\n<" + url + "> t:path \"x\\\"y\" ; t:iv \"" + ivText + "\" ; t:encData \""
+                + data + "\" ; t:encVersion \"v2\" .\n",
+            true},
         {"long literal under another subject",
-         "@prefix t: <" + terms + "> .\n<" + url + "> t:iv \"" + ivText + "\" .\n<" + url + "#other> t:encData \""
-             + data + "\" .\n",
-         false},
+            "@prefix t: <" + terms + "> .\n<" + url + "> t:iv \"" + ivText + "\" .\n<" + url + "#other> t:encData \""
+                + data + "\" .\n",
+            false},
         {"two long literals",
-         "@prefix t: <" + terms + "> .\n<" + url + "> t:iv \"" + ivText + "\" ; t:encData \"" + data
-             + "\" ; t:encVersion \"v2\" ; t:note \"" + data + "\" .\n",
-         true},
+            "@prefix t: <" + terms + "> .\n<" + url + "> t:iv \"" + ivText + "\" ; t:encData \"" + data
+                + "\" ; t:encVersion \"v2\" ; t:note \"" + data + "\" .\n",
+            true},
         {"long literal is the IV",
-         "@prefix t: <" + terms + "> .\n<" + url + "> t:iv \"" + data + "\" ; t:encData \"" + ivText
-             + "\" ; t:encVersion \"v2\" .\n",
-         false},
+            "@prefix t: <" + terms + "> .\n<" + url + "> t:iv \"" + data + "\" ; t:encData \"" + ivText
+                + "\" ; t:encVersion \"v2\" .\n",
+            false},
         {"not a document", "<" + url + "> t:encData \"" + data + "\"", false},
     };
     for (const Case& c : cases) {

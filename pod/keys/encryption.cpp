@@ -27,8 +27,8 @@ QByteArray decodeBase64(const QString& text, const char* what)
     return decoded.decoded;
 }
 
-QString encDocument(const QString& url, const QString& iv, const QString& encData,
-                    const std::optional<QString>& inheritKeyFrom)
+QString encDocument(
+    const QString& url, const QString& iv, const QString& encData, const std::optional<QString>& inheritKeyFrom)
 {
     TurtleSubject subject{url, {}};
     subject.add(vocab::kPath, TurtleTerm::literal(extractResourcePathFromUrl(url)));
@@ -61,9 +61,15 @@ QString encryptData(const QString& text, const QByteArray& key, const QByteArray
     const QByteArray plain = text.toUtf8();
     QByteArray sealed;
     switch (mode) {
-    case CipherMode::gcm: sealed = crypto::gcmEncrypt(plain, iv, key); break;
-    case CipherMode::ctr: sealed = crypto::ctrEncrypt(plain, iv, key); break;
-    case CipherMode::cbc: sealed = crypto::cbcEncrypt(plain, iv, key); break;
+    case CipherMode::gcm:
+        sealed = crypto::gcmEncrypt(plain, iv, key);
+        break;
+    case CipherMode::ctr:
+        sealed = crypto::ctrEncrypt(plain, iv, key);
+        break;
+    case CipherMode::cbc:
+        sealed = crypto::cbcEncrypt(plain, iv, key);
+        break;
     }
     return QString::fromLatin1(sealed.toBase64());
 }
@@ -73,9 +79,15 @@ QString decryptData(const QString& base64, const QByteArray& key, const QByteArr
     const QByteArray sealed = decodeBase64(base64, "ciphertext");
     QByteArray plain;
     switch (mode) {
-    case CipherMode::gcm: plain = crypto::gcmDecrypt(sealed, iv, key); break;
-    case CipherMode::ctr: plain = crypto::ctrDecrypt(sealed, iv, key); break;
-    case CipherMode::cbc: plain = crypto::cbcDecrypt(sealed, iv, key); break;
+    case CipherMode::gcm:
+        plain = crypto::gcmDecrypt(sealed, iv, key);
+        break;
+    case CipherMode::ctr:
+        plain = crypto::ctrDecrypt(sealed, iv, key);
+        break;
+    case CipherMode::cbc:
+        plain = crypto::cbcDecrypt(sealed, iv, key);
+        break;
     }
     return QString::fromUtf8(plain);
 }
@@ -86,25 +98,25 @@ QByteArray genRandIV()
 }
 
 QString getEncTTLStr(const QString& plaintext, const QString& resourceUrl, const QByteArray& iv, const QByteArray& key,
-                     const std::optional<QString>& inheritKeyFrom)
+    const std::optional<QString>& inheritKeyFrom)
 {
     return QString::fromUtf8(encryptedDocument(plaintext.toUtf8(), resourceUrl, iv, key, inheritKeyFrom));
 }
 
 QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resourceUrl, const QByteArray& key,
-                                 const std::optional<QString>& inheritKeyFrom)
+    const std::optional<QString>& inheritKeyFrom)
 {
     return getEncTTLStr(plaintext, resourceUrl, genRandIV(), key, inheritKeyFrom);
 }
 
 QByteArray encryptedDocument(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& iv,
-                             const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
+    const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
 {
     return encryptedDocument(std::vector<QByteArrayView>{plainUtf8}, resourceUrl, iv, key, inheritKeyFrom);
 }
 
 QByteArray encryptedDocument(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
-                             const QByteArray& iv, const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
+    const QByteArray& iv, const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
 {
     qsizetype plainSize = 0;
     for (const QByteArrayView piece : plainPieces)
@@ -157,13 +169,13 @@ QByteArray encryptedDocument(const std::vector<QByteArrayView>& plainPieces, con
 }
 
 QByteArray encryptedDocumentWithRandomIV(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& key,
-                                         const std::optional<QString>& inheritKeyFrom)
+    const std::optional<QString>& inheritKeyFrom)
 {
     return encryptedDocument(plainUtf8, resourceUrl, genRandIV(), key, inheritKeyFrom);
 }
 
 QByteArray encryptedDocumentWithRandomIV(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
-                                         const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
+    const QByteArray& key, const std::optional<QString>& inheritKeyFrom)
 {
     return encryptedDocument(plainPieces, resourceUrl, genRandIV(), key, inheritKeyFrom);
 }
@@ -180,8 +192,7 @@ namespace {
 constexpr QByteArrayView kCutToken("tessaryCutLiteral");
 } // namespace
 
-std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url,
-                                                 StreamedBase64Literal* seen)
+std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url, StreamedBase64Literal* seen)
 {
     static constexpr QByteArrayView kToken = kCutToken;
     const std::optional<turtle_prep::CutLiteral> cut = turtle_prep::cutSingleLongLiteral(turtle, kToken);
@@ -235,7 +246,7 @@ std::optional<EncFields> extractEncFields(const QString& turtle, const QString& 
             continue;
         if (std::optional<EncFields> fields = fieldsOf(other)) {
             qInfo().noquote() << QStringLiteral("[_extractEncFields] iv/encData found under fallback subject \"")
-                                     + other.iri + QStringLiteral("\" instead of \"") + url + QStringLiteral("\"");
+                    + other.iri + QStringLiteral("\" instead of \"") + url + QStringLiteral("\"");
             return fields;
         }
     }
@@ -278,10 +289,14 @@ bool isContentEncrypted(const QString& text, const QString& url)
 std::optional<EncryptionStatus> encryptionStatusFromProbe(ResourceStatus status, const QString& url)
 {
     switch (status) {
-    case ResourceStatus::notExist: return EncryptionStatus::notExist;
-    case ResourceStatus::forbidden: return EncryptionStatus::forbidden;
-    case ResourceStatus::unknown: return EncryptionStatus::unknown;
-    case ResourceStatus::exist: break;
+    case ResourceStatus::notExist:
+        return EncryptionStatus::notExist;
+    case ResourceStatus::forbidden:
+        return EncryptionStatus::forbidden;
+    case ResourceStatus::unknown:
+        return EncryptionStatus::unknown;
+    case ResourceStatus::exist:
+        break;
     }
     if (!hasTurtleExtension(url))
         return EncryptionStatus::notEncrypted;

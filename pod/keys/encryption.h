@@ -17,7 +17,8 @@ enum class CipherMode { gcm, ctr, cbc };
 inline constexpr int kIvBytes = 16;
 
 // Base64 of the cipher over the text's UTF-8 bytes (GCM: ciphertext then tag; the others PKCS#7-padded).
-QString encryptData(const QString& text, const QByteArray& key, const QByteArray& iv, CipherMode mode = CipherMode::gcm);
+QString encryptData(
+    const QString& text, const QByteArray& key, const QByteArray& iv, CipherMode mode = CipherMode::gcm);
 // Inverse of encryptData; throws on bad Base64, a wrong key or altered data.
 QString decryptData(const QString& base64, const QByteArray& key, const QByteArray& iv, CipherMode mode);
 
@@ -25,25 +26,23 @@ QByteArray genRandIV();
 
 // The encrypted document of a resource (one subject, the resource URL; ciphertext in GCM).
 QString getEncTTLStr(const QString& plaintext, const QString& resourceUrl, const QByteArray& iv, const QByteArray& key,
-                     const std::optional<QString>& inheritKeyFrom = std::nullopt);
+    const std::optional<QString>& inheritKeyFrom = std::nullopt);
 QString getEncTTLStrWithRandomIV(const QString& plaintext, const QString& resourceUrl, const QByteArray& key,
-                                 const std::optional<QString>& inheritKeyFrom = std::nullopt);
+    const std::optional<QString>& inheritKeyFrom = std::nullopt);
 // The same document as UTF-8, from the plaintext's UTF-8 bytes, built in one pass.
 QByteArray encryptedDocument(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& iv,
-                             const QByteArray& key, const std::optional<QString>& inheritKeyFrom = std::nullopt);
+    const QByteArray& key, const std::optional<QString>& inheritKeyFrom = std::nullopt);
 QByteArray encryptedDocumentWithRandomIV(QByteArrayView plainUtf8, const QString& resourceUrl, const QByteArray& key,
-                                         const std::optional<QString>& inheritKeyFrom = std::nullopt);
+    const std::optional<QString>& inheritKeyFrom = std::nullopt);
 // The same from the plaintext in consecutive pieces, which are never joined.
 QByteArray encryptedDocument(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
-                             const QByteArray& iv, const QByteArray& key,
-                             const std::optional<QString>& inheritKeyFrom = std::nullopt);
+    const QByteArray& iv, const QByteArray& key, const std::optional<QString>& inheritKeyFrom = std::nullopt);
 QByteArray encryptedDocumentWithRandomIV(const std::vector<QByteArrayView>& plainPieces, const QString& resourceUrl,
-                                         const QByteArray& key,
-                                         const std::optional<QString>& inheritKeyFrom = std::nullopt);
+    const QByteArray& key, const std::optional<QString>& inheritKeyFrom = std::nullopt);
 
 // The encryption fields of a resource document.
 struct EncFields {
-    QString iv;      // Base64
+    QString iv; // Base64
     QString encData; // Base64
     std::optional<QString> encVersion;
     std::optional<QString> inheritKeyFrom;
@@ -57,8 +56,8 @@ std::optional<EncFields> encryptedResourceFields(const QString& turtle, const QS
 // The same from the document's UTF-8 bytes. A document whose one long literal is Base64 is read
 // without copying or converting that literal: the rest goes through the full reader. `seen`, when
 // given, watched this very document arrive and may hold most of the literal decoded already.
-std::optional<EncFields> encryptedResourceFields(QByteArrayView turtle, const QString& url,
-                                                 StreamedBase64Literal* seen = nullptr);
+std::optional<EncFields> encryptedResourceFields(
+    QByteArrayView turtle, const QString& url, StreamedBase64Literal* seen = nullptr);
 
 // As above, but falling back to the first other subject that has them (logged), and logging a
 // document that does not parse; used before encrypting a resource in place.

@@ -111,16 +111,16 @@ TEST(EncryptedFormat, DocumentFromPiecesEqualsFullySerialisedOne)
             .add(vocab::kIv, TurtleTerm::literal(QString::fromLatin1(iv.toBase64())))
             .add(vocab::kEncData, TurtleTerm::literal(encryptData(QString::fromLatin1(plain), key, iv)))
             .add(vocab::kEncVersion, TurtleTerm::literal("v2"));
-        const QByteArray expected = tripleMapToTurtle({subject}, {{vocab::kSolidTermsPrefix, vocab::kSolidTerms}}).toUtf8();
+        const QByteArray expected
+            = tripleMapToTurtle({subject}, {{vocab::kSolidTermsPrefix, vocab::kSolidTerms}}).toUtf8();
         // Whole; in uneven pieces with an empty one among them; in two halves.
         const QByteArrayView all(plain);
         std::vector<QByteArrayView> uneven;
         for (qsizetype at = 0, step = 1; at < all.size(); at += step, step = step * 3 + 1)
             uneven.push_back(all.sliced(at, std::min(step, all.size() - at)));
         uneven.insert(uneven.begin() + qsizetype(uneven.size() / 2), QByteArrayView());
-        for (const std::vector<QByteArrayView>& pieces :
-             {std::vector<QByteArrayView>{all}, uneven,
-              std::vector<QByteArrayView>{all.first(size / 2), all.sliced(size / 2)}})
+        for (const std::vector<QByteArrayView>& pieces : {std::vector<QByteArrayView>{all}, uneven,
+                 std::vector<QByteArrayView>{all.first(size / 2), all.sliced(size / 2)}})
             EXPECT_EQ(encryptedDocument(pieces, kUrl, iv, key), expected);
     }
 }
@@ -149,7 +149,7 @@ TEST(EncryptedFormat, CipherModesOfEncryptData)
         EXPECT_EQ(decryptData(sealed, key, iv, mode), kText);
     }
     EXPECT_EQ(encryptData(kText, key, iv, CipherMode::ctr),
-              QString::fromLatin1(tessary::crypto::ctrEncrypt(kText.toUtf8(), iv, key).toBase64()));
+        QString::fromLatin1(tessary::crypto::ctrEncrypt(kText.toUtf8(), iv, key).toBase64()));
     EXPECT_THROW(decryptData(QStringLiteral("not*base64"), key, iv, CipherMode::gcm), std::runtime_error);
     EXPECT_EQ(genRandIV().size(), 16);
     EXPECT_NE(genRandIV(), genRandIV());
@@ -161,8 +161,8 @@ TEST(EncryptedFormat, IsContentEncrypted)
     const QString upper = QStringLiteral("http://localhost:3000/alice/tessary/data/NOTES.TTL");
     const QString plain = QStringLiteral("<%1> <http://purl.org/dc/terms/title> \"x\" .").arg(kUrl);
     const QString ivOnly = QStringLiteral("<%1> <%2> \"aXY=\" .").arg(kUrl, vocab::kIv);
-    const QString manifest = QStringLiteral("<%1> <%2> \"aXY=\" ; <%3> \"a2V5\" .").arg(kUrl, vocab::kLargeFileIv,
-                                                                                        vocab::kLargeFileKey);
+    const QString manifest
+        = QStringLiteral("<%1> <%2> \"aXY=\" ; <%3> \"a2V5\" .").arg(kUrl, vocab::kLargeFileIv, vocab::kLargeFileKey);
     struct Case {
         const char* name;
         QString text;
@@ -196,7 +196,8 @@ TEST(EncryptedFormat, EncryptionStatusDecision)
     EXPECT_FALSE(encryptionStatusFromProbe(ResourceStatus::exist, QStringLiteral("http://h/a/B.Ttl")).has_value());
 
     const QByteArray key = tessary::crypto::randomBytes(32);
-    EXPECT_EQ(encryptionStatusFromContent(getEncTTLStrWithRandomIV(kText, kUrl, key), kUrl), EncryptionStatus::encrypted);
+    EXPECT_EQ(
+        encryptionStatusFromContent(getEncTTLStrWithRandomIV(kText, kUrl, key), kUrl), EncryptionStatus::encrypted);
     EXPECT_EQ(encryptionStatusFromContent(QStringLiteral("<a> <b> <c> ."), kUrl), EncryptionStatus::notEncrypted);
 }
 
@@ -216,7 +217,7 @@ TEST(EncryptedFormat, InPlaceEncryption)
     EXPECT_EQ(extractEncFields(moved, kUrl)->encData, encryptedResourceFields(moved, elsewhere)->encData);
     EXPECT_FALSE(encryptedResourceFields(moved, kUrl).has_value());
     EXPECT_TRUE(capturedLog().contains(QStringLiteral("[_extractEncFields] iv/encData found under fallback subject \"")
-                                       + elsewhere + QStringLiteral("\" instead of \"") + kUrl + QStringLiteral("\"")));
+        + elsewhere + QStringLiteral("\" instead of \"") + kUrl + QStringLiteral("\"")));
     for (const QString& line : capturedLog()) {
         EXPECT_FALSE(line.contains(QString::fromLatin1(key.toBase64())));
         EXPECT_FALSE(line.contains(QString::fromLatin1(key.toHex())));

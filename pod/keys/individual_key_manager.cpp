@@ -127,8 +127,9 @@ QCoro::Task<void> changeRecords(std::function<bool(IndKeyRecords&)> change, bool
     bool wrote = false;
     // Named, not temporaries: g++ 12 destroys lambda temporaries of a co_await expression twice.
     const std::function<QCoro::Task<TaggedRecords>()> rereadFn = [fromServer]() { return reread(fromServer); };
-    const std::function<QCoro::Task<ConditionalWriteOutcome>(const IndKeyRecords&, std::optional<QString>)> write =
-        [&wrote](const IndKeyRecords& records, std::optional<QString> tag) { return writeRecords(records, tag, wrote); };
+    const std::function<QCoro::Task<ConditionalWriteOutcome>(const IndKeyRecords&, std::optional<QString>)> write
+        = [&wrote](
+              const IndKeyRecords& records, std::optional<QString> tag) { return writeRecords(records, tag, wrote); };
     const std::function<void(int)> notice = [](int attempt) {
         qInfo().noquote() << QStringLiteral("IndividualKeyManager: the key file was changed elsewhere; making the "
                                             "change again on the latest copy (attempt %1)")
@@ -171,8 +172,7 @@ QCoro::Task<std::optional<QByteArray>> IndividualKeyManager::getIndividualKey(QS
         co_await loadIndividualKeys();
     if (!s.records->contains(url)) {
         AsyncFifoLock::Guard guard = co_await s.lock.acquire();
-        if (s.records && !s.records->contains(url)
-            && shouldRereadOnMiss(s.lastRead, QDateTime::currentDateTimeUtc())) {
+        if (s.records && !s.records->contains(url) && shouldRereadOnMiss(s.lastRead, QDateTime::currentDateTimeUtc())) {
             try {
                 co_await loadIndividualKeys(true);
             } catch (const std::exception& error) {
@@ -199,11 +199,11 @@ QCoro::Task<bool> IndividualKeyManager::hasIndividualKey(QString url)
             co_return false;
         }
     }
-    co_return s.records && s.records->contains(url);
+    co_return s.records&& s.records->contains(url);
 }
 
-QCoro::Task<void> IndividualKeyManager::addIndividualKeys(QList<std::pair<QString, QByteArray>> pathsToKeys, bool isFile,
-                                                          QByteArray masterKey)
+QCoro::Task<void> IndividualKeyManager::addIndividualKeys(
+    QList<std::pair<QString, QByteArray>> pathsToKeys, bool isFile, QByteArray masterKey)
 {
     if (pathsToKeys.isEmpty())
         co_return;
@@ -220,7 +220,8 @@ QCoro::Task<void> IndividualKeyManager::addIndividualKeys(QList<std::pair<QStrin
     co_await changeRecords(change);
 }
 
-QCoro::Task<QByteArray> IndividualKeyManager::addIndividualKey(QString path, QByteArray key, bool isFile, QByteArray masterKey)
+QCoro::Task<QByteArray> IndividualKeyManager::addIndividualKey(
+    QString path, QByteArray key, bool isFile, QByteArray masterKey)
 {
     QList<std::pair<QString, QByteArray>> one;
     one.append({path, key});

@@ -24,8 +24,8 @@ public:
     static QCoro::Task<bool> hasIndividualKey(QString url);
     // Adds a record for each path that has none; a record already stored (another process may have
     // made one since this one looked) is kept, as data may already be encrypted with it.
-    static QCoro::Task<void> addIndividualKeys(QList<std::pair<QString, QByteArray>> pathsToKeys, bool isFile,
-                                               QByteArray masterKey);
+    static QCoro::Task<void> addIndividualKeys(
+        QList<std::pair<QString, QByteArray>> pathsToKeys, bool isFile, QByteArray masterKey);
     // The key in force for the path afterwards: `key`, or the one stored before it.
     static QCoro::Task<QByteArray> addIndividualKey(QString path, QByteArray key, bool isFile, QByteArray masterKey);
     static QCoro::Task<void> removeIndividualKey(QString path);

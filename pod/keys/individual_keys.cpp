@@ -6,13 +6,13 @@
 namespace tessary::pod {
 
 IndKeyRecords newIndividualRecords(const QList<std::pair<QString, QByteArray>>& pathsToKeys, bool isFile,
-                                   const QByteArray& masterKey, const std::optional<QString>& webId)
+    const QByteArray& masterKey, const std::optional<QString>& webId)
 {
     IndKeyRecords records;
     for (const auto& [path, key] : pathsToKeys) {
         const QByteArray iv = genRandIV();
         records.insert(isFile ? getFileUrl(path, webId) : getDirUrl(path, webId),
-                       IndKeyRecord{path, encryptIndividualKey(key, masterKey, iv), QString::fromLatin1(iv.toBase64()), key});
+            IndKeyRecord{path, encryptIndividualKey(key, masterKey, iv), QString::fromLatin1(iv.toBase64()), key});
     }
     return records;
 }

@@ -18,7 +18,7 @@ using IndKeyRecords = QMap<QString, IndKeyRecord>;
 // Records for new keys: keyed by the resource URL (a folder URL ends in "/"), each with a fresh IV,
 // its key encrypted under the master key, and the plain key kept.
 IndKeyRecords newIndividualRecords(const QList<std::pair<QString, QByteArray>>& pathsToKeys, bool isFile,
-                                   const QByteArray& masterKey, const std::optional<QString>& webId = std::nullopt);
+    const QByteArray& masterKey, const std::optional<QString>& webId = std::nullopt);
 
 // Gives every record a fresh IV and its key under the new master key.
 void reEncryptRecords(IndKeyRecords& records, const QByteArray& oldMasterKey, const QByteArray& newMasterKey);

@@ -21,8 +21,9 @@ TEST(IndividualKeys, NewRecordsReEncryptionAndLazyDecryption)
     const QByteArray folderKey = tessary::crypto::randomBytes(32);
     IndKeyRecords records = newIndividualRecords({{"tessary/data/a.ttl", fileKey}}, true, master, kWebId);
     records.insert(newIndividualRecords({{"tessary/data/photos/", folderKey}}, false, master, kWebId));
-    ASSERT_EQ(records.keys(), (QStringList{"http://localhost:3000/alice/tessary/data/a.ttl",
-                                           "http://localhost:3000/alice/tessary/data/photos/"}));
+    ASSERT_EQ(records.keys(),
+        (QStringList{
+            "http://localhost:3000/alice/tessary/data/a.ttl", "http://localhost:3000/alice/tessary/data/photos/"}));
     EXPECT_EQ(records.first().resourcePath, "tessary/data/a.ttl");
     EXPECT_EQ(records.first().key, fileKey);
     EXPECT_NE(records.first().iv, records.last().iv);

@@ -24,7 +24,7 @@ DerivedKeys deriveKeys(const QString& securityKey, const QByteArray& salt)
 {
     const QByteArray secret = crypto::argon2id(securityKey.toUtf8(), salt, kArgon2Params, kKeyBytes);
     return {crypto::hkdfSha256(secret, salt, "norvik/v2/master-key", kKeyBytes),
-            QString::fromLatin1(crypto::hkdfSha256(secret, salt, "norvik/v2/verification", kKeyBytes).toBase64())};
+        QString::fromLatin1(crypto::hkdfSha256(secret, salt, "norvik/v2/verification", kKeyBytes).toBase64())};
 }
 
 QByteArray generateSalt()
@@ -64,9 +64,12 @@ VerifiedMasterKey verifyAndDerive(const QString& securityKey, const EncKeysFile&
             return {genLegacyMasterKey(securityKey), 1};
     } else {
         if (!file.salt)
-            throw std::runtime_error(
-                QStringLiteral("Missing key-derivation salt for a version %1 POD%2").arg(file.keyVersion).arg(ending).toStdString());
-        const auto salt = QByteArray::fromBase64Encoding(file.salt->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            throw std::runtime_error(QStringLiteral("Missing key-derivation salt for a version %1 POD%2")
+                                         .arg(file.keyVersion)
+                                         .arg(ending)
+                                         .toStdString());
+        const auto salt
+            = QByteArray::fromBase64Encoding(file.salt->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!salt)
             throw std::runtime_error("invalid Base64 in the key-derivation salt");
         const DerivedKeys derived = deriveKeys(securityKey, salt.decoded);
@@ -107,7 +110,7 @@ RekeyedFile rekeyPrivateKey(const QString& privateKeyPem, const QString& securit
     const DerivedKeys derived = deriveKeys(securityKey, salt);
     const QByteArray iv = genRandIV();
     EncKeysFile file{derived.verificationKey, encryptPrivateKey(privateKeyPem, derived.masterKey, iv),
-                     QString::fromLatin1(iv.toBase64()), QString::fromLatin1(salt.toBase64()), 2};
+        QString::fromLatin1(iv.toBase64()), QString::fromLatin1(salt.toBase64()), 2};
     return {file, derived.masterKey};
 }
 

@@ -8,7 +8,7 @@
 namespace tessary::pod {
 
 struct DerivedKeys {
-    QByteArray masterKey;    // 32 bytes
+    QByteArray masterKey; // 32 bytes
     QString verificationKey; // Base64 of 32 bytes (44 characters)
 };
 
@@ -36,11 +36,11 @@ struct VerifiedMasterKey {
 // SecurityKeyVerificationException "Unable to verify the security key" + ending for a wrong key and
 // std::runtime_error "Missing key-derivation salt for a version N POD" + ending for a file without
 // salt. `ending` is "!" for the app's own pod.
-VerifiedMasterKey verifyAndDerive(const QString& securityKey, const EncKeysFile& file,
-                                  const QString& ending = QStringLiteral("!"));
+VerifiedMasterKey verifyAndDerive(
+    const QString& securityKey, const EncKeysFile& file, const QString& ending = QStringLiteral("!"));
 
 // The result of checking a security key against another app's folder; it carries nothing callers use.
-struct PodAppKey {};
+struct PodAppKey { };
 
 // Checks a security key against another app's encryption-keys file (already read): its own subject,
 // else any subject with a verification key ("Malformed encryption keys file at " + URL when none,

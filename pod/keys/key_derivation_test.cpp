@@ -32,8 +32,8 @@ using tessary::pod::testing::errorOf;
 EncKeysFile versionTwoFile(const QString& securityKey, const QByteArray& salt)
 {
     const DerivedKeys keys = deriveKeys(securityKey, salt);
-    return EncKeysFile{keys.verificationKey, QStringLiteral("cHJ2"), QStringLiteral("aXY="),
-                       QString::fromLatin1(salt.toBase64()), 2};
+    return EncKeysFile{
+        keys.verificationKey, QStringLiteral("cHJ2"), QStringLiteral("aXY="), QString::fromLatin1(salt.toBase64()), 2};
 }
 
 } // namespace
@@ -64,20 +64,21 @@ TEST(KeyDerivation, VerifiesVersionTwo)
         EXPECT_STREQ(e.what(), "SecurityKeyVerificationException: Unable to verify the security key!");
     }
     EXPECT_EQ(errorOf([&] { verifyAndDerive(QStringLiteral("wrong key"), file, QString()); }),
-              "SecurityKeyVerificationException: Unable to verify the security key");
+        "SecurityKeyVerificationException: Unable to verify the security key");
 
     EncKeysFile noSalt = file;
     noSalt.salt.reset();
     noSalt.keyVersion = 3;
-    EXPECT_EQ(errorOf([&] { verifyAndDerive(kSecurityKey, noSalt); }), "Missing key-derivation salt for a version 3 POD!");
+    EXPECT_EQ(
+        errorOf([&] { verifyAndDerive(kSecurityKey, noSalt); }), "Missing key-derivation salt for a version 3 POD!");
     EXPECT_EQ(errorOf([&] { verifyAndDerive(kSecurityKey, noSalt, QString()); }),
-              "Missing key-derivation salt for a version 3 POD");
+        "Missing key-derivation salt for a version 3 POD");
 }
 
 TEST(KeyDerivation, VerifiesVersionOne)
 {
-    const EncKeysFile file{genLegacyVerificationKey(kSecurityKey), QStringLiteral("cHJ2"), QStringLiteral("aXY="),
-                           std::nullopt, 1};
+    const EncKeysFile file{
+        genLegacyVerificationKey(kSecurityKey), QStringLiteral("cHJ2"), QStringLiteral("aXY="), std::nullopt, 1};
     const VerifiedMasterKey verified = verifyAndDerive(kSecurityKey, file);
     EXPECT_EQ(verified.version, 1);
     EXPECT_EQ(verified.masterKey, genLegacyMasterKey(kSecurityKey));
@@ -91,15 +92,17 @@ TEST(KeyDerivation, VerifiesVersionOne)
 TEST(KeyDerivation, VersionOneKeysMigrateToVersionTwo)
 {
     // A version 1 pod's keys, built from the old rules.
-    const QString pem = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAu1SU1Lf\n-----END RSA PRIVATE KEY-----\n");
+    const QString pem
+        = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAu1SU1Lf\n-----END RSA PRIVATE KEY-----\n");
     const QByteArray legacyMaster = genLegacyMasterKey(kSecurityKey);
     const QByteArray prvIv = genRandIV();
     const EncKeysFile v1{genLegacyVerificationKey(kSecurityKey), encryptPrivateKey(pem, legacyMaster, prvIv),
-                         QString::fromLatin1(prvIv.toBase64()), std::nullopt, 1};
+        QString::fromLatin1(prvIv.toBase64()), std::nullopt, 1};
     const QByteArray individual = genRandIndividualKey();
     const QByteArray recordIv = genRandIV();
-    const IndKeyRecord record{QStringLiteral("tessary/data/a.ttl"), encryptIndividualKey(individual, legacyMaster, recordIv),
-                              QString::fromLatin1(recordIv.toBase64()), std::nullopt};
+    const IndKeyRecord record{QStringLiteral("tessary/data/a.ttl"),
+        encryptIndividualKey(individual, legacyMaster, recordIv), QString::fromLatin1(recordIv.toBase64()),
+        std::nullopt};
 
     const VerifiedMasterKey old = verifyAndDerive(kSecurityKey, v1);
     ASSERT_EQ(old.version, 1);
@@ -116,8 +119,8 @@ TEST(KeyDerivation, VersionOneKeysMigrateToVersionTwo)
     EXPECT_EQ(decryptPrivateKey(rekeyed.file, fresh.masterKey), pem);
     const QByteArray newIv = genRandIV();
     const IndKeyRecord moved{record.resourcePath,
-                             encryptIndividualKey(decryptIndividualKey(record, old.masterKey), fresh.masterKey, newIv),
-                             QString::fromLatin1(newIv.toBase64()), std::nullopt};
+        encryptIndividualKey(decryptIndividualKey(record, old.masterKey), fresh.masterKey, newIv),
+        QString::fromLatin1(newIv.toBase64()), std::nullopt};
     EXPECT_EQ(decryptIndividualKey(moved, fresh.masterKey), individual);
 }
 
@@ -126,11 +129,12 @@ TEST(KeyDerivation, AnotherAppsKeyFile)
     const QString url = QStringLiteral("http://localhost:3000/alice/other-app/encryption/enc-keys.ttl");
     const EncKeysFile file = versionTwoFile(kSecurityKey, saltBytes());
     const QString prefix = QStringLiteral("@prefix st: <%1> .\n").arg(vocab::kSolidTerms);
-    const QString own = prefix + QStringLiteral("<%1> st:encKey \"%2\" ; st:salt \"%3\" ; st:keyVersion \"2\" .")
-                                     .arg(url, file.verificationKey, *file.salt);
+    const QString own = prefix
+        + QStringLiteral("<%1> st:encKey \"%2\" ; st:salt \"%3\" ; st:keyVersion \"2\" .")
+              .arg(url, file.verificationKey, *file.salt);
     EXPECT_NO_THROW(verifyOtherAppSecurityKey(own, url, kSecurityKey));
     EXPECT_EQ(errorOf([&] { verifyOtherAppSecurityKey(own, url, QStringLiteral("wrong")); }),
-              "SecurityKeyVerificationException: Unable to verify the security key");
+        "SecurityKeyVerificationException: Unable to verify the security key");
 
     // Written under another subject (a copied file): any subject with a verification key serves.
     QString moved = own;
@@ -139,17 +143,18 @@ TEST(KeyDerivation, AnotherAppsKeyFile)
 
     const std::string prefixText = url.toStdString();
     EXPECT_EQ(errorOf([&] { verifyOtherAppSecurityKey(prefix + "<http://x> st:iv \"a\" .", url, kSecurityKey); }),
-              "AppEncryptionNotSetupException: Malformed encryption keys file at " + prefixText);
+        "AppEncryptionNotSetupException: Malformed encryption keys file at " + prefixText);
     EXPECT_EQ(errorOf([&] {
-                  verifyOtherAppSecurityKey(prefix + QStringLiteral("<%1> st:iv \"a\" .").arg(url), url, kSecurityKey);
-              }),
-              "AppEncryptionNotSetupException: No verification key found in " + prefixText);
+        verifyOtherAppSecurityKey(prefix + QStringLiteral("<%1> st:iv \"a\" .").arg(url), url, kSecurityKey);
+    }),
+        "AppEncryptionNotSetupException: No verification key found in " + prefixText);
     EXPECT_EQ(errorOf([&] {
-                  verifyOtherAppSecurityKey(prefix + QStringLiteral("<%1> st:encKey \"k\" ; st:keyVersion \"2\" .").arg(url),
-                                            url, kSecurityKey);
-              }),
-              "Missing key-derivation salt for a version 2 POD");
+        verifyOtherAppSecurityKey(
+            prefix + QStringLiteral("<%1> st:encKey \"k\" ; st:keyVersion \"2\" .").arg(url), url, kSecurityKey);
+    }),
+        "Missing key-derivation salt for a version 2 POD");
     // A version 1 file: the legacy verification key.
-    const QString v1 = prefix + QStringLiteral("<%1> st:encKey \"%2\" .").arg(url, genLegacyVerificationKey(kSecurityKey));
+    const QString v1
+        = prefix + QStringLiteral("<%1> st:encKey \"%2\" .").arg(url, genLegacyVerificationKey(kSecurityKey));
     EXPECT_NO_THROW(verifyOtherAppSecurityKey(v1, url, kSecurityKey));
 }

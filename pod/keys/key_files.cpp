@@ -28,8 +28,8 @@ QByteArray base64Value(const QString& text, const QString& what)
 
 const TurtlePrefixes& keyFilePrefixes()
 {
-    static const TurtlePrefixes prefixes{{vocab::kSolidTermsPrefix, vocab::kSolidTerms},
-                                         {QStringLiteral("terms"), vocab::kTerms}};
+    static const TurtlePrefixes prefixes{
+        {vocab::kSolidTermsPrefix, vocab::kSolidTerms}, {QStringLiteral("terms"), vocab::kTerms}};
     return prefixes;
 }
 
@@ -94,8 +94,7 @@ QString encKeysFileTurtle(const QString& fileUrl, const EncKeysFile& file)
 QString IndKeyRecord::toString() const
 {
     return QStringLiteral("IndividualKeyRecord {\n    resourcePath: ") + resourcePath
-           + QStringLiteral(",\n    encIndKey: ") + encIndKey + QStringLiteral(",\n    iv: ") + iv
-           + QStringLiteral("\n}");
+        + QStringLiteral(",\n    encIndKey: ") + encIndKey + QStringLiteral(",\n    iv: ") + iv + QStringLiteral("\n}");
 }
 
 QMap<QString, IndKeyRecord> parseIndKeysFile(const QString& turtle, const std::optional<QString>& webId)
@@ -182,8 +181,8 @@ QString encryptIndividualKey(const QByteArray& key, const QByteArray& masterKey,
 
 QByteArray decryptIndividualKey(const IndKeyRecord& record, const QByteArray& masterKey)
 {
-    const QString keyText = decryptData(record.encIndKey, masterKey, base64Value(record.iv, QStringLiteral("IV")),
-                                        CipherMode::ctr);
+    const QString keyText
+        = decryptData(record.encIndKey, masterKey, base64Value(record.iv, QStringLiteral("IV")), CipherMode::ctr);
     const QByteArray key = base64Value(keyText, QStringLiteral("individual key"));
     if (key.size() != 32)
         fail(QStringLiteral("An individual key must be 32 bytes"));

@@ -11,10 +11,10 @@ namespace tessary::pod {
 // APP/encryption/enc-keys.ttl as held in memory.
 struct EncKeysFile {
     QString verificationKey; // version 2: Base64 of 32 bytes; version 1: 32 hex digits
-    QString prvKey;          // Base64 of the CBC-encrypted private key PEM
-    QString prvKeyIv;        // Base64
+    QString prvKey; // Base64 of the CBC-encrypted private key PEM
+    QString prvKeyIv; // Base64
     std::optional<QString> salt; // Base64, version 2 only
-    int keyVersion = 1;      // absent in the file means 1
+    int keyVersion = 1; // absent in the file means 1
 };
 
 // Throws std::runtime_error "Invalid content in file: \"URL\"" when the file's own subject (or one of
@@ -25,10 +25,10 @@ QString encKeysFileTurtle(const QString& fileUrl, const EncKeysFile& file);
 
 // One record of APP/encryption/ind-keys.ttl.
 struct IndKeyRecord {
-    QString resourcePath;           // below the pod root, as given when the key was added
-    QString encIndKey;              // counter-mode ciphertext of the key's Base64 text, Base64
-    QString iv;                     // Base64
-    std::optional<QByteArray> key;  // the 32 plain key bytes once decrypted
+    QString resourcePath; // below the pod root, as given when the key was added
+    QString encIndKey; // counter-mode ciphertext of the key's Base64 text, Base64
+    QString iv; // Base64
+    std::optional<QByteArray> key; // the 32 plain key bytes once decrypted
 
     QString toString() const;
 };

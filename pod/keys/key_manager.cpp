@@ -376,7 +376,7 @@ QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
         const QString privatePem = QString::fromLatin1(pair.privatePem);
         const QByteArray iv = genRandIV();
         const EncKeysFile file{derived.verificationKey, encryptPrivateKey(privatePem, derived.masterKey, iv),
-                               QString::fromLatin1(iv.toBase64()), QString::fromLatin1(salt.toBase64()), 2};
+            QString::fromLatin1(iv.toBase64()), QString::fromLatin1(salt.toBase64()), 2};
         const QString encKeysUrl = getFileUrl(getEncKeyPath());
         const ConditionalWriteOutcome created
             = co_await putResourceIfAbsent(encKeysUrl, encKeysFileTurtle(encKeysUrl, file));
@@ -469,7 +469,8 @@ QCoro::Task<PodAppKey> KeyManager::verifyAppSecurityKey(QString appFolderUrl, QS
         throw AppEncryptionNotSetupException(QStringLiteral("No encryption keys found for the app at ") + root);
     }
     const QString turtle = QString::fromUtf8(body);
-    const auto verify = [turtle, fileUrl, securityKey]() { return verifyOtherAppSecurityKey(turtle, fileUrl, securityKey); };
+    const auto verify
+        = [turtle, fileUrl, securityKey]() { return verifyOtherAppSecurityKey(turtle, fileUrl, securityKey); };
     co_return co_await offLoop(verify);
 }
 

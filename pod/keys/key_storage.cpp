@@ -47,7 +47,7 @@ QCoro::Task<void> deleteSecurityKey()
         co_await auth::deleteFromSecureStorage(kSecurityKeyEntry);
     } catch (const std::exception& error) {
         qInfo().noquote() << QStringLiteral("KeyStorage => deleteSecurityKey() failed (non-critical): ")
-                                 + errorTypeName(error);
+                + errorTypeName(error);
     }
 }
 

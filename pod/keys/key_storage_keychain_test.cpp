@@ -43,8 +43,7 @@ private:
 
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
 
-template <typename T>
-T wait(QCoro::Task<T>&& task)
+template <typename T> T wait(QCoro::Task<T>&& task)
 {
     return tessary::platform::runSync(std::move(task));
 }
@@ -60,8 +59,9 @@ TEST(KeyStorage, KeepsTheSecurityKeyInTheKeyring)
     wait(KeyStorage::writeSecurityKey(securityKey + "2"));
     EXPECT_EQ(wait(KeyStorage::readSecurityKey()), std::optional<QString>(securityKey + "2"));
     // Stored under its own entry of the keyring, as another reader of the store sees it.
-    EXPECT_EQ(wait(tessary::platform::PlatformServices::get<tessary::platform::SecureStore>()->read("_solid_security_key")),
-              std::optional<QString>(securityKey + "2"));
+    EXPECT_EQ(
+        wait(tessary::platform::PlatformServices::get<tessary::platform::SecureStore>()->read("_solid_security_key")),
+        std::optional<QString>(securityKey + "2"));
     wait(KeyStorage::deleteSecurityKey());
     EXPECT_EQ(wait(KeyStorage::readSecurityKey()), std::nullopt);
     EXPECT_NO_THROW(wait(KeyStorage::deleteSecurityKey())) << "deleting an absent key is fine";

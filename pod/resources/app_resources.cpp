@@ -5,6 +5,7 @@
 #include "auth/session/auth_session.h"
 #include "auth/solid_auth_manager.h"
 #include "crypto/rsa.h"
+#include "platform/large_text.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
@@ -21,7 +22,6 @@
 #include "pod/resources/app_folder_privacy.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/sharing/permissions.h"
-#include "platform/large_text.h"
 
 #include <QDebug>
 
@@ -102,7 +102,7 @@ QCoro::Task<void> refuseToReplaceIndividualKeys(QString indKeyUrl)
     const QByteArray body = co_await getResource(indKeyUrl);
     if (!parseIndKeysFile(QString::fromUtf8(body)).isEmpty())
         fail(QStringLiteral("Can not initialise POD: ") + indKeyUrl
-             + QStringLiteral(" holds the keys of an earlier set-up whose encryption keys are missing"));
+            + QStringLiteral(" holds the keys of an earlier set-up whose encryption keys are missing"));
 }
 
 } // namespace
@@ -146,8 +146,7 @@ QCoro::Task<KeyAhead> lookUpKeyAhead(QString url)
 
 // The read once the status is known; takes the key looked up ahead when it needs the resource's own.
 QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::shared_ptr<StreamedBase64Literal> seen,
-                                    std::optional<QCoro::Task<KeyAhead>>& keyAhead, bool& keyTaken,
-                                    QByteArray* storedCopy)
+    std::optional<QCoro::Task<KeyAhead>>& keyAhead, bool& keyTaken, QByteArray* storedCopy)
 {
     try {
         QByteArray body;
@@ -163,7 +162,8 @@ QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::share
         if (!hasTurtleExtension(url))
             co_return body;
         // The document is read where the ciphertext is decrypted: off the event loop.
-        const auto locate = [body, url, seen]() { return encryptedResourceFields(QByteArrayView(body), url, seen.get()); };
+        const auto locate
+            = [body, url, seen]() { return encryptedResourceFields(QByteArrayView(body), url, seen.get()); };
         std::optional<EncFields> fields;
         if (body.size() > kOffLoopBytes)
             fields = co_await offLoop(locate);
@@ -179,16 +179,18 @@ QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::share
             const QString text = QString::fromUtf8(body);
             fields = extractEncFields(text, url); // intact fields under another subject still open
             if (!fields && turtleToTripleMap(text).isEmpty())
-                throw ResourceDamagedException(QStringLiteral("The stored copy of ") + url
-                                               + QStringLiteral(" is damaged: it cannot be read."));
+                throw ResourceDamagedException(
+                    QStringLiteral("The stored copy of ") + url + QStringLiteral(" is damaged: it cannot be read."));
             if (!fields)
-                throw ResourceNotEncryptedException(url + QStringLiteral(" is stored unencrypted, although the app "
-                                                                         "keeps it encrypted; it is not read."));
+                throw ResourceNotEncryptedException(url
+                    + QStringLiteral(" is stored unencrypted, although the app "
+                                     "keeps it encrypted; it is not read."));
         }
         body = QByteArray(); // the ciphertext is held once, in the fields
         std::optional<QByteArray> key;
         if (fields->inheritKeyFrom) {
-            const std::optional<QString> keyFolder = getDirUrl(*fields->inheritKeyFrom, generateWebIdFromResourceUrl(url));
+            const std::optional<QString> keyFolder
+                = getDirUrl(*fields->inheritKeyFrom, generateWebIdFromResourceUrl(url));
             key = co_await retrieveEncKey(url, keyFolder);
         } else {
             keyTaken = true;
@@ -208,8 +210,8 @@ QCoro::Task<QByteArray> readFetched(QString url, PodResponse fetched, std::share
             try {
                 return decryptEncFieldsUtf8(std::move(*encrypted), keyBytes);
             } catch (const std::exception& error) {
-                throw ResourceNotDecryptableException(url + QStringLiteral(" cannot be decrypted with its key: ")
-                                                      + QString::fromUtf8(error.what()));
+                throw ResourceNotDecryptableException(
+                    url + QStringLiteral(" cannot be decrypted with its key: ") + QString::fromUtf8(error.what()));
             }
         };
         QByteArray plain = co_await offLoop(decrypt);
@@ -249,13 +251,15 @@ QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType, QByteArray*
         else
             status = co_await checkResourceStatus(url, true, true);
         switch (*status) {
-        case ResourceStatus::exist: break;
+        case ResourceStatus::exist:
+            break;
         case ResourceStatus::notExist:
             PodHttpClient::instance().forget(url);
             throw ResourceNotExistException(url + QStringLiteral(" does not exist"));
         case ResourceStatus::forbidden:
             throw AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
-        case ResourceStatus::unknown: fail(QStringLiteral("Unknown error."));
+        case ResourceStatus::unknown:
+            fail(QStringLiteral("Unknown error."));
         }
         result = co_await readFetched(url, std::move(fetched), std::move(seen), keyAhead, keyTaken, storedCopy);
     } catch (...) {
@@ -340,13 +344,14 @@ QCoro::Task<void> writePodUtf8(QString name, QByteArray content, const WriteOpti
                 fail(QStringLiteral("File \"%1\" already exists and overwrite=false, writePod() aborted").arg(name));
             qInfo().noquote() << "NOTE: Overwriting existing file \"" + name + "\"";
             break;
-        case ResourceStatus::notExist: break;
+        case ResourceStatus::notExist:
+            break;
         case ResourceStatus::forbidden:
-            throw AccessForbiddenException(QStringLiteral("Access to file \"") + url
-                                           + QStringLiteral("\" is forbidden, writePod() aborted"));
+            throw AccessForbiddenException(
+                QStringLiteral("Access to file \"") + url + QStringLiteral("\" is forbidden, writePod() aborted"));
         case ResourceStatus::unknown:
             fail(QStringLiteral("Unable to determine if file \"") + url
-                 + QStringLiteral("\" exists, writePod() aborted"));
+                + QStringLiteral("\" exists, writePod() aborted"));
         }
     } catch (...) {
         refused = std::current_exception();
@@ -408,7 +413,7 @@ QCoro::Task<void> deleteFile(QString url)
         co_await revokePermissionToRecipients(url, true, true);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Warning: could not revoke permissions for \"" + path
-                                    + "\" (ACL may not exist): " + QString::fromUtf8(error.what());
+                + "\" (ACL may not exist): " + QString::fromUtf8(error.what());
     }
     co_await deleteResource(url, ResourceContentType::any);
     co_await KeyManager::removeIndividualKey(path);
@@ -418,7 +423,9 @@ QCoro::Task<void> deleteAclForResource(QString url)
 {
     const QString aclUrl = getResAclFile(url);
     switch (co_await checkResourceStatus(aclUrl, true, true)) {
-    case ResourceStatus::exist: co_await deleteResource(aclUrl, ResourceContentType::any); break;
+    case ResourceStatus::exist:
+        co_await deleteResource(aclUrl, ResourceContentType::any);
+        break;
     case ResourceStatus::notExist:
         qInfo().noquote() << "ACL file \"" + aclUrl + "\" for \"" + url + "\" does not exist.";
         break;
@@ -427,7 +434,7 @@ QCoro::Task<void> deleteAclForResource(QString url)
         break;
     case ResourceStatus::unknown:
         fail(QStringLiteral("Error occurred when checking status of ACL file \"") + aclUrl + QStringLiteral("\" for \"")
-             + url + QStringLiteral("\""));
+            + url + QStringLiteral("\""));
     }
 }
 
@@ -554,21 +561,21 @@ QCoro::Task<QByteArray> configureEncKey(QString url, std::optional<QString> inhe
     switch (co_await checkResourceStatus(folder, false, true)) {
     case ResourceStatus::unknown:
         fail(QStringLiteral("Unable to determine if directory \"") + folder
-             + QStringLiteral("\" exists, writePod() aborted"));
+            + QStringLiteral("\" exists, writePod() aborted"));
     case ResourceStatus::forbidden:
-        throw AccessForbiddenException(QStringLiteral("Access to directory \"") + folder
-                                       + QStringLiteral("\" is forbidden, writePod() aborted"));
+        throw AccessForbiddenException(
+            QStringLiteral("Access to directory \"") + folder + QStringLiteral("\" is forbidden, writePod() aborted"));
     case ResourceStatus::notExist:
         qWarning().noquote() << "WARNING: Directory " + folder
-                                    + " does not exist. Creating the directory and corresponding acl file, and setting "
-                                      "up a new key for the directory";
+                + " does not exist. Creating the directory and corresponding acl file, and setting "
+                  "up a new key for the directory";
         co_await setInheritKeyDir(folder);
         break;
     case ResourceStatus::exist:
         const auto folderKey = co_await KeyManager::getIndividualKey(folder);
         if (!folderKey) {
             qWarning().noquote() << "WARNING: Directory " + folder
-                                        + " does not have a key. Setting up a new key for the directory";
+                    + " does not have a key. Setting up a new key for the directory";
             co_await setInheritKeyDir(folder, false);
         }
         break;
@@ -596,7 +603,8 @@ QCoro::Task<void> setInheritKeyDir(QString folderUrl, bool createAcl)
     }
     const auto folderKey = co_await KeyManager::getIndividualKey(folderUrl);
     if (!folderKey)
-        co_await KeyManager::addIndividualKey(genRandIndividualKey(), extractResourcePathFromUrl(folderUrl, false), false);
+        co_await KeyManager::addIndividualKey(
+            genRandIndividualKey(), extractResourcePathFromUrl(folderUrl, false), false);
 }
 
 QCoro::Task<std::optional<QByteArray>> retrieveEncKey(QString url, std::optional<QString> keyFolderUrl)

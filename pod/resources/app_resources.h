@@ -20,10 +20,11 @@ namespace tessary::pod {
 std::optional<QString> loggedInWebId();
 
 // With `storedCopy`, also hands back the bytes exactly as the pod stores them.
-QCoro::Task<QString> readPod(QString name, PathType pathType = PathType::relativeToData, QByteArray* storedCopy = nullptr);
+QCoro::Task<QString> readPod(
+    QString name, PathType pathType = PathType::relativeToData, QByteArray* storedCopy = nullptr);
 // The same as the text's UTF-8 bytes, never converted on the way.
-QCoro::Task<QByteArray> readPodUtf8(QString name, PathType pathType = PathType::relativeToData,
-                                    QByteArray* storedCopy = nullptr);
+QCoro::Task<QByteArray> readPodUtf8(
+    QString name, PathType pathType = PathType::relativeToData, QByteArray* storedCopy = nullptr);
 
 struct WriteOptions {
     bool encrypted = true;
@@ -41,13 +42,13 @@ QCoro::Task<void> deleteAclForResource(QString url);
 
 struct StructureTestResult {
     bool complete = false;
-    QStringList folders;     // URLs of the missing folders
-    QStringList files;       // URLs of the missing files
+    QStringList folders; // URLs of the missing folders
+    QStringList files; // URLs of the missing files
     QStringList folderNames; // their paths below the pod root
-    QStringList fileNames;   // their names
+    QStringList fileNames; // their names
 };
-QCoro::Task<StructureTestResult> initialStructureTest(QStringList folders,
-                                                      QList<std::pair<QString, QStringList>> files);
+QCoro::Task<StructureTestResult> initialStructureTest(
+    QStringList folders, QList<std::pair<QString, QStringList>> files);
 QCoro::Task<void> initPod(QString securityKey, QStringList folderUrls, QStringList fileUrls);
 
 QCoro::Task<void> markPodStructureInitialised();

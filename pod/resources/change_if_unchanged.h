@@ -14,8 +14,7 @@ namespace tessary::pod {
 
 inline constexpr int kMaxWriteConflicts = 5;
 
-template <typename Document>
-struct TaggedDocument {
+template <typename Document> struct TaggedDocument {
     std::optional<QString> etag; // strong entity tag, absent when the server gave none
     Document document;
 };
@@ -32,9 +31,8 @@ struct ConditionalWriteOutcome {
 // conflict, so that writers who met once do not meet again at once. Returns the state after the
 // write, or the known state when the change reported nothing to do.
 template <typename Document>
-QCoro::Task<TaggedDocument<Document>> changeIfUnchanged(
-    std::function<bool(Document&)> change, std::optional<TaggedDocument<Document>> known,
-    std::function<QCoro::Task<TaggedDocument<Document>>()> reread,
+QCoro::Task<TaggedDocument<Document>> changeIfUnchanged(std::function<bool(Document&)> change,
+    std::optional<TaggedDocument<Document>> known, std::function<QCoro::Task<TaggedDocument<Document>>()> reread,
     std::function<QCoro::Task<ConditionalWriteOutcome>(const Document&, std::optional<QString>)> write,
     std::function<void(int attempt)> retryNotice)
 {

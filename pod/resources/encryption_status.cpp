@@ -14,7 +14,8 @@ QCoro::Task<EncryptionStatus> getFileEncryptionStatus(QString path, PathType pat
     try {
         currentWebId();
     } catch (const NotLoggedInException&) {
-        throw NotLoggedInException(QStringLiteral("User must be logged in to check encryption status of a POD resource"));
+        throw NotLoggedInException(
+            QStringLiteral("User must be logged in to check encryption status of a POD resource"));
     }
     const QString url = generateResourceUrlFromPath(pathType, path);
     const ResourceStatus status = co_await checkResourceStatus(url);

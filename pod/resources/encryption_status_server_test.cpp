@@ -40,7 +40,7 @@ TEST(EncryptionStatusOnThePod, EachOutcome)
     wait(createResource(root + "SHOUT.TTL", getEncTTLStrWithRandomIV("hidden", root + "SHOUT.TTL", key)));
     wait(createResource(root + "plain.ttl", plain));
     wait(createResource(root + "notes.txt", getEncTTLStrWithRandomIV("hidden", root + "notes.txt", key),
-                        CreateOptions{ResourceContentType::auto_, true, true}));
+        CreateOptions{ResourceContentType::auto_, true, true}));
 
     struct Case {
         QString path;
@@ -68,6 +68,7 @@ TEST(EncryptionStatusOnThePod, EachOutcome)
         wait(getFileEncryptionStatus(folder + "/secret.ttl", PathType::relativeToPod));
         FAIL() << "answered without a login";
     } catch (const NotLoggedInException& e) {
-        EXPECT_STREQ(e.what(), "NotLoggedInException: User must be logged in to check encryption status of a POD resource");
+        EXPECT_STREQ(
+            e.what(), "NotLoggedInException: User must be logged in to check encryption status of a POD resource");
     }
 }

@@ -19,8 +19,8 @@ struct LargeFileWritten {
     int chunks = 0;
 };
 
-QCoro::Task<LargeFileWritten> writeLargeFile(bool encrypted, QString localPath, QString name,
-                                             LargeFileProgress progress = {});
+QCoro::Task<LargeFileWritten> writeLargeFile(
+    bool encrypted, QString localPath, QString name, LargeFileProgress progress = {});
 
 // Every plaintext chunk in order, handed to `sink` one at a time; the whole file is never held.
 using LargeFileSink = std::function<void(const QByteArray& chunk)>;

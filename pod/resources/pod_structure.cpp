@@ -30,7 +30,7 @@ const QSet<QString>& protectedPaths()
         paths.clear();
         cache.builtFor = appDirName();
         for (const QString& file : {getEncKeyPath(), getIndKeyPath(), getPubKeyPath(), getPubIndKeyPath(),
-                                    getAuthUserIndKeyPath(), getSharedKeyFilePath(), getPermLogFilePath()}) {
+                 getAuthUserIndKeyPath(), getSharedKeyFilePath(), getPermLogFilePath()}) {
             paths.insert(file);
             paths.insert(file + QStringLiteral(".acl"));
         }
@@ -44,8 +44,8 @@ const QSet<QString>& protectedPaths()
 
 QStringList generateDefaultFolders()
 {
-    return {appDirName(),           inApp("sharing"), inApp("shared"),        inApp("data"),
-            inApp("encryption"),    inApp("logs"),    inApp("notifications"), inApp("profile")};
+    return {appDirName(), inApp("sharing"), inApp("shared"), inApp("data"), inApp("encryption"), inApp("logs"),
+        inApp("notifications"), inApp("profile")};
 }
 
 QList<std::pair<QString, QStringList>> generateDefaultFiles()

@@ -29,8 +29,8 @@ protected:
 TEST_F(PodStructure, DefaultLayout)
 {
     EXPECT_EQ(generateDefaultFolders(),
-              (QStringList{"tessary", "tessary/sharing", "tessary/shared", "tessary/data", "tessary/encryption",
-                           "tessary/logs", "tessary/notifications", "tessary/profile"}));
+        (QStringList{"tessary", "tessary/sharing", "tessary/shared", "tessary/data", "tessary/encryption",
+            "tessary/logs", "tessary/notifications", "tessary/profile"}));
     const auto files = generateDefaultFiles();
     ASSERT_EQ(files.size(), 6);
     EXPECT_EQ(files[0].first, "tessary/sharing");
@@ -42,13 +42,12 @@ TEST_F(PodStructure, ProtectedFiles)
 {
     const QString root = getFileUrl(QString(), kWebId);
     for (const char* path : {"tessary/encryption/enc-keys.ttl", "tessary/encryption/ind-keys.ttl.acl",
-                             "tessary/sharing/public-key.ttl", "tessary/sharing/public-ind-keys.ttl",
-                             "tessary/sharing/auth-user-ind-keys.ttl", "tessary/shared/shared-keys.ttl",
-                             "tessary/logs/permissions-log.ttl.acl", "tessary/.acl", "tessary/data/.acl",
-                             "tessary/profile/.acl"})
+             "tessary/sharing/public-key.ttl", "tessary/sharing/public-ind-keys.ttl",
+             "tessary/sharing/auth-user-ind-keys.ttl", "tessary/shared/shared-keys.ttl",
+             "tessary/logs/permissions-log.ttl.acl", "tessary/.acl", "tessary/data/.acl", "tessary/profile/.acl"})
         EXPECT_TRUE(isFileProtected(root + QLatin1String(path))) << path;
-    for (const char* path : {"tessary/data/accounts.ttl", "tessary/data/accounts.ttl.acl", "tessary/encryption/other.ttl",
-                             "tessary/data/enc-keys.ttl", "other/encryption/enc-keys.ttl"})
+    for (const char* path : {"tessary/data/accounts.ttl", "tessary/data/accounts.ttl.acl",
+             "tessary/encryption/other.ttl", "tessary/data/enc-keys.ttl", "other/encryption/enc-keys.ttl"})
         EXPECT_FALSE(isFileProtected(root + QLatin1String(path))) << path;
     // The set follows the app folder name.
     session.setAppDirName(QStringLiteral("other"));
@@ -68,19 +67,20 @@ TEST_F(PodStructure, RefusalsBeforeAnyRequest)
         const char* error;
     };
     const Case cases[] = {
-        {"enc-keys", getFileUrl("tessary/encryption/enc-keys.ttl", kWebId), false, "Write to protected file is not allowed"},
+        {"enc-keys", getFileUrl("tessary/encryption/enc-keys.ttl", kWebId), false,
+            "Write to protected file is not allowed"},
         {"notes.json", data + "notes.json", true,
-         "Encrypted text file should be in turtle format, but the extension of provided filename \"notes.json\" is not "
-         "\".ttl\""},
+            "Encrypted text file should be in turtle format, but the extension of provided filename \"notes.json\" is not "
+            "\".ttl\""},
         {"NOTES.TTL", data + "NOTES.TTL", true,
-         "Encrypted text file should be in turtle format, but the extension of provided filename \"NOTES.TTL\" is not "
-         "\".ttl\""},
+            "Encrypted text file should be in turtle format, but the extension of provided filename \"NOTES.TTL\" is not "
+            "\".ttl\""},
         {"README", data + "README", false, "Unable to determine content type of file README"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf([&] { checkWriteAllowed(c.name, c.url, c.encrypted); }), c.error) << c.name;
 
     EXPECT_EQ(errorOf([&] { checkDeleteAllowed(getFileUrl("tessary/shared/.acl", kWebId)); }),
-              "Delete protected file is not allowed");
+        "Delete protected file is not allowed");
     EXPECT_EQ(errorOf([&] { checkDeleteAllowed(data + "accounts.ttl"); }), "(no error)");
 }

@@ -74,8 +74,9 @@ QCoro::Task<LoginResult> authenticate(QString server, QString oidcClientId, QStr
             co_return co_await withProfile(*stored);
     }
     if (oidcClientId.isEmpty())
-        throw std::runtime_error("oidcClientId is required for Solid-OIDC authentication. Provide the URL of your app's "
-                                 "client profile JSON-LD document.");
+        throw std::runtime_error(
+            "oidcClientId is required for Solid-OIDC authentication. Provide the URL of your app's "
+            "client profile JSON-LD document.");
     const QString redirect = redirectUris.isEmpty() ? QString() : pickRedirectUri(redirectUris);
     if (redirect.isEmpty())
         throw std::runtime_error("A redirect URI is required. Provide at least one URI via redirectUris.");
@@ -110,7 +111,8 @@ QCoro::Task<QString> fetchProfile(QString webId)
     co_return QString::fromUtf8(co_await getResource(QString(webId).remove(QStringLiteral("#me"))));
 }
 
-QCoro::Task<std::optional<LoginResult>> solidAuthenticate(QString server, QString oidcClientId, QStringList redirectUris)
+QCoro::Task<std::optional<LoginResult>> solidAuthenticate(
+    QString server, QString oidcClientId, QStringList redirectUris)
 {
     LoginAttempt attempt = co_await solidAuthenticateAttempt(server, oidcClientId, redirectUris);
     co_return std::move(attempt.result);
@@ -160,7 +162,7 @@ QCoro::Task<void> prewarmSolidAuthenticate(QString oidcClientId, QStringList red
         }
         if (prewarmFailure)
             qWarning().noquote() << "prewarm() failed for " + server
-                                        + " — authenticate() will retry at login time: " + messageOf(prewarmFailure);
+                    + " — authenticate() will retry at login time: " + messageOf(prewarmFailure);
         prewarmSlot() = PrewarmSlot{manager, server, oidcClientId, redirect};
     } catch (...) {
         failure = std::current_exception();
@@ -237,10 +239,11 @@ QCoro::Task<bool> silentLogout(bool keepSecurityKey)
             co_await manager->forgetUser();
         const bool removed = co_await auth::AuthDataManager::removeAuthData();
         if (logoutUrl && !logoutUrl->isEmpty()) {
-            const auth::HttpResponse response =
-                co_await auth::sendRequest(auth::authNetwork(), "GET", QNetworkRequest(QUrl(*logoutUrl)));
+            const auth::HttpResponse response
+                = co_await auth::sendRequest(auth::authNetwork(), "GET", QNetworkRequest(QUrl(*logoutUrl)));
             if (!response.networkError.isEmpty())
-                qWarning().noquote() << "silentLogout() headless logout failed (non-critical): " + response.networkError;
+                qWarning().noquote() << "silentLogout() headless logout failed (non-critical): "
+                        + response.networkError;
         }
         closePodHttpClient();
         forgetStorageRoots();

@@ -26,7 +26,8 @@ struct LoginAttempt {
 
 // Signs in through the browser (or hands back the stored login); never raises: failures are
 // logged and give nothing.
-QCoro::Task<std::optional<LoginResult>> solidAuthenticate(QString server, QString oidcClientId, QStringList redirectUris);
+QCoro::Task<std::optional<LoginResult>> solidAuthenticate(
+    QString server, QString oidcClientId, QStringList redirectUris);
 // The same, keeping the words of a refusal.
 QCoro::Task<LoginAttempt> solidAuthenticateAttempt(QString server, QString oidcClientId, QStringList redirectUris);
 // Does the slow preparations of a login to the default server ahead of time; never raises.

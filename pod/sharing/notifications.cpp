@@ -118,24 +118,26 @@ QCoro::Task<std::optional<bool>> outboxOpensWith(QString url, QByteArray key)
 QCoro::Task<void> processInvite(QString name, QString url, QString ownWebId)
 {
     const QByteArray body = co_await getResource(url);
-    const std::optional<InvitePayload> payload = co_await NotificationPairKeyManager::decryptInvitePayload(QString::fromUtf8(body));
+    const std::optional<InvitePayload> payload
+        = co_await NotificationPairKeyManager::decryptInvitePayload(QString::fromUtf8(body));
     if (!payload) {
         qWarning().noquote() << "fetchNotifications: dropping un-decryptable invite " + name;
         co_await deleteInvite(url);
         co_return;
     }
-    const std::optional<NotificationPairKey> stored = co_await NotificationPairKeyManager::loadKey(payload->senderWebId);
+    const std::optional<NotificationPairKey> stored
+        = co_await NotificationPairKeyManager::loadKey(payload->senderWebId);
     if (stored && stored->key != payload->key) {
         const QString outbox = partnerOutboxUrl(payload->senderWebId, ownWebId);
         const std::optional<bool> opens = co_await outboxOpensWith(outbox, payload->key);
         if (!opens) {
             qInfo().noquote() << "fetchNotifications: keeping invite " + name
-                                     + " until the partner's outbox can confirm its key";
+                    + " until the partner's outbox can confirm its key";
             co_return;
         }
         if (!*opens) {
             qWarning().noquote() << "fetchNotifications: rejecting invite " + name + ": the outbox of "
-                                        + payload->senderWebId + " does not open with its key";
+                    + payload->senderWebId + " does not open with its key";
             co_await deleteInvite(url);
             co_return;
         }
@@ -177,7 +179,7 @@ QCoro::Task<QList<NotificationPairKey>> knownPairs()
                 throw std::runtime_error("the key file names no partner");
         } catch (const std::exception& error) {
             qWarning().noquote() << "fetchNotifications: failed to read partner WebID from " + url + ": "
-                                        + errorText(error);
+                    + errorText(error);
             continue;
         }
         try {
@@ -208,18 +210,18 @@ PodNotification PodNotification::fromJson(const QJsonObject& json)
         n.id = json.value(QStringLiteral("id")).toString();
     else
         n.id = QString::number(n.timestamp) + QLatin1Char('-')
-               + QStringLiteral("%1").arg(stableHash(n.senderWebId), 8, 16, QLatin1Char('0'));
+            + QStringLiteral("%1").arg(stableHash(n.senderWebId), 8, 16, QLatin1Char('0'));
     return n;
 }
 
 QByteArray PodNotification::toJson() const
 {
     QByteArray out = "{\"id\":" + jsonScalar(id) + ",\"senderWebId\":" + jsonScalar(senderWebId)
-                     + ",\"recipientWebId\":" + jsonScalar(recipientWebId) + ",\"title\":" + jsonScalar(title);
+        + ",\"recipientWebId\":" + jsonScalar(recipientWebId) + ",\"title\":" + jsonScalar(title);
     if (content)
         out += ",\"content\":" + jsonScalar(*content);
     out += ",\"priority\":" + QByteArray::number(priority) + ",\"timestamp\":" + QByteArray::number(timestamp)
-           + ",\"readStatus\":" + (readStatus ? "true" : "false") + "}";
+        + ",\"readStatus\":" + (readStatus ? "true" : "false") + "}";
     return out;
 }
 
@@ -247,7 +249,7 @@ QString partnerOutboxUrl(const QString& partnerWebId, const QString& readerWebId
 {
     return QString(partnerWebId)
         .replace(QStringLiteral("profile/card#me"),
-                 appDirName() + QStringLiteral("/notifications/") + derivePairId(readerWebId) + QStringLiteral(".json"));
+            appDirName() + QStringLiteral("/notifications/") + derivePairId(readerWebId) + QStringLiteral(".json"));
 }
 
 QCoro::Task<std::optional<InvitePayload>> NotificationPairKeyManager::decryptInvitePayload(QString inviteText)
@@ -272,8 +274,8 @@ QCoro::Task<std::optional<InvitePayload>> NotificationPairKeyManager::decryptInv
 
 QString NotificationPairKeyManager::localKeyUrlFor(const QString& partnerWebId)
 {
-    return getFileUrl(getEncDirPath() + QStringLiteral("/notification-") + derivePairId(partnerWebId)
-                      + QStringLiteral(".json"));
+    return getFileUrl(
+        getEncDirPath() + QStringLiteral("/notification-") + derivePairId(partnerWebId) + QStringLiteral(".json"));
 }
 
 QCoro::Task<void> NotificationPairKeyManager::saveKey(QByteArray key, QString partnerWebId)
@@ -282,7 +284,8 @@ QCoro::Task<void> NotificationPairKeyManager::saveKey(QByteArray key, QString pa
     const QByteArray iv = genRandIV();
     QJsonObject json;
     json.insert(QStringLiteral("iv"), QString::fromLatin1(iv.toBase64()));
-    json.insert(QStringLiteral("encKey"), encryptData(QString::fromLatin1(key.toBase64()), master, iv, CipherMode::ctr));
+    json.insert(
+        QStringLiteral("encKey"), encryptData(QString::fromLatin1(key.toBase64()), master, iv, CipherMode::ctr));
     json.insert(QStringLiteral("partnerWebId"), partnerWebId);
     const QByteArray body = QJsonDocument(json).toJson(QJsonDocument::Compact);
     CreateOptions options;
@@ -354,7 +357,7 @@ QCoro::Task<QList<PodNotification>> fetchNotifications()
             collected.append(got);
         } catch (const std::exception& error) {
             qWarning().noquote() << "fetchNotifications: failed to read pair with " + pair.partnerWebId + ": "
-                                        + errorText(error);
+                    + errorText(error);
         }
     }
     co_return collected;

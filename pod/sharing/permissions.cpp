@@ -80,8 +80,8 @@ QString publicKeyRemovalQuery(const QString& resourceUrl)
 {
     const QString subject = sparqlIri(resourceUrl);
     return QStringLiteral("PREFIX solidTerms: ") + sparqlIri(vocab::kSolidTerms) + QStringLiteral("\nDELETE { ")
-           + subject + QStringLiteral(" solidTerms:encryptionKey ?key . }\nWHERE { ") + subject
-           + QStringLiteral(" solidTerms:encryptionKey ?key . }");
+        + subject + QStringLiteral(" solidTerms:encryptionKey ?key . }\nWHERE { ") + subject
+        + QStringLiteral(" solidTerms:encryptionKey ?key . }");
 }
 
 AccessModes modesOf(const QStringList& names)
@@ -94,7 +94,8 @@ AccessModes modesOf(const QStringList& names)
 
 // The grants of everybody but the owner (written anew with full rights) and the recipient.
 // Outside the coroutine: g++ 12 rejects the initializer lists inside one.
-AclOptions aclWithout(const PermissionMap& permissions, const QString& ownerWebId, const QString& recipient, bool isFile)
+AclOptions aclWithout(
+    const PermissionMap& permissions, const QString& ownerWebId, const QString& recipient, bool isFile)
 {
     AclOptions options;
     options.isFile = isFile;
@@ -127,10 +128,14 @@ QString permLogUrl(const QString& webId)
 QString recipientTypeName(RecipientType type)
 {
     switch (type) {
-    case RecipientType::individual: return QStringLiteral("individual");
-    case RecipientType::group: return QStringLiteral("group");
-    case RecipientType::public_: return QStringLiteral("public");
-    case RecipientType::authUser: return QStringLiteral("authUser");
+    case RecipientType::individual:
+        return QStringLiteral("individual");
+    case RecipientType::group:
+        return QStringLiteral("group");
+    case RecipientType::public_:
+        return QStringLiteral("public");
+    case RecipientType::authUser:
+        return QStringLiteral("authUser");
     }
     return {};
 }
@@ -289,7 +294,7 @@ QCoro::Task<SolidFunctionCallStatus> revokePermission(QString resource, RevokeOp
                 co_await deleteSharedKeyEntry(fileUrl, id);
             } catch (const std::exception& error) {
                 qWarning().noquote() << "Could not remove the shared key of \"" + url + "\" from " + fileUrl + ": "
-                                            + errorText(error);
+                        + errorText(error);
             }
         }
     } else if (ownKey) {
@@ -306,7 +311,7 @@ QCoro::Task<SolidFunctionCallStatus> revokePermission(QString resource, RevokeOp
 
     if (ownKey && !toPeople && options.reEncrypt) {
         qInfo().noquote() << "[revokePermission] re-encrypting \"" + url + "\" after revoking "
-                                 + recipientTypeName(options.type) + " access";
+                + recipientTypeName(options.type) + " access";
         co_await encryptFileInPlace(url);
     }
 
@@ -314,7 +319,8 @@ QCoro::Task<SolidFunctionCallStatus> revokePermission(QString resource, RevokeOp
     const QString ownerLog = permLogUrl(owner);
     const QString secondLog = permLogUrl(second);
     for (const QString& webId : affected) {
-        const QString query = permissionLogQuery(QDateTime::currentDateTime(), url, owner, second, webId, options.modes);
+        const QString query
+            = permissionLogQuery(QDateTime::currentDateTime(), url, owner, second, webId, options.modes);
         co_await updateFileByQuery(ownerLog, query);
         if (secondLog != ownerLog)
             co_await updateFileByQuery(secondLog, query);
@@ -330,8 +336,8 @@ QCoro::Task<SolidFunctionCallStatus> revokePermission(QString resource, RevokeOp
     co_return SolidFunctionCallStatus::success;
 }
 
-QCoro::Task<QString> removePermissionAcl(bool isFile, QString ownerWebId, RecipientType type, QString recipient,
-                                         QString url)
+QCoro::Task<QString> removePermissionAcl(
+    bool isFile, QString ownerWebId, RecipientType type, QString recipient, QString url)
 {
     (void)type; // a group's own file stays: other resources may be shared with the same group
     const PermissionMap permissions = co_await readPermission(url, isFile, true);
@@ -348,7 +354,8 @@ QCoro::Task<QString> removePermissionAcl(bool isFile, QString ownerWebId, Recipi
 QCoro::Task<bool> checkPodInitialised(QString webId)
 {
     try {
-        const QString url = QString(webId).replace(QStringLiteral("profile/card#me"), getSharedDirPath() + QLatin1Char('/'));
+        const QString url
+            = QString(webId).replace(QStringLiteral("profile/card#me"), getSharedDirPath() + QLatin1Char('/'));
         const ResourceStatus status = co_await checkResourceStatus(url, false);
         co_return status == ResourceStatus::exist;
     } catch (const std::exception& error) {
@@ -358,18 +365,18 @@ QCoro::Task<bool> checkPodInitialised(QString webId)
 }
 
 QString permissionLogQuery(const QDateTime& at, const QString& resourceUrl, const QString& ownerWebId,
-                           const QString& granterWebId, const QString& recipient, const QStringList& modes)
+    const QString& granterWebId, const QString& recipient, const QStringList& modes)
 {
     QStringList lowered;
     for (const QString& mode : modes)
         lowered.append(mode.toLower());
     const QString entryId = at.toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
     const QString line = at.toString(QStringLiteral("yyyyMMdd'T'HHmmss")) + QLatin1Char(';') + resourceUrl
-                         + QLatin1Char(';') + ownerWebId + QStringLiteral(";revoke;") + granterWebId + QLatin1Char(';')
-                         + recipient + QLatin1Char(';') + lowered.join(QLatin1Char(','));
+        + QLatin1Char(';') + ownerWebId + QStringLiteral(";revoke;") + granterWebId + QLatin1Char(';') + recipient
+        + QLatin1Char(';') + lowered.join(QLatin1Char(','));
     return QStringLiteral("PREFIX logId: ") + sparqlIri(vocab::kLogId) + QStringLiteral("\nPREFIX data: ")
-           + sparqlIri(vocab::kData) + QStringLiteral("\nINSERT DATA {\nlogId:") + entryId + QStringLiteral(" data:log ")
-           + sparqlLiteral(QLatin1Char('<') + line + QLatin1Char('>')) + QStringLiteral(" .\n}");
+        + sparqlIri(vocab::kData) + QStringLiteral("\nINSERT DATA {\nlogId:") + entryId + QStringLiteral(" data:log ")
+        + sparqlLiteral(QLatin1Char('<') + line + QLatin1Char('>')) + QStringLiteral(" .\n}");
 }
 
 } // namespace tessary::pod

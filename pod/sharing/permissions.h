@@ -27,8 +27,8 @@ AccessMode accessModeFromText(const QString& text);
 
 struct AgentPermission {
     QStringList permissions; // mode names as the document has them: "Read", "Write", …
-    QString agentType;       // "agent", "agentClass" or "agentGroup"
-    QString iri;             // the agent's whole IRI (a group is keyed by its name)
+    QString agentType; // "agent", "agentClass" or "agentGroup"
+    QString iri; // the agent's whole IRI (a group is keyed by its name)
 };
 // Agent text (a WebID, a class IRI, or a group name) → its permissions.
 using PermissionMap = QMap<QString, AgentPermission>;
@@ -44,8 +44,8 @@ QCoro::Task<PermissionMap> readPermission(QString resource, bool isFile = true, 
 QCoro::Task<AclMap> readAcl(QString resourceUrl, bool isFile = true);
 
 // Revokes what every agent but the owner holds on a resource that is about to be deleted.
-QCoro::Task<SolidFunctionCallStatus> revokePermissionToRecipients(QString resource, bool isFile = true,
-                                                                  bool isFileUrl = false);
+QCoro::Task<SolidFunctionCallStatus> revokePermissionToRecipients(
+    QString resource, bool isFile = true, bool isFileUrl = false);
 
 struct RevokeOptions {
     bool isFile = true;
@@ -62,14 +62,14 @@ struct RevokeOptions {
 QCoro::Task<SolidFunctionCallStatus> revokePermission(QString resource, RevokeOptions options);
 
 // Rewrites the resource's access-control document without the recipient; answers the new document.
-QCoro::Task<QString> removePermissionAcl(bool isFile, QString ownerWebId, RecipientType type, QString recipient,
-                                         QString url);
+QCoro::Task<QString> removePermissionAcl(
+    bool isFile, QString ownerWebId, RecipientType type, QString recipient, QString url);
 
 // Whether the user of the WebID has the app's shared folder (so the app was set up there).
 QCoro::Task<bool> checkPodInitialised(QString webId);
 
 // The SPARQL update that adds one revocation to a permission log.
 QString permissionLogQuery(const QDateTime& at, const QString& resourceUrl, const QString& ownerWebId,
-                           const QString& granterWebId, const QString& recipient, const QStringList& modes);
+    const QString& granterWebId, const QString& recipient, const QStringList& modes);
 
 } // namespace tessary::pod

@@ -42,18 +42,17 @@ TEST(Permissions, MapOfAGrantingClientsDocument)
     EXPECT_EQ(acl.value("Read").value("agentGroup"), QStringList{"friends"});
 
     const PermissionMap map = permissionMapFromTriples(triples);
-    EXPECT_EQ(map.keys(), (QStringList{"friends", kOwner, kBob, vocab::kAcl + "AuthenticatedAgent",
-                                       vocab::kFoaf + "Agent"}));
+    EXPECT_EQ(
+        map.keys(), (QStringList{"friends", kOwner, kBob, vocab::kAcl + "AuthenticatedAgent", vocab::kFoaf + "Agent"}));
     EXPECT_EQ(map.value(kOwner).permissions, (QStringList{"Read", "Write", "Control"}));
     EXPECT_EQ(map.value(kBob).permissions, (QStringList{"Read", "Write"}));
     EXPECT_EQ(map.value("friends").iri, kGroup);
     const struct {
         QString agent;
         RecipientType type;
-    } types[] = {{kBob, RecipientType::individual},
-                 {"friends", RecipientType::group},
-                 {vocab::kFoaf + "Agent", RecipientType::public_},
-                 {vocab::kAcl + "AuthenticatedAgent", RecipientType::authUser}};
+    } types[] = {{kBob, RecipientType::individual}, {"friends", RecipientType::group},
+        {vocab::kFoaf + "Agent", RecipientType::public_},
+        {vocab::kAcl + "AuthenticatedAgent", RecipientType::authUser}};
     for (const auto& t : types)
         EXPECT_EQ(recipientTypeOf(map.value(t.agent)), t.type) << t.agent.toStdString();
 
@@ -63,7 +62,7 @@ TEST(Permissions, MapOfAGrantingClientsDocument)
                           "<notes.ttl.acl#r> a acl:Authorization; acl:agent <../../../bob/profile/card#me>;"
                           " acl:accessTo <notes.ttl>; acl:mode acl:Read.";
     EXPECT_EQ(permissionMapFromTriples(parseTurtleTriples(other, kResource + ".acl")).value(kBob).permissions,
-              QStringList{"Read"});
+        QStringList{"Read"});
     EXPECT_TRUE(parseTurtleTriples("<a> <b> undeclared:c .", kResource).isEmpty());
 }
 
@@ -85,11 +84,11 @@ TEST(Permissions, PermissionLogEntryAsOtherClientsReadIt)
 {
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
     EXPECT_EQ(permissionLogQuery(at, kResource, kOwner, kOwner, kBob, {"Read", "Write"}),
-              "PREFIX logId: <https://tessary.app/predicates/logid#>\n"
-              "PREFIX data: <https://tessary.app/predicates/data#>\n"
-              "INSERT DATA {\n"
-              "logId:20260304T050607089 data:log \"<20260304T050607;" + kResource + ";" + kOwner + ";revoke;"
-                  + kOwner + ";" + kBob + ";read,write>\" .\n}");
+        "PREFIX logId: <https://tessary.app/predicates/logid#>\n"
+        "PREFIX data: <https://tessary.app/predicates/data#>\n"
+        "INSERT DATA {\n"
+        "logId:20260304T050607089 data:log \"<20260304T050607;"
+            + kResource + ";" + kOwner + ";revoke;" + kOwner + ";" + kBob + ";read,write>\" .\n}");
     // Nothing a recipient text holds can end the literal or the update.
     const QString query = permissionLogQuery(at, kResource, kOwner, kOwner, "x\" . } ; DROP ALL ; {\\\n", {});
     EXPECT_TRUE(query.contains("x\\\" . } ; DROP ALL ; {\\\\\\n;>\" .\n}")) << query.toStdString();
@@ -108,16 +107,18 @@ TEST(SharedKeys, EntriesOfTheFileAndTheirDeletion)
     EXPECT_EQ(id, vocab::kResourceId + getUniqueIdResUrl(kResource, kBob));
     const QString turtle = "@prefix data: <https://tessary.app/predicates/data#>.\n"
                            "@prefix resourceId: <https://tessary.app/predicates/resourceid#>.\n"
-                           "resourceId:" + getUniqueIdResUrl(kResource, kBob)
-                           + " data:path \"UEFUSA==\"; data:accessList \"QUNM\"; data:sharedKey \"S0VZ\".\n"
-                             "resourceId:incomplete data:path \"UEFUSA==\".\n";
+                           "resourceId:"
+        + getUniqueIdResUrl(kResource, kBob)
+        + " data:path \"UEFUSA==\"; data:accessList \"QUNM\"; data:sharedKey \"S0VZ\".\n"
+          "resourceId:incomplete data:path \"UEFUSA==\".\n";
     const QMap<QString, SharedIndKeyRecord> records = parseSharedKeysFile(turtle, fileUrl);
     ASSERT_EQ(records.keys(), QStringList{id});
-    EXPECT_EQ(records.value(id).toString(), "SharedIndividualKeyRecord {\n    encFilePath: UEFUSA==,\n"
-                                            "    encAccessList: QUNM,\n    encKey: S0VZ\n}");
+    EXPECT_EQ(records.value(id).toString(),
+        "SharedIndividualKeyRecord {\n    encFilePath: UEFUSA==,\n"
+        "    encAccessList: QUNM,\n    encKey: S0VZ\n}");
     EXPECT_EQ(deleteSharedKeyQuery(id, records.value(id)),
-              "PREFIX data: <https://tessary.app/predicates/data#>\nDELETE DATA {\n<" + id + "> data:path \"UEFUSA==\" .\n<"
-                  + id + "> data:accessList \"QUNM\" .\n<" + id + "> data:sharedKey \"S0VZ\" .\n}");
+        "PREFIX data: <https://tessary.app/predicates/data#>\nDELETE DATA {\n<" + id + "> data:path \"UEFUSA==\" .\n<"
+            + id + "> data:accessList \"QUNM\" .\n<" + id + "> data:sharedKey \"S0VZ\" .\n}");
 }
 
 TEST(Notifications, PairIds)
@@ -141,20 +142,21 @@ TEST(Notifications, PairIds)
 
 TEST(Notifications, NotificationObjects)
 {
-    const auto parse = [](const char* json) {
-        return PodNotification::fromJson(QJsonDocument::fromJson(json).object());
-    };
+    const auto parse
+        = [](const char* json) { return PodNotification::fromJson(QJsonDocument::fromJson(json).object()); };
     const PodNotification full = parse(R"({"readStatus":true,"timestamp":1700000000000,"priority":2,
         "content":"body \"q\"","title":"T","recipientWebId":"r","senderWebId":"s","id":"n1"})");
-    EXPECT_EQ(full.toJson(), R"({"id":"n1","senderWebId":"s","recipientWebId":"r","title":"T","content":"body \"q\"",)"
-                             R"("priority":2,"timestamp":1700000000000,"readStatus":true})");
+    EXPECT_EQ(full.toJson(),
+        R"({"id":"n1","senderWebId":"s","recipientWebId":"r","title":"T","content":"body \"q\"",)"
+        R"("priority":2,"timestamp":1700000000000,"readStatus":true})");
 
     const PodNotification bare = parse(R"({"timestamp":42,"senderWebId":"https://pod.example/alice/profile/card#me"})");
     EXPECT_TRUE(bare.id.startsWith("42-"));
     EXPECT_EQ(bare.id.size(), 3 + 8);
     EXPECT_EQ(bare.id, parse(R"({"timestamp":42,"senderWebId":"https://pod.example/alice/profile/card#me"})").id);
     EXPECT_NE(bare.id, parse(R"({"timestamp":42,"senderWebId":"https://pod.example/bob/profile/card#me"})").id);
-    EXPECT_EQ(bare.toJson(), R"({"id":")" + bare.id.toUtf8()
-                                 + R"(","senderWebId":"https://pod.example/alice/profile/card#me","recipientWebId":"",)"
-                                   R"("title":"","priority":0,"timestamp":42,"readStatus":false})");
+    EXPECT_EQ(bare.toJson(),
+        R"({"id":")" + bare.id.toUtf8()
+            + R"(","senderWebId":"https://pod.example/alice/profile/card#me","recipientWebId":"",)"
+              R"("title":"","priority":0,"timestamp":42,"readStatus":false})");
 }

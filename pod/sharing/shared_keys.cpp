@@ -87,8 +87,8 @@ void decryptRecord(SharedIndKeyRecord& record, const crypto::RsaPrivateKey& key)
 {
     const QString filePath = QString::fromUtf8(decryptValue(key, record.encFilePath));
     const QString accessList = QString::fromUtf8(decryptValue(key, record.encAccessList));
-    const auto individualKey =
-        QByteArray::fromBase64Encoding(decryptValue(key, record.encKey), QByteArray::AbortOnBase64DecodingErrors);
+    const auto individualKey
+        = QByteArray::fromBase64Encoding(decryptValue(key, record.encKey), QByteArray::AbortOnBase64DecodingErrors);
     if (!individualKey || individualKey.decoded.size() != 32)
         throw std::invalid_argument("the shared key is not 32 bytes of Base64");
     record.filePath = filePath;
@@ -101,8 +101,8 @@ void decryptRecord(SharedIndKeyRecord& record, const crypto::RsaPrivateKey& key)
 QString SharedIndKeyRecord::toString() const
 {
     return QStringLiteral("SharedIndividualKeyRecord {\n    encFilePath: ") + encFilePath
-           + QStringLiteral(",\n    encAccessList: ") + encAccessList + QStringLiteral(",\n    encKey: ") + encKey
-           + QStringLiteral("\n}");
+        + QStringLiteral(",\n    encAccessList: ") + encAccessList + QStringLiteral(",\n    encKey: ") + encKey
+        + QStringLiteral("\n}");
 }
 
 QString sharedKeyId(const QString& resourceUrl, const QString& webId)
@@ -151,9 +151,9 @@ QString deleteSharedKeyQuery(const QString& id, const SharedIndKeyRecord& record
 {
     const QString subject = sparqlIri(id);
     return QStringLiteral("PREFIX data: ") + sparqlIri(vocab::kData) + QStringLiteral("\nDELETE DATA {\n") + subject
-           + QStringLiteral(" data:path ") + sparqlLiteral(record.encFilePath) + QStringLiteral(" .\n") + subject
-           + QStringLiteral(" data:accessList ") + sparqlLiteral(record.encAccessList) + QStringLiteral(" .\n")
-           + subject + QStringLiteral(" data:sharedKey ") + sparqlLiteral(record.encKey) + QStringLiteral(" .\n}");
+        + QStringLiteral(" data:path ") + sparqlLiteral(record.encFilePath) + QStringLiteral(" .\n") + subject
+        + QStringLiteral(" data:accessList ") + sparqlLiteral(record.encAccessList) + QStringLiteral(" .\n") + subject
+        + QStringLiteral(" data:sharedKey ") + sparqlLiteral(record.encKey) + QStringLiteral(" .\n}");
 }
 
 QCoro::Task<bool> deleteSharedKeyEntry(QString fileUrl, QString id)
@@ -186,7 +186,7 @@ QCoro::Task<std::optional<QByteArray>> KeyManager::getSharedIndividualKey(QStrin
             decryptRecord(record, key);
         } catch (const std::exception& error) {
             throw ResourceNotDecryptableException(QStringLiteral("Cannot decrypt shared key for ") + url
-                                                  + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+                + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         }
         if (s.records.contains(id)) // a clear while the private key was read drops everything
             s.records[id] = record;

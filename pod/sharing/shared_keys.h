@@ -12,9 +12,9 @@
 namespace tessary::pod {
 
 struct SharedIndKeyRecord {
-    QString encFilePath;   // Base64, as stored
+    QString encFilePath; // Base64, as stored
     QString encAccessList; // Base64, as stored
-    QString encKey;        // Base64, as stored
+    QString encKey; // Base64, as stored
     std::optional<QString> filePath;
     std::optional<QString> accessList;
     std::optional<QByteArray> key;

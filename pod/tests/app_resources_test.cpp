@@ -33,7 +33,8 @@ protected:
 
     void initFreshPod()
     {
-        const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        const StructureTestResult missing
+            = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
         ASSERT_FALSE(missing.complete);
         runSync(initPod(kSecurityKey, missing.folders, missing.files));
     }
@@ -104,7 +105,9 @@ TEST_F(AppResources, AKeptEncryptedResourceNeverComesBackAsRawText)
             case Outcome::notEncrypted:
                 EXPECT_THROW(runSync(readPod(QStringLiteral("accounts.ttl"))), ResourceNotEncryptedException);
                 break;
-            case Outcome::read: EXPECT_EQ(runSync(readPod(QStringLiteral("accounts.ttl"))), content); break;
+            case Outcome::read:
+                EXPECT_EQ(runSync(readPod(QStringLiteral("accounts.ttl"))), content);
+                break;
             }
         }
     }
@@ -166,12 +169,12 @@ TEST_F(AppResources, RefusedWritesAndDeletesSendNoRequest)
     };
     const QList<Case> cases{
         {_app + QStringLiteral("/encryption/enc-keys.ttl"), WriteOptions{false, true, true, PathType::relativeToPod},
-         QStringLiteral("Write to protected file is not allowed")},
+            QStringLiteral("Write to protected file is not allowed")},
         {QStringLiteral("notes.json"), WriteOptions{},
-         QStringLiteral("Encrypted text file should be in turtle format, but the extension of provided filename "
-                        "\"notes.json\" is not \".ttl\"")},
+            QStringLiteral("Encrypted text file should be in turtle format, but the extension of provided filename "
+                           "\"notes.json\" is not \".ttl\"")},
         {QStringLiteral("notes.unknownext"), WriteOptions{false},
-         QStringLiteral("Unable to determine content type of file notes.unknownext")},
+            QStringLiteral("Unable to determine content type of file notes.unknownext")},
     };
     for (const Case& c : cases) {
         const quint64 before = testing::podRequestCount();
@@ -202,9 +205,10 @@ TEST_F(AppResources, PlainAndLegacyResourcesAreRead)
     const QByteArray key = genRandIndividualKey();
     runSync(KeyManager::addIndividualKey(key, path));
     const QByteArray iv = genRandIV();
-    const QString doc = QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:iv \"%3\";\n solidTerms:encData \"%4\".\n")
-                            .arg(vocab::kSolidTerms, url, QString::fromLatin1(iv.toBase64()),
-                                 encryptData(QStringLiteral("old secret"), key, iv, CipherMode::ctr));
+    const QString doc
+        = QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:iv \"%3\";\n solidTerms:encData \"%4\".\n")
+              .arg(vocab::kSolidTerms, url, QString::fromLatin1(iv.toBase64()),
+                  encryptData(QStringLiteral("old secret"), key, iv, CipherMode::ctr));
     runSync(createResource(url, doc));
     EXPECT_EQ(runSync(readPod(QStringLiteral("legacy.ttl"))), QStringLiteral("old secret"));
 
@@ -252,11 +256,13 @@ TEST_F(AppResources, FolderKeysAreInheritedAndMadeOnDemand)
 {
     initFreshPod();
     const QString folder = getDirUrl(getDataDirPath() + QStringLiteral("/shared-notes"));
-    const QByteArray key = runSync(configureEncKey(getFileUrl(getDataDirPath() + QStringLiteral("/shared-notes/a.ttl")), folder));
+    const QByteArray key
+        = runSync(configureEncKey(getFileUrl(getDataDirPath() + QStringLiteral("/shared-notes/a.ttl")), folder));
     EXPECT_EQ(key.size(), 32);
     EXPECT_EQ(runSync(checkResourceStatus(folder, false)), ResourceStatus::exist);
     EXPECT_TRUE(text(folder + QStringLiteral(".acl")).contains(QStringLiteral("acl:default <./>")));
-    EXPECT_EQ(runSync(configureEncKey(getFileUrl(getDataDirPath() + QStringLiteral("/shared-notes/b.ttl")), folder)), key);
+    EXPECT_EQ(
+        runSync(configureEncKey(getFileUrl(getDataDirPath() + QStringLiteral("/shared-notes/b.ttl")), folder)), key);
     EXPECT_EQ(runSync(retrieveEncKey(QStringLiteral("ignored"), folder)), std::optional<QByteArray>(key));
 }
 

@@ -72,8 +72,8 @@ struct CuttingRelay::Relayed {
     bool clientGone = false;
 };
 
-void CuttingRelay::delayRequests(const QByteArray& match, std::chrono::milliseconds beforeForwarding,
-                                 std::chrono::milliseconds inAnswer)
+void CuttingRelay::delayRequests(
+    const QByteArray& match, std::chrono::milliseconds beforeForwarding, std::chrono::milliseconds inAnswer)
 {
     _delayMatch = match;
     _delayBefore = beforeForwarding;
@@ -157,9 +157,10 @@ tessary::pod::PodSessionSetup relayedSession(const CuttingRelay& relay, const QS
         url.setPort(serverPort);
         return inner(url, method);
     };
-    return PodSessionSetup{std::move(signer), [relayed] { return std::optional<QString>(relayed); }, login.appDirName()};
+    return PodSessionSetup{
+        std::move(signer), [relayed] { return std::optional<QString>(relayed); }, login.appDirName()};
 }
 
 } // namespace
 
-ThroughRelay::ThroughRelay(const CuttingRelay& relay, const QString& webId) : _session(relayedSession(relay, webId)) {}
+ThroughRelay::ThroughRelay(const CuttingRelay& relay, const QString& webId) : _session(relayedSession(relay, webId)) { }

@@ -32,8 +32,8 @@ public:
     // Each request whose request line contains `match` (for example "PUT " or "/accounts.ttl")
     // reaches the server `beforeForwarding` late, and its answer the client `inAnswer` late. Bytes
     // still held when the client gives up are dropped: the server never sees that request.
-    void delayRequests(const QByteArray& match, std::chrono::milliseconds beforeForwarding,
-                       std::chrono::milliseconds inAnswer = {});
+    void delayRequests(
+        const QByteArray& match, std::chrono::milliseconds beforeForwarding, std::chrono::milliseconds inAnswer = {});
     void stopDelaying() { _delayMatch.clear(); }
     // Requests slowed so far.
     int delayedRequests() const { return _delayed; }

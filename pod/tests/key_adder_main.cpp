@@ -4,11 +4,11 @@
 // it ends with "done" and a digest of the key in force for the path.
 #include "crypto/sha.h"
 #include "platform/run_sync.h"
-#include "pod/session/login_pod_session.h"
 #include "pod/address/pod_paths.h"
 #include "pod/keys/individual_key_manager.h"
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_manager.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/session/login_session.h"
 
 #include <QCoreApplication>
@@ -35,8 +35,8 @@ int main(int argc, char** argv)
         std::cout << "loaded" << std::endl;
         std::string go;
         std::getline(std::cin, go);
-        const QByteArray key =
-            platform::runSync(pod::KeyManager::addIndividualKey(pod::genRandIndividualKey(), QString::fromLocal8Bit(argv[2])));
+        const QByteArray key = platform::runSync(
+            pod::KeyManager::addIndividualKey(pod::genRandIndividualKey(), QString::fromLocal8Bit(argv[2])));
         std::cout << "done " << crypto::sha256(key).toHex().left(16).toStdString() << std::endl;
         result = 0;
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/core/pod_session.h"
 #include "pod/format/vocabularies.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
@@ -14,7 +15,6 @@
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_files.h"
 #include "pod/keys/key_manager.h"
-#include "pod/core/pod_session.h"
 #include "pod/keys/key_storage.h"
 #include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
@@ -51,7 +51,8 @@ protected:
 
     void initFreshPod(const QString& key)
     {
-        const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        const StructureTestResult missing
+            = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
         runSync(initPod(key, missing.folders, missing.files));
     }
 
@@ -63,15 +64,16 @@ protected:
     {
         const QByteArray legacyMaster = genLegacyMasterKey(kKey);
         const crypto::RsaKeyPair pair = crypto::generateRsaKeyPair(2048);
-        testing::registerSecret(QString::fromLatin1(pair.privatePem).section(QLatin1Char('\n'), 1, 1)); // a line of the key body
+        testing::registerSecret(
+            QString::fromLatin1(pair.privatePem).section(QLatin1Char('\n'), 1, 1)); // a line of the key body
         const QString encKeysUrl = getFileUrl(getEncKeyPath());
         const QByteArray prvIv = genRandIV();
-        const QString encKeys =
-            QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:encKey \"%3\";\n solidTerms:prvKey \"%4\";\n "
-                           "solidTerms:iv \"%5\".\n")
-                .arg(vocab::kSolidTerms, encKeysUrl, genLegacyVerificationKey(kKey),
-                     encryptPrivateKey(QString::fromLatin1(pair.privatePem), legacyMaster, prvIv),
-                     QString::fromLatin1(prvIv.toBase64()));
+        const QString encKeys
+            = QStringLiteral("@prefix solidTerms: <%1>.\n<%2> solidTerms:encKey \"%3\";\n solidTerms:prvKey \"%4\";\n "
+                             "solidTerms:iv \"%5\".\n")
+                  .arg(vocab::kSolidTerms, encKeysUrl, genLegacyVerificationKey(kKey),
+                      encryptPrivateKey(QString::fromLatin1(pair.privatePem), legacyMaster, prvIv),
+                      QString::fromLatin1(prvIv.toBase64()));
         const QString dataPath = getDataDirPath() + QStringLiteral("/notes.ttl");
         const QByteArray dataKey = genRandIndividualKey();
         testing::registerSecret(QString::fromLatin1(dataKey.toBase64()));
@@ -81,7 +83,7 @@ protected:
         runSync(createResource(encKeysUrl, encKeys));
         runSync(createResource(getFileUrl(getIndKeyPath()), indKeysFileTurtle(getFileUrl(getIndKeyPath()), records)));
         runSync(createResource(getFileUrl(dataPath),
-                               getEncTTLStrWithRandomIV(QStringLiteral("kept through the migration"), getFileUrl(dataPath), dataKey)));
+            getEncTTLStrWithRandomIV(QStringLiteral("kept through the migration"), getFileUrl(dataPath), dataKey)));
         return QString::fromLatin1(pair.privatePem);
     }
 
@@ -140,18 +142,19 @@ TEST_F(KeyHierarchy, AnUnreachablePodLeavesTheStoredKeyInPlace)
     const QString webId = runSync(auth::getWebId()).value();
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString deadWebId =
-        QString(webId).replace(QStringLiteral(":%1/").arg(QUrl(webId).port()), QStringLiteral(":%1/").arg(closed.serverPort()));
+    const QString deadWebId = QString(webId).replace(
+        QStringLiteral(":%1/").arg(QUrl(webId).port()), QStringLiteral(":%1/").arg(closed.serverPort()));
     closed.close();
     bool known = true;
     {
         const PodSession& login = PodSession::active();
-        PodSession unreachable(PodSessionSetup{login.signer(), [deadWebId] { return std::optional<QString>(deadWebId); },
-                                               login.appDirName()});
+        PodSession unreachable(PodSessionSetup{
+            login.signer(), [deadWebId] { return std::optional<QString>(deadWebId); }, login.appDirName()});
         known = runSync(KeyManager::hasSecurityKey());
     }
     EXPECT_FALSE(known);
-    EXPECT_TRUE(runSync(KeyStorage::readSecurityKey()) == std::optional<QString>(kKey)) << "an outage is not a wrong key";
+    EXPECT_TRUE(runSync(KeyStorage::readSecurityKey()) == std::optional<QString>(kKey))
+        << "an outage is not a wrong key";
 
     // Reachable again: the same stored key is used.
     EXPECT_TRUE(runSync(KeyManager::hasSecurityKey()));
@@ -201,7 +204,7 @@ TEST_F(KeyHierarchy, ChangingTheKeyKeepsDataReadableUnderTheNewKeyOnly)
     EXPECT_NO_THROW(runSync(KeyManager::verifyAppSecurityKey(getDirUrl(_app), kNewKey)));
     EXPECT_THROW(runSync(KeyManager::verifyAppSecurityKey(getDirUrl(_app), kKey)), SecurityKeyVerificationException);
     EXPECT_THROW(runSync(KeyManager::verifyAppSecurityKey(getDirUrl(QStringLiteral("no-such-app")), kNewKey)),
-                 AppEncryptionNotSetupException);
+        AppEncryptionNotSetupException);
 }
 
 // What an interrupted change leaves (the staged copy beside old or new key files, any of them torn)

@@ -1,7 +1,7 @@
 // Files stored in chunks on the real pod: sizes around the chunk boundary, damaged stores refused,
 // a write cut off by the network, and the older counter-mode format still read.
-#include "pod/resources/large_files.h"
 #include "pod/core/pod_session.h"
+#include "pod/resources/large_files.h"
 
 #include "crypto/aes.h"
 #include "platform/run_sync.h"
@@ -45,7 +45,8 @@ protected:
         testing::registerSecret(kSecurityKey);
         testing::useFreshAppDir(QStringLiteral("large"));
         runSync(KeyManager::clear());
-        const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        const StructureTestResult missing
+            = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
         runSync(initPod(kSecurityKey, missing.folders, missing.files));
         ASSERT_TRUE(_dir.isValid());
     }
@@ -70,7 +71,10 @@ protected:
     }
 
     static QString manifestUrl(const QString& name) { return getFileUrl(getDataDirPath() + "/" + name + ".ttl"); }
-    static QString chunkDirUrl(const QString& name) { return getDirUrl(getChunkDirPath(getDataDirPath() + "/" + name)); }
+    static QString chunkDirUrl(const QString& name)
+    {
+        return getDirUrl(getChunkDirPath(getDataDirPath() + "/" + name));
+    }
 
     static LargeFileManifest manifestOf(const QString& name)
     {
@@ -83,7 +87,8 @@ protected:
         WriteOptions options;
         options.encrypted = encrypted;
         options.overwrite = true;
-        runSync(writePod(name + ".ttl", largeFileManifestTurtle(manifestUrl(name), chunkDirUrl(name), manifest), options));
+        runSync(
+            writePod(name + ".ttl", largeFileManifestTurtle(manifestUrl(name), chunkDirUrl(name), manifest), options));
     }
 
     static bool exists(const QString& url, bool isFile = true)
@@ -114,11 +119,11 @@ TEST_F(LargeFiles, RoundTripsAroundTheChunkBoundary)
         const QString name = QString::fromLatin1(c.name);
         const QString local = localFile(name, c.size);
         QList<qint64> progress;
-        const LargeFileWritten written =
-            runSync(writeLargeFile(c.encrypted, local, name, [&](qint64 sent, qint64 total) {
-                EXPECT_EQ(total, c.size);
-                progress.append(sent);
-            }));
+        const LargeFileWritten written
+            = runSync(writeLargeFile(c.encrypted, local, name, [&](qint64 sent, qint64 total) {
+                  EXPECT_EQ(total, c.size);
+                  progress.append(sent);
+              }));
         EXPECT_EQ(written.bytes, c.size);
         EXPECT_EQ(written.chunks, c.chunks);
         EXPECT_EQ(progress.size(), c.chunks);
@@ -146,14 +151,14 @@ TEST_F(LargeFiles, RoundTripsAroundTheChunkBoundary)
     // A second write of an existing name changes nothing.
     const QString other = localFile("other", 10, 99);
     EXPECT_EQ(testing::errorOf([&] { runSync(writeLargeFile(true, other, "just-over.bin")); }),
-              "ERROR: just-over.bin already exists.");
+        "ERROR: just-over.bin already exists.");
     EXPECT_EQ(runSync(readLargeFileAsBytes("just-over.bin")), contents(_dir.filePath("just-over.bin")));
 
     runSync(deleteLargeFile("eleven.bin"));
     EXPECT_FALSE(exists(manifestUrl("eleven.bin")));
     EXPECT_FALSE(exists(chunkDirUrl("eleven.bin"), false));
     EXPECT_EQ(testing::errorOf([&] { runSync(readLargeFileAsBytes("eleven.bin")); }),
-              "Failed to get the requested file \"eleven.bin");
+        "Failed to get the requested file \"eleven.bin");
     runSync(deleteLargeFile("eleven.bin")); // nothing left: only logged
 }
 
@@ -167,48 +172,49 @@ TEST_F(LargeFiles, DamagedStoresAreRefused)
         std::function<void(const QString& name)> damage;
     } cases[] = {
         {"a changed byte", true, "does not verify",
-         [&](const QString& name) {
-             QByteArray bytes = runSync(getResource(chunk(name, 1)));
-             bytes[100] = char(bytes[100] ^ 1);
-             runSync(createResource(chunk(name, 1), bytes, CreateOptions{ResourceContentType::binary}));
-         }},
+            [&](const QString& name) {
+                QByteArray bytes = runSync(getResource(chunk(name, 1)));
+                bytes[100] = char(bytes[100] ^ 1);
+                runSync(createResource(chunk(name, 1), bytes, CreateOptions{ResourceContentType::binary}));
+            }},
         {"two chunks swapped", true, "not the file's own",
-         [&](const QString& name) {
-             LargeFileManifest manifest = manifestOf(name);
-             manifest.chunkUrls.swapItemsAt(0, 1);
-             replaceManifest(name, manifest);
-         }},
+            [&](const QString& name) {
+                LargeFileManifest manifest = manifestOf(name);
+                manifest.chunkUrls.swapItemsAt(0, 1);
+                replaceManifest(name, manifest);
+            }},
         {"the last chunk dropped", true, "does not verify",
-         [&](const QString& name) {
-             LargeFileManifest manifest = manifestOf(name);
-             manifest.chunkUrls.removeLast();
-             replaceManifest(name, manifest);
-         }},
+            [&](const QString& name) {
+                LargeFileManifest manifest = manifestOf(name);
+                manifest.chunkUrls.removeLast();
+                replaceManifest(name, manifest);
+            }},
         {"a chunk cut short", true, "does not verify",
-         [&](const QString& name) {
-             const QByteArray bytes = runSync(getResource(chunk(name, 0)));
-             runSync(createResource(chunk(name, 0), bytes.left(bytes.size() / 2), CreateOptions{ResourceContentType::binary}));
-         }},
+            [&](const QString& name) {
+                const QByteArray bytes = runSync(getResource(chunk(name, 0)));
+                runSync(createResource(
+                    chunk(name, 0), bytes.left(bytes.size() / 2), CreateOptions{ResourceContentType::binary}));
+            }},
         {"a chunk missing on the pod", true, "1.bin does not exist",
-         [&](const QString& name) { runSync(deleteResource(chunk(name, 1), ResourceContentType::binary)); }},
+            [&](const QString& name) { runSync(deleteResource(chunk(name, 1), ResourceContentType::binary)); }},
         {"a plain chunk left out of the manifest", false, "not the file's own",
-         [&](const QString& name) {
-             LargeFileManifest manifest = manifestOf(name);
-             manifest.chunkUrls.removeAt(1);
-             replaceManifest(name, manifest, false);
-         }},
+            [&](const QString& name) {
+                LargeFileManifest manifest = manifestOf(name);
+                manifest.chunkUrls.removeAt(1);
+                replaceManifest(name, manifest, false);
+            }},
         {"the last plain chunk dropped", false, "its manifest says 4194305",
-         [&](const QString& name) {
-             LargeFileManifest manifest = manifestOf(name);
-             manifest.chunkUrls.removeLast();
-             replaceManifest(name, manifest, false);
-         }},
+            [&](const QString& name) {
+                LargeFileManifest manifest = manifestOf(name);
+                manifest.chunkUrls.removeLast();
+                replaceManifest(name, manifest, false);
+            }},
         {"a chunk outside the file's folder", true, "not the file's own",
-         [&](const QString& name) {
-             LargeFileManifest manifest = manifestOf(name);
-             manifest.chunkUrls[1] = chunkDirUrl("other.bin") + "1.bin";
-             replaceManifest(name, manifest);
-         }},
+            [&](const QString& name) {
+                LargeFileManifest manifest = manifestOf(name);
+                manifest.chunkUrls[1] = chunkDirUrl("other.bin") + "1.bin";
+                replaceManifest(name, manifest);
+            }},
     };
     // Plain chunks carry no tag: only their addresses tell them apart.
     runSync(writeLargeFile(false, localFile("donor.bin", 4 * kMiB + 1, 11), "donor.bin"));
@@ -340,8 +346,8 @@ TEST_F(LargeFiles, VersionOneFilesAreStillRead)
     runSync(createDir(dir));
     for (const QByteArray& part : {first, second}) {
         const QString url = dir + QString::number(manifest.chunkUrls.size()) + ".bin";
-        runSync(createResource(url, crypto::ctrEncrypt(part, manifest.baseIv, *manifest.key),
-                               CreateOptions{ResourceContentType::binary}));
+        runSync(createResource(
+            url, crypto::ctrEncrypt(part, manifest.baseIv, *manifest.key), CreateOptions{ResourceContentType::binary}));
         manifest.chunkUrls.append(url);
     }
     QString turtle = largeFileManifestTurtle(manifestUrl(name), dir, manifest);

@@ -52,7 +52,7 @@ protected:
         const QString url = partnerOutboxUrl(currentWebId(), reader);
         const QByteArray iv = genRandIV();
         const QJsonObject outbox{{"iv", QString::fromLatin1(iv.toBase64())},
-                                 {"data", encryptData(notificationsJson, key, iv, CipherMode::ctr)}};
+            {"data", encryptData(notificationsJson, key, iv, CipherMode::ctr)}};
         wait(put(url, json(outbox)));
         AclOptions acl;
         acl.thirdPartyAccess = {{reader, {AccessMode::read}}};
@@ -62,9 +62,8 @@ protected:
     // As the current user, into the reader's notifications folder (open to everybody's appends).
     void dropInvite(const QString& name, const QString& senderWebId, const QString& sealedKey)
     {
-        const QJsonObject invite{{"senderWebId", senderWebId},
-                                 {"outboxUrl", partnerOutboxUrl(currentWebId(), reader)},
-                                 {"encKey", sealedKey}};
+        const QJsonObject invite{{"senderWebId", senderWebId}, {"outboxUrl", partnerOutboxUrl(currentWebId(), reader)},
+            {"encKey", sealedKey}};
         wait(put(notificationsDir(reader) + name, json(invite)));
     }
     QString sealedForReader(const QByteArray& key)
@@ -88,8 +87,9 @@ TEST_F(Notifications, InvitesAcceptedDroppedAndForgedOnesRejected)
 {
     const QByteArray trentKey = crypto::randomBytes(32);
     _actors.actAs("trent");
-    writeOutbox(trentKey, R"({"notifications":[{"id":"n1","title":"first","timestamp":1},)"
-                          R"({"title":"second","timestamp":2,"senderWebId":"x"}]})");
+    writeOutbox(trentKey,
+        R"({"notifications":[{"id":"n1","title":"first","timestamp":1},)"
+        R"({"title":"second","timestamp":2,"senderWebId":"x"}]})");
     dropInvite("invite-from-trent.json", _actors.webId("trent"), sealedForReader(trentKey));
 
     // Victor pairs too but has no outbox yet (his folder lets the reader see that); then drops
@@ -103,7 +103,7 @@ TEST_F(Notifications, InvitesAcceptedDroppedAndForgedOnesRejected)
     wait(createResource(victorDir + ".acl", genAclTurtle(victorDir, folder)));
     dropInvite("invite-from-victor.json", _actors.webId("victor"), sealedForReader(crypto::randomBytes(32)));
     dropInvite("invite-from-junk.json", "https://junk.example/profile/card#me",
-               QString::fromLatin1(crypto::randomBytes(256).toBase64()));
+        QString::fromLatin1(crypto::randomBytes(256).toBase64()));
 
     _actors.actAs("sybil");
     capturedLog().clear();

@@ -32,7 +32,8 @@ const PodTestSession& sessionOf(const QString& name)
 {
     auto found = sessions().find(name);
     if (found == sessions().end())
-        found = sessions().emplace(name, wait(PodTestSession::logIn(tessary::testing::podServer().account(name)))).first;
+        found
+            = sessions().emplace(name, wait(PodTestSession::logIn(tessary::testing::podServer().account(name)))).first;
     return found->second;
 }
 
@@ -55,7 +56,8 @@ void Actors::setUp(const QStringList& names, const QString& label)
         _webIds.insert(name, session.webId());
         wait(session.use());
         wait(KeyManager::clear());
-        const StructureTestResult missing = wait(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        const StructureTestResult missing
+            = wait(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
         wait(initPod(securityKey(name), missing.folders, missing.files));
     }
 }
@@ -78,23 +80,23 @@ QString Actors::securityKey(const QString& name) const
 }
 
 void Actors::grantSharedKey(const QString& readerWebId, const QString& resourceUrl, const QByteArray& key,
-                            const QString& modes, bool sealedForSomeoneElse)
+    const QString& modes, bool sealedForSomeoneElse)
 {
-    const QByteArray pem = sealedForSomeoneElse ? crypto::generateRsaKeyPair(2048).publicPem : publicKeyPem(readerWebId);
+    const QByteArray pem
+        = sealedForSomeoneElse ? crypto::generateRsaKeyPair(2048).publicPem : publicKeyPem(readerWebId);
     const QString path = extractResourcePathFromUrl(resourceUrl);
     const QString id = getUniqueIdResUrl(resourceUrl, readerWebId);
     const QString query = "PREFIX data: <" + vocab::kData + ">\nPREFIX resourceId: <" + vocab::kResourceId
-                          + ">\nINSERT DATA { resourceId:" + id + " data:path \"" + sealFor(pem, path.toUtf8())
-                          + "\"; data:accessList \"" + sealFor(pem, modes.toUtf8()) + "\"; data:sharedKey \""
-                          + sealFor(pem, key.toBase64()) + "\" . }";
+        + ">\nINSERT DATA { resourceId:" + id + " data:path \"" + sealFor(pem, path.toUtf8()) + "\"; data:accessList \""
+        + sealFor(pem, modes.toUtf8()) + "\"; data:sharedKey \"" + sealFor(pem, key.toBase64()) + "\" . }";
     wait(sendPatch(getFileUrl(getSharedKeyFilePath(), readerWebId), query));
 }
 
 QByteArray publicKeyPem(const QString& webId)
 {
     const QString url = getFileUrl(getPubKeyPath(), webId);
-    const std::optional<QString> body =
-        turtleToTripleMap(QString::fromUtf8(wait(getResource(url)))).single(url, vocab::kPubKey);
+    const std::optional<QString> body
+        = turtleToTripleMap(QString::fromUtf8(wait(getResource(url)))).single(url, vocab::kPubKey);
     if (!body)
         throw std::runtime_error("no public key in " + url.toStdString());
     QByteArray pem = "-----BEGIN PUBLIC KEY-----\n";

@@ -23,7 +23,7 @@ public:
     // As the current user: adds the entry for `resourceUrl` to the shared-keys file of
     // `readerWebId`, sealed with the reader's public key (or with a key pair nobody holds).
     void grantSharedKey(const QString& readerWebId, const QString& resourceUrl, const QByteArray& key,
-                        const QString& modes, bool sealedForSomeoneElse = false);
+        const QString& modes, bool sealedForSomeoneElse = false);
 
 private:
     QMap<QString, QString> _webIds;

@@ -77,10 +77,10 @@ QCoro::Task<tessary::pod::PodSessionSetup> logInForPodTests(tessary::testing::Po
     setup.webId = [webId] { return std::optional<QString>(webId); };
     setup.signer = pod::PodRequestSigner(
         [manager, token](QUrl url, QByteArray method) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
-            const QString proof =
-                auth::DpopTokenGenerator::generateForRequest(token, url, QString::fromLatin1(method), *manager->keyManager());
-            co_return QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "DPoP " + token.toLatin1()},
-                                                               {"DPoP", proof.toLatin1()}};
+            const QString proof = auth::DpopTokenGenerator::generateForRequest(
+                token, url, QString::fromLatin1(method), *manager->keyManager());
+            co_return QList<std::pair<QByteArray, QByteArray>>{
+                {"Authorization", "DPoP " + token.toLatin1()}, {"DPoP", proof.toLatin1()}};
         });
     co_return setup;
 }
@@ -88,8 +88,8 @@ QCoro::Task<tessary::pod::PodSessionSetup> logInForPodTests(tessary::testing::Po
 QCoro::Task<void> saveSessionForPodTests(tessary::testing::PodAccount account)
 {
     const TestLogin login = co_await logIn(account);
-    co_await tessary::auth::AuthDataManager::saveAuthData(login.data, login.manager, login.config.oidcClientId,
-                                                         login.config.redirectUri.toString());
+    co_await tessary::auth::AuthDataManager::saveAuthData(
+        login.data, login.manager, login.config.oidcClientId, login.config.redirectUri.toString());
 }
 
 struct PodTestSession::Login {
@@ -108,8 +108,8 @@ QCoro::Task<PodTestSession> PodTestSession::logIn(tessary::testing::PodAccount a
 QCoro::Task<void> PodTestSession::use() const
 {
     const TestLogin& login = _login->login;
-    co_await tessary::auth::AuthDataManager::saveAuthData(login.data, login.manager, login.config.oidcClientId,
-                                                         login.config.redirectUri.toString());
+    co_await tessary::auth::AuthDataManager::saveAuthData(
+        login.data, login.manager, login.config.oidcClientId, login.config.redirectUri.toString());
 }
 
 const QString& PodTestSession::webId() const

@@ -13,17 +13,17 @@
 #include "testing/login_agent/login_agent.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
-#include <QMutex>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <stdexcept>
 
 namespace tessary::pod::testing {
@@ -119,7 +119,8 @@ QString login(const QString& accountName)
         QProcess helper;
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(QStringLiteral(TESSARY_POD_TEST_LOGIN), QStringList{accountName});
-        loggedIn = helper.waitForFinished(120000) && helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
+        loggedIn
+            = helper.waitForFinished(120000) && helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
         if (!loggedIn)
             QThread::msleep(1000);
     }
@@ -149,8 +150,8 @@ int loginInHelper(const QString& accountName)
             break;
         QThread::msleep(250);
     }
-    const std::optional<LoginResult> login =
-        platform::runSync(solidAuthenticate(server.baseUrl, server.clientId, QStringList{server.redirectUri}));
+    const std::optional<LoginResult> login
+        = platform::runSync(solidAuthenticate(server.baseUrl, server.clientId, QStringList{server.redirectUri}));
     return login ? 0 : 1;
 }
 
@@ -174,4 +175,3 @@ void registerSecret(const QString& secret)
 }
 
 } // namespace tessary::pod::testing
-

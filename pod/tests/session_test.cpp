@@ -60,7 +60,8 @@ protected:
     {
         testing::login(QStringLiteral("heidi"));
         testing::useFreshAppDir(QStringLiteral("session"));
-        const StructureTestResult missing = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
+        const StructureTestResult missing
+            = runSync(initialStructureTest(generateDefaultFolders(), generateDefaultFiles()));
         runSync(initPod(kKey, missing.folders, missing.files));
         runSync(writePod(QStringLiteral("a.ttl"), QStringLiteral("<#a> <#b> \"c\".")));
         ASSERT_EQ(runSync(readPod(QStringLiteral("a.ttl"))), QStringLiteral("<#a> <#b> \"c\"."));
@@ -84,8 +85,8 @@ TEST_F(Session, AStoredLoginIsHandedBackWithoutABrowser)
 {
     const QString webId = testing::login(QStringLiteral("heidi"));
     const auto& server = tessary::testing::podServer();
-    const std::optional<LoginResult> again =
-        runSync(solidAuthenticate(server.baseUrl, server.clientId, QStringList{server.redirectUri}));
+    const std::optional<LoginResult> again
+        = runSync(solidAuthenticate(server.baseUrl, server.clientId, QStringList{server.redirectUri}));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->webId, webId);
     EXPECT_TRUE(again->profile.contains(QStringLiteral("PersonalProfileDocument"))) << again->profile.toStdString();
@@ -137,8 +138,8 @@ TEST_F(Session, AnEmptyClientIdFailsBeforeAnyRequest)
 {
     runSync(deleteLogIn());
     const quint64 before = testing::podRequestCount();
-    const std::optional<LoginResult> result =
-        runSync(solidAuthenticate(tessary::testing::podServer().baseUrl, QString(), QStringList{"http://127.0.0.1:1/"}));
+    const std::optional<LoginResult> result = runSync(
+        solidAuthenticate(tessary::testing::podServer().baseUrl, QString(), QStringList{"http://127.0.0.1:1/"}));
     EXPECT_FALSE(result);
     EXPECT_EQ(testing::podRequestCount(), before);
     EXPECT_TRUE(_browser->openedUrls().isEmpty());

@@ -79,8 +79,10 @@ TEST_F(Sharing, ReadersOpenTheResourceAndDeletingItRevokesEveryGrant)
     const QString url = getFileUrl(getDataDirPath() + "/note.ttl");
     const QByteArray key = *wait(KeyManager::getIndividualKey(url));
     const QString groupFile = getFileUrl(getDataDirPath() + "/friends");
-    wait(createResource(groupFile, "@prefix vcard: <http://www.w3.org/2006/vcard/ns#>.\n<#friends> a vcard:Group; "
-                                   "vcard:hasMember <" + member + ">.\n"));
+    wait(createResource(groupFile,
+        "@prefix vcard: <http://www.w3.org/2006/vcard/ns#>.\n<#friends> a vcard:Group; "
+        "vcard:hasMember <"
+            + member + ">.\n"));
     AclOptions grant;
     grant.thirdPartyAccess = {{reader, {AccessMode::read}}};
     grant.groupAccess = {{groupFile + "#friends", {AccessMode::read}}};
@@ -88,9 +90,9 @@ TEST_F(Sharing, ReadersOpenTheResourceAndDeletingItRevokesEveryGrant)
     wait(createResource(url + ".acl", genAclTurtle(url, grant)));
     const QString otherUrl = getFileUrl(getDataDirPath() + "/other.ttl");
     const QString publicKeys = getFileUrl(getPubIndKeyPath());
-    wait(createResource(publicKeys, "@prefix solidTerms: <" + vocab::kSolidTerms + ">.\n<" + url
-                                        + "> solidTerms:encryptionKey \"" + key.toBase64() + "\".\n<" + otherUrl
-                                        + "> solidTerms:encryptionKey \"b3RoZXI=\".\n"));
+    wait(createResource(publicKeys,
+        "@prefix solidTerms: <" + vocab::kSolidTerms + ">.\n<" + url + "> solidTerms:encryptionKey \"" + key.toBase64()
+            + "\".\n<" + otherUrl + "> solidTerms:encryptionKey \"b3RoZXI=\".\n"));
     for (const QString& webId : {reader, member})
         _actors.grantSharedKey(webId, url, key, "read");
 
@@ -115,8 +117,9 @@ TEST_F(Sharing, ReadersOpenTheResourceAndDeletingItRevokesEveryGrant)
     // not hold up the rest.
     EXPECT_FALSE(hasEntry(member, url));
     EXPECT_TRUE(hasEntry(reader, url));
-    EXPECT_TRUE(capturedLog().filter("Could not remove the shared key of \"" + url + "\" from "
-                                     + sharedKeysUrl(reader)).size() == 1)
+    EXPECT_TRUE(
+        capturedLog().filter("Could not remove the shared key of \"" + url + "\" from " + sharedKeysUrl(reader)).size()
+        == 1)
         << capturedLog().join('\n').toStdString();
 
     // The public key triple of this resource goes, the other one stays; the group file stays.

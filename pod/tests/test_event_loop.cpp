@@ -27,11 +27,11 @@ void ensureTestApp()
     static QCoreApplication app(argc, argv);
     // These binaries test the pod, not the keyring: secrets stay in memory.
     if (!tessary::platform::PlatformServices::has<tessary::platform::SecureStore>())
-        tessary::platform::PlatformServices::provide<tessary::platform::SecureStore>(tessary::platform::makeMemorySecureStore());
+        tessary::platform::PlatformServices::provide<tessary::platform::SecureStore>(
+            tessary::platform::makeMemorySecureStore());
     if (!tessary::platform::PlatformServices::has<tessary::platform::PreferencesStore>())
         tessary::platform::PlatformServices::provide<tessary::platform::PreferencesStore>(
             tessary::platform::makeMemoryPreferencesStore());
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        capturedLog().append(message);
-    });
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { capturedLog().append(message); });
 }

@@ -12,8 +12,7 @@ QStringList& capturedLog();
 
 // runSync with the test application made first. A task runs up to its first wait when it is
 // made, so call ensureTestApp() before making the first one.
-template <typename T>
-T wait(QCoro::Task<T>&& task)
+template <typename T> T wait(QCoro::Task<T>&& task)
 {
     ensureTestApp();
     return tessary::platform::runSync(std::move(task));

@@ -28,14 +28,14 @@ namespace {
 // Opens the authorization address in chromium and lets the script play the user.
 class Chromium : public platform::UrlLauncher {
 public:
-    Chromium(QString choice, QString stray) : _choice(std::move(choice)), _stray(std::move(stray)) {}
+    Chromium(QString choice, QString stray) : _choice(std::move(choice)), _stray(std::move(stray)) { }
 
     bool openUrl(const QUrl& url) override
     {
         const auto& nora = podServer().account(QStringLiteral("nora"));
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args{QStringLiteral(TESSARY_BROWSER_SCRIPT), url.toString(QUrl::FullyEncoded), nora.email,
-                         nora.password, _choice};
+            nora.password, _choice};
         if (!_stray.isEmpty())
             args << _stray;
         _process.start(QStringLiteral("node"), args);
@@ -95,7 +95,7 @@ protected:
 TEST_F(BrowserLogin, AStrayRedirectIsTurnedAwayAndTheRealOneSaysLoggedIn)
 {
     auto chromium = useChromium(QStringLiteral("authorize"),
-                                QUrl(podServer().redirectUri).resolved(QUrl("?code=forged&state=forged")).toString());
+        QUrl(podServer().redirectUri).resolved(QUrl("?code=forged&state=forged")).toString());
     SolidAuthManager login = manager();
     const SolidAuthData data = run(login.authenticate(webId()));
     EXPECT_EQ(data.webId, webId());

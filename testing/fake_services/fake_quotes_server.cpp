@@ -17,7 +17,7 @@ std::optional<QString> symbolOf(const QByteArray& target)
 
 } // namespace
 
-FakeQuotesServer::FakeQuotesServer() : _http([this](const FakeRequest& r) { return answer(r); }) {}
+FakeQuotesServer::FakeQuotesServer() : _http([this](const FakeRequest& r) { return answer(r); }) { }
 
 QByteArray FakeQuotesServer::chartBody(const QString& symbol, double price, const std::optional<QString>& currency)
 {
@@ -82,8 +82,8 @@ FakeResponse FakeQuotesServer::answer(const FakeRequest& request) const
     auto it = _replies.constFind(*symbol);
     if (it == _replies.constEnd())
         return FakeResponse{404,
-                            R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
-                            "application/json", _delayMs};
+            R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
+            "application/json", _delayMs};
     return FakeResponse{it->status, it->body, "application/json", _delayMs};
 }
 

@@ -12,7 +12,7 @@ FakeRatesServer::FakeRatesServer() : _http([this](const FakeRequest& r) { return
 QMap<QString, double> FakeRatesServer::sampleRates()
 {
     return {{QStringLiteral("EUR"), 0.5612}, {QStringLiteral("GBP"), 0.4803}, {QStringLiteral("JPY"), 94.62},
-            {QStringLiteral("NZD"), 1.0871}, {QStringLiteral("USD"), 0.6547}};
+        {QStringLiteral("NZD"), 1.0871}, {QStringLiteral("USD"), 0.6547}};
 }
 
 void FakeRatesServer::setRates(const QMap<QString, double>& rates, const std::optional<QString>& date)

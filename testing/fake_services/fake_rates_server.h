@@ -16,7 +16,8 @@ public:
     QString baseUrl() const { return _http.baseUrl(); }
 
     // A normal answer with these rates; an absent date leaves the "date" member out.
-    void setRates(const QMap<QString, double>& rates, const std::optional<QString>& date = QStringLiteral("2025-07-01"));
+    void setRates(
+        const QMap<QString, double>& rates, const std::optional<QString>& date = QStringLiteral("2025-07-01"));
     // Any other answer, byte for byte (a 500, a body that is not JSON, wrong shapes…).
     void setReply(int status, const QByteArray& body);
     void setDelayMs(int ms) { _delayMs = ms; }

@@ -18,12 +18,11 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Local stand-ins for the exchange-rate and quote services"));
     parser.addHelpOption();
     const QCommandLineOption ratesStatus(QStringLiteral("rates-status"),
-                                         QStringLiteral("Answer every rates request with this status."),
-                                         QStringLiteral("code"));
-    const QCommandLineOption noDate(QStringLiteral("rates-without-date"),
-                                    QStringLiteral("Leave the \"date\" member out of the rates."));
+        QStringLiteral("Answer every rates request with this status."), QStringLiteral("code"));
+    const QCommandLineOption noDate(
+        QStringLiteral("rates-without-date"), QStringLiteral("Leave the \"date\" member out of the rates."));
     const QCommandLineOption quote(QStringLiteral("quote"), QStringLiteral("A known symbol and its price."),
-                                   QStringLiteral("SYMBOL=PRICE[:CURRENCY]"));
+        QStringLiteral("SYMBOL=PRICE[:CURRENCY]"));
     parser.addOptions({ratesStatus, noDate, quote});
     parser.process(app);
 
@@ -47,7 +46,7 @@ int main(int argc, char** argv)
             return 2;
         }
         quotes.setQuote(given.left(eq), price,
-                        priceAndCurrency.size() > 1 ? std::optional<QString>(priceAndCurrency[1]) : std::nullopt);
+            priceAndCurrency.size() > 1 ? std::optional<QString>(priceAndCurrency[1]) : std::nullopt);
     }
     if (!rates.listen() || !quotes.listen()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");

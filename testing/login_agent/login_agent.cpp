@@ -38,8 +38,8 @@ QCoro::Task<Reply> send(QNetworkAccessManager& network, QByteArray verb, QNetwor
     if (!location.isEmpty())
         out.location = request.url().resolved(QUrl::fromEncoded(location));
     if (out.status == 0)
-        throw std::runtime_error("login agent: " + request.url().toString().toStdString() + ": "
-                                 + reply->errorString().toStdString());
+        throw std::runtime_error(
+            "login agent: " + request.url().toString().toStdString() + ": " + reply->errorString().toStdString());
     co_return out;
 }
 
@@ -136,7 +136,7 @@ QByteArray encodedForm(const QList<QPair<QString, QString>>& fields)
 
 } // namespace
 
-LoginAgent::LoginAgent(Options options) : _options(std::move(options)) {}
+LoginAgent::LoginAgent(Options options) : _options(std::move(options)) { }
 
 bool LoginAgent::openUrl(const QUrl& url)
 {
@@ -277,7 +277,8 @@ QCoro::Task<void> LoginAgent::completeAccountApiLogin(QUrl authorizationUrl)
             co_await postJson(passwordUrl, QJsonDocument(credentials).toJson(QJsonDocument::Compact), &next);
         } else if (kind == QLatin1String("login")) {
             const Reply choices = co_await send(_network, get, accountRequest(pick));
-            const QString webId = QJsonDocument::fromJson(choices.body).object().value("webIds").toArray().at(0).toString();
+            const QString webId
+                = QJsonDocument::fromJson(choices.body).object().value("webIds").toArray().at(0).toString();
             if (webId.isEmpty())
                 fail(QStringLiteral("WebID choice (no WebID)"), choices);
             QJsonObject choice;

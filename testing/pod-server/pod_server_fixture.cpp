@@ -22,7 +22,7 @@ PodServerInfo load()
     QFile file(infoPath());
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("pod server not running (no " + file.fileName().toStdString()
-                                 + "); run the tests through ctest so the pod_server fixture starts it");
+            + "); run the tests through ctest so the pod_server fixture starts it");
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     PodServerInfo info;
     info.baseUrl = root.value("baseUrl").toString();
@@ -31,8 +31,7 @@ PodServerInfo load()
     for (const QJsonValue& value : root.value("accounts").toArray()) {
         const QJsonObject a = value.toObject();
         info.accounts.push_back({a.value("name").toString(), a.value("email").toString(),
-                                 a.value("password").toString(), a.value("webId").toString(),
-                                 a.value("podUrl").toString()});
+            a.value("password").toString(), a.value("webId").toString(), a.value("podUrl").toString()});
     }
     if (info.baseUrl.isEmpty() || info.accounts.empty())
         throw std::runtime_error("pod server info is incomplete: " + file.fileName().toStdString());

@@ -16,8 +16,8 @@ struct PodAccount {
 };
 
 struct PodServerInfo {
-    QString baseUrl;     // "http://localhost:PORT/"
-    QString clientId;    // the client identifier document, a public resource on the server
+    QString baseUrl; // "http://localhost:PORT/"
+    QString clientId; // the client identifier document, a public resource on the server
     QString redirectUri; // the loopback address that document lists
     std::vector<PodAccount> accounts;
 

@@ -6,7 +6,7 @@ namespace {
 
 // Opened well before the current financial year, then a few entries in it.
 Account account(QString name, AccountType type, double opening, double rate, QString currency = "AUD",
-                QList<std::pair<AccountEventType, double>> entries = {})
+    QList<std::pair<AccountEventType, double>> entries = {})
 {
     OpenAccountArgs args;
     args.name = std::move(name);
@@ -40,7 +40,7 @@ QList<Account> fixturePortfolio()
         account("Everyday", AccountType::transaction, 2400, 0, "AUD", {{K::fee, 5}, {K::balanceUpdate, 1843.07}}),
         account("Home loan offset", AccountType::offset, 90000, 6.24, "AUD", {{K::balanceUpdate, 88120.5}}),
         account("Super fund", AccountType::superannuation, 205000, 0, "AUD",
-                {{K::contribution, 2500}, {K::earnings, 4909.88}}),
+            {{K::contribution, 2500}, {K::earnings, 4909.88}}),
         account("Euro savings", AccountType::savings, 4100, 2.5, "EUR", {{K::interest, 100}}),
         account("Rupiah account", AccountType::other, 12000000, 3, "IDR", {{K::deposit, 500000}}),
     };

@@ -22,14 +22,14 @@
 
 #include <QBuffer>
 #include <QCommandLineParser>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QJSEngine>
 #include <QPainter>
-#include <QCursor>
-#include <QScreen>
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,8 +38,14 @@ using namespace tessary;
 
 namespace {
 
-QCoro::Task<bool> unchanged() { co_return false; }
-QCoro::Task<bool> changedInPod() { co_return true; }
+QCoro::Task<bool> unchanged()
+{
+    co_return false;
+}
+QCoro::Task<bool> changedInPod()
+{
+    co_return true;
+}
 QCoro::Task<bool> refreshFails()
 {
     throw std::runtime_error("AccessFailedException: HTTP 503");
@@ -78,10 +84,11 @@ void showProfileDialog(const QString& which, QQuickItem* screen)
     profile.setDisplayName(QStringLiteral("Ada Lovelace"));
     if (which == "profile-editor")
         profile.setAvatar(ui::cropToCircle(QImage::fromData(samplePhoto()), QRectF(120, 0, 420, 420)));
-    auto* editor = new ui::SolidProfileEditor(ui::SolidProfileService::instance(), which == "profile-editor",
-                                              which == "profile-editor");
+    auto* editor = new ui::SolidProfileEditor(
+        ui::SolidProfileService::instance(), which == "profile-editor", which == "profile-editor");
     QJSEngine::setObjectOwnership(editor, QJSEngine::CppOwnership);
-    ui::showDialog(screen, QStringLiteral("ProfileEditorDialog"), {{QStringLiteral("editor"), QVariant::fromValue<QObject*>(editor)}});
+    ui::showDialog(screen, QStringLiteral("ProfileEditorDialog"),
+        {{QStringLiteral("editor"), QVariant::fromValue<QObject*>(editor)}});
 }
 
 void showDialog(const QString& which, QQuickItem* screen)
@@ -93,7 +100,8 @@ void showDialog(const QString& which, QQuickItem* screen)
     if (which == "unsaved")
         ui::showUnsavedChangesDialog(screen);
     else if (which == "save-failed")
-        ui::showErrorDialog(screen, "Could not save to your Pod.\n\nAccessFailedException: HTTP 503 from the pod server");
+        ui::showErrorDialog(
+            screen, "Could not save to your Pod.\n\nAccessFailedException: HTTP 503 from the pod server");
     else if (which == "refresh")
         handlePodRefresh(screen, unchanged);
     else if (which == "data-updated")
@@ -105,9 +113,9 @@ void showDialog(const QString& which, QQuickItem* screen)
             screen, *ui::snapKeyringNotice("denied by AppArmor for org.freedesktop.Secret.Service", "tessary"));
     else if (which == "confirm")
         ui::showConfirmDialog(screen, "Delete entry?",
-                              "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the "
-                              "remaining history.",
-                              "Delete", true);
+            "Delete \"Interest $12.50\"? The account balance and rate will be recomputed from the "
+            "remaining history.",
+            "Delete", true);
 }
 
 } // namespace
@@ -121,20 +129,26 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOptions({
-        {"page", "accounts, history, import, charts, account-history, record-event, event-edit, account-new, account-edit, "
-                 "statement-import or kit", "page", "accounts"},
+        {"page",
+            "accounts, history, import, charts, account-history, record-event, event-edit, account-new, account-edit, "
+            "statement-import or kit",
+            "page", "accounts"},
         {"account", "index of the fixture account the page works on", "n", "0"},
         {"dark", "dark colour scheme"},
         {"size", "window size WxH", "size", "1280x800"},
         {"store", "pod saves: succeed, fail or hang", "mode", "succeed"},
         {"failure", "the error text of failing saves", "text", "AccessFailedException: HTTP 503"},
-        {"dialog", "open a dialog over the screen: unsaved, save-failed, refresh, data-updated, refresh-failed, "
-                   "confirm, profile-editor (logged in, with a picture), profile-editor-guest, profile-crop, "
-                   "snap-keyring; on the kit page datepicker, years or dialog", "name"},
-        {"state", "empty (no accounts), focus (the charts' latest step in focus), no-match (a search that finds nothing), unlocking, errors (each form "
-                  "showing its messages), opening (the entry edit page on the opening entry), imported or "
-                  "import-failed (the import banner; a statement imported), columns (a CSV statement's columns to name), "
-                  "not-saved (an entry whose save failed)", "name"},
+        {"dialog",
+            "open a dialog over the screen: unsaved, save-failed, refresh, data-updated, refresh-failed, "
+            "confirm, profile-editor (logged in, with a picture), profile-editor-guest, profile-crop, "
+            "snap-keyring; on the kit page datepicker, years or dialog",
+            "name"},
+        {"state",
+            "empty (no accounts), focus (the charts' latest step in focus), no-match (a search that finds nothing), unlocking, errors (each form "
+            "showing its messages), opening (the entry edit page on the opening entry), imported or "
+            "import-failed (the import banner; a statement imported), columns (a CSV statement's columns to name), "
+            "not-saved (an entry whose save failed)",
+            "name"},
         {"kind", "the record page's kind, by its index in the list", "n"},
         {"shot", "save a screenshot to this file, then quit", "file"},
         {"delay", "milliseconds before the screenshot", "ms", "1500"},
@@ -143,8 +157,8 @@ int main(int argc, char** argv)
 
     const QString shown = args.value("state");
     const auto mode = args.value("store") == "fail" || shown == "not-saved" ? preview::PreviewStore::Mode::fail
-                      : args.value("store") == "hang" ? preview::PreviewStore::Mode::hang
-                                                      : preview::PreviewStore::Mode::succeed;
+        : args.value("store") == "hang"                                     ? preview::PreviewStore::Mode::hang
+                                                                            : preview::PreviewStore::Mode::succeed;
     // Rates for some foreign currencies, none for the rupiah.
     ExchangeService::setRates(RateTable{{"USD", 0.65}, {"EUR", 0.6}, {"NZD", 1.09}});
     const auto portfolio = shown == "empty" ? QList<Account>() : preview::fixturePortfolio();
@@ -156,9 +170,8 @@ int main(int argc, char** argv)
         deposit.date = DateTime::now();
         deposit.type = AccountEventType::deposit;
         deposit.amount = 500;
-        state.apply([id = portfolio.first().id(), entry = AccountEvent(deposit)](AppProvider& s) {
-            s.recordEvent(id, entry);
-        });
+        state.apply(
+            [id = portfolio.first().id(), entry = AccountEvent(deposit)](AppProvider& s) { s.recordEvent(id, entry); });
         (void)platform::runSync(state.saveToPod());
     } else {
         state.importAccounts(portfolio);
@@ -208,7 +221,7 @@ int main(int argc, char** argv)
                 statementModel->loadFile(QStringLiteral("statement.csv"), preview::fixtureCsvStatement());
             else if (shown == "errors")
                 statementModel->loadFile(QStringLiteral("statement.ofx"),
-                                         preview::fixtureOfxStatement().replace("<TRNAMT>-5.00", "<TRNAMT>five"));
+                    preview::fixtureOfxStatement().replace("<TRNAMT>-5.00", "<TRNAMT>five"));
             else
                 statementModel->loadFile(QStringLiteral("statement.ofx"), preview::fixtureOfxStatement());
             if (shown == "imported")
@@ -247,18 +260,16 @@ int main(int argc, char** argv)
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(TESSARY_QML_IMPORT_DIR));
-    engine.setInitialProperties({{"dark", args.isSet("dark")},
-                                 {"page", page},
-                                 {"dialog", args.value("dialog")},
-                                 {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
-                                 {"eventModel", QVariant::fromValue<QObject*>(eventModel)},
-                                 {"accountModel", QVariant::fromValue<QObject*>(accountModel)},
-                                 {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)},
-                                 {"historyModel", QVariant::fromValue<QObject*>(historyModel)},
-                                 {"importModel", QVariant::fromValue<QObject*>(importModel)},
-                                 {"chartsModel", QVariant::fromValue<QObject*>(chartsModel)},
-                                 {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)},
-                                 {"statementModel", QVariant::fromValue<QObject*>(statementModel)}});
+    engine.setInitialProperties({{"dark", args.isSet("dark")}, {"page", page}, {"dialog", args.value("dialog")},
+        {"recordModel", QVariant::fromValue<QObject*>(recordModel)},
+        {"eventModel", QVariant::fromValue<QObject*>(eventModel)},
+        {"accountModel", QVariant::fromValue<QObject*>(accountModel)},
+        {"accountsModel", QVariant::fromValue<QObject*>(accountsModel)},
+        {"historyModel", QVariant::fromValue<QObject*>(historyModel)},
+        {"importModel", QVariant::fromValue<QObject*>(importModel)},
+        {"chartsModel", QVariant::fromValue<QObject*>(chartsModel)},
+        {"accountHistoryModel", QVariant::fromValue<QObject*>(accountHistoryModel)},
+        {"statementModel", QVariant::fromValue<QObject*>(statementModel)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tessary/Preview/PreviewWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -9,9 +9,7 @@ namespace tessary::preview {
 using namespace std::chrono_literals;
 
 PreviewStore::PreviewStore(Mode mode, QString failure, QList<Account> accounts)
-    : _mode(mode)
-    , _failure(std::move(failure))
-    , _accounts(std::move(accounts))
+        : _mode(mode), _failure(std::move(failure)), _accounts(std::move(accounts))
 {
 }
 

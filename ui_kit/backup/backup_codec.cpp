@@ -16,7 +16,8 @@ void inParallel(
 {
     if (size <= 0)
         return;
-    const qsizetype wanted = std::max<qsizetype>(1, std::min<qsizetype>(platform::workerThreads(), (size + grain - 1) / grain));
+    const qsizetype wanted
+        = std::max<qsizetype>(1, std::min<qsizetype>(platform::workerThreads(), (size + grain - 1) / grain));
     qsizetype step = (size + wanted - 1) / wanted;
     step = std::max<qsizetype>(align, (step + align - 1) / align * align);
     platform::inParallel(int((size + step - 1) / step), [&](int part) {

@@ -23,7 +23,7 @@ const QString kImportCancelled = QStringLiteral("Import cancelled.");
 QString differentApp(const QString& id)
 {
     return QStringLiteral("This backup was created by a different application (\"") + id
-           + QStringLiteral("\") and cannot be restored here.");
+        + QStringLiteral("\") and cannot be restored here.");
 }
 
 QCoro::Task<bool> loggedIn()
@@ -55,9 +55,9 @@ SolidBackupDialog::Hooks defaultHooks(QPointer<QQuickItem> context)
         QVariantMap properties;
         properties.insert(QStringLiteral("title"), QStringLiteral("Restart Required"));
         properties.insert(QStringLiteral("text"),
-                          QStringLiteral("Restoring a backup replaces the contents of this app's data folder on your "
-                                         "Pod.\n\nThe app will close and you will need to open it again yourself "
-                                         "once the restore is done.\n\nDo you want to continue?"));
+            QStringLiteral("Restoring a backup replaces the contents of this app's data folder on your "
+                           "Pod.\n\nThe app will close and you will need to open it again yourself "
+                           "once the restore is done.\n\nDo you want to continue?"));
         properties.insert(QStringLiteral("confirmLabel"), QStringLiteral("Continue"));
         properties.insert(QStringLiteral("iconName"), QStringLiteral("warning"));
         const QVariant answer = co_await showDialog(context, QStringLiteral("ConfirmDialog"), properties);
@@ -91,8 +91,7 @@ SolidBackupDialog::Hooks defaultHooks(QPointer<QQuickItem> context)
 // Made outside the coroutines: g++ 12 cannot lower their braced lists there.
 std::unique_ptr<BackupKeyForm> exportKeyForm()
 {
-    auto form = std::make_unique<BackupKeyForm>(
-        QStringLiteral("Export Backup"),
+    auto form = std::make_unique<BackupKeyForm>(QStringLiteral("Export Backup"),
         QStringLiteral("Please verify your current security key. The backup will be encrypted with this key, and you "
                        "will need it again when restoring."),
         QList<BackupKeyForm::Field>{{QStringLiteral("securityKey"), QStringLiteral("Security Key")}});
@@ -102,15 +101,14 @@ std::unique_ptr<BackupKeyForm> exportKeyForm()
 
 std::unique_ptr<BackupKeyForm> importKeyForm(int fileCount)
 {
-    auto form = std::make_unique<BackupKeyForm>(
-        QStringLiteral("Import Backup"),
+    auto form = std::make_unique<BackupKeyForm>(QStringLiteral("Import Backup"),
         QStringLiteral("This backup holds %1 %2. Enter the original security key it was created with, and the current "
                        "security key for this Pod. Restoring overwrites the contents of this app's data folder, after "
                        "which the app closes and you open it again.")
             .arg(fileCount)
             .arg(filesWord(fileCount)),
         QList<BackupKeyForm::Field>{{QStringLiteral("originalKey"), QStringLiteral("Original Security Key")},
-                                    {QStringLiteral("currentKey"), QStringLiteral("Current Security Key")}});
+            {QStringLiteral("currentKey"), QStringLiteral("Current Security Key")}});
     QJSEngine::setObjectOwnership(form.get(), QJSEngine::CppOwnership);
     return form;
 }
@@ -118,7 +116,7 @@ std::unique_ptr<BackupKeyForm> importKeyForm(int fileCount)
 } // namespace
 
 BackupKeyForm::BackupKeyForm(QString title, QString message, QList<Field> fields, QObject* parent)
-    : QObject(parent), _title(std::move(title)), _message(std::move(message)), _fields(std::move(fields))
+        : QObject(parent), _title(std::move(title)), _message(std::move(message)), _fields(std::move(fields))
 {
 }
 
@@ -143,17 +141,17 @@ QStringList BackupKeyForm::check(const QStringList& texts) const
     QStringList errors;
     for (qsizetype i = 0; i < _fields.size(); ++i)
         errors.append(i < texts.size() && !texts[i].isEmpty()
-                          ? QString()
-                          : QStringLiteral("Please enter ") + _fields[i].label + QLatin1Char('.'));
+                ? QString()
+                : QStringLiteral("Please enter ") + _fields[i].label + QLatin1Char('.'));
     return errors;
 }
 
 SolidBackupDialog::SolidBackupDialog(QPointer<QQuickItem> context, QObject* parent)
-    : SolidBackupDialog(defaultHooks(context), parent)
+        : SolidBackupDialog(defaultHooks(context), parent)
 {
 }
 
-SolidBackupDialog::SolidBackupDialog(Hooks hooks, QObject* parent) : QObject(parent), _hooks(std::move(hooks)) {}
+SolidBackupDialog::SolidBackupDialog(Hooks hooks, QObject* parent) : QObject(parent), _hooks(std::move(hooks)) { }
 
 QString SolidBackupDialog::intro() const
 {
@@ -238,16 +236,17 @@ QCoro::Task<void> SolidBackupDialog::exportTask()
     }
     try {
         const BackupProgress progress = progressReporter();
-        const SolidBackupExport made =
-            co_await SolidBackupService::instance().exportBackup(keys->value(QStringLiteral("securityKey")), progress);
+        const SolidBackupExport made = co_await SolidBackupService::instance().exportBackup(
+            keys->value(QStringLiteral("securityKey")), progress);
         const std::optional<QString> path = co_await hooks.saveFile(made.bytes, made.fileName);
         if (!self)
             co_return;
         if (!path)
             setExportMessage(QStringLiteral("Backup cancelled."), false);
         else
-            setExportMessage(QStringLiteral("Backed up %1 %2 to \"%3\".").arg(made.fileCount).arg(filesWord(made.fileCount), *path),
-                             false);
+            setExportMessage(
+                QStringLiteral("Backed up %1 %2 to \"%3\".").arg(made.fileCount).arg(filesWord(made.fileCount), *path),
+                false);
     } catch (const pod::SecurityKeyVerificationException&) {
         if (self)
             setExportMessage(QStringLiteral("Incorrect security key."), true);
@@ -345,8 +344,9 @@ QCoro::Task<void> SolidBackupDialog::importTask()
     setBusy(false);
     if (!finalText)
         co_return;
-    co_await hooks.showCloseApp(*finalText + QStringLiteral("\n\nThe app will close now. Please open it again "
-                                                            "manually to load the restored data."));
+    co_await hooks.showCloseApp(*finalText
+        + QStringLiteral("\n\nThe app will close now. Please open it again "
+                         "manually to load the restored data."));
     // Saves the app started meanwhile land before the process ends.
     co_await SolidPendingWrites::instance().settle();
     hooks.quit();

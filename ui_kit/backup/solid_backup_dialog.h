@@ -3,6 +3,7 @@
 #include "platform/file_dialogs.h"
 #include "ui_kit/backup/solid_backup_service.h"
 
+#include <QCoro/QCoroTask>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>

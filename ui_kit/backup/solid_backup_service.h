@@ -38,8 +38,8 @@ public:
     QCoro::Task<bool> verifyOriginalKey(SolidBackupHeader header, QString key) const;
     // Writes every entry first and removes what the backup does not hold only once every write
     // succeeded; the app's own saves wait meanwhile.
-    QCoro::Task<SolidBackupImport> importBackup(QString currentKey, SolidBackupHeader header, QString originalKey,
-                                                BackupProgress progress = {});
+    QCoro::Task<SolidBackupImport> importBackup(
+        QString currentKey, SolidBackupHeader header, QString originalKey, BackupProgress progress = {});
 
     // The app folder's name: the first segment of the data folder path.
     static QString currentAppId();

@@ -4,8 +4,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QVariantList>
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tessary::ui {

@@ -22,7 +22,8 @@ QCoro::Task<QVariant> showDialog(QPointer<QQuickItem> context, QString dialog, Q
         co_return QVariant();
     }
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Tessary/UiKit/qml/%1.qml").arg(dialog)));
-    std::unique_ptr<DialogReply, void (*)(DialogReply*)> reply(new DialogReply, [](DialogReply* r) { r->deleteLater(); });
+    std::unique_ptr<DialogReply, void (*)(DialogReply*)> reply(
+        new DialogReply, [](DialogReply* r) { r->deleteLater(); });
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject*>(context->window()->contentItem()));
     properties.insert(QStringLiteral("reply"), QVariant::fromValue<QObject*>(reply.get()));
     QPointer<QObject> popup = component.createWithInitialProperties(properties, qmlContext(context));
@@ -73,8 +74,8 @@ QCoro::Task<void> showErrorDialog(QPointer<QQuickItem> context, QString message)
     co_await showMessageDialog(context, content);
 }
 
-QCoro::Task<bool> showConfirmDialog(QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel,
-                                    bool destructive)
+QCoro::Task<bool> showConfirmDialog(
+    QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel, bool destructive)
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);

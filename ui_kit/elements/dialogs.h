@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 
 namespace tessary::ui {
 
@@ -47,7 +47,7 @@ QCoro::Task<void> showMessageDialog(QPointer<QQuickItem> context, MessageDialogC
 
 // "Cancel" and an emphasised confirming button; true only when that button was pressed.
 // `destructive` draws the confirming button in the error colour (deletes).
-QCoro::Task<bool> showConfirmDialog(QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel,
-                                    bool destructive = false);
+QCoro::Task<bool> showConfirmDialog(
+    QPointer<QQuickItem> context, QString title, QString text, QString confirmLabel, bool destructive = false);
 
 } // namespace tessary::ui

@@ -17,7 +17,10 @@ int lineEnd(const QString& text, int pos)
     return nl < 0 ? int(text.size()) : nl;
 }
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 int wordForward(const QString& text, int pos)
 {
@@ -38,7 +41,10 @@ int wordBackward(const QString& text, int pos)
     return pos;
 }
 
-EmacsEdit moveTo(int pos) { return {pos, pos, pos, {}, {}}; }
+EmacsEdit moveTo(int pos)
+{
+    return {pos, pos, pos, {}, {}};
+}
 
 EmacsEdit removeRange(const QString& text, int from, int to, bool kill)
 {
@@ -47,8 +53,8 @@ EmacsEdit removeRange(const QString& text, int from, int to, bool kill)
 
 } // namespace
 
-std::optional<EmacsEdit> emacsEdit(int key, Qt::KeyboardModifiers modifiers, const QString& text, int cursor,
-                                   const QString& killRing)
+std::optional<EmacsEdit> emacsEdit(
+    int key, Qt::KeyboardModifiers modifiers, const QString& text, int cursor, const QString& killRing)
 {
     const int n = int(text.size());
     cursor = std::clamp(cursor, 0, n);
@@ -127,7 +133,8 @@ bool EmacsKeys::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = _target->property("text").toString();
-    const auto edit = emacsEdit(key->key(), key->modifiers(), text, _target->property("cursorPosition").toInt(), _killRing);
+    const auto edit
+        = emacsEdit(key->key(), key->modifiers(), text, _target->property("cursorPosition").toInt(), _killRing);
     if (!edit)
         return QObject::eventFilter(watched, event);
     // Claim the key before any shortcut (select all, find…) sees it.

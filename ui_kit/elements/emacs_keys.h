@@ -23,8 +23,8 @@ struct EmacsEdit {
 // character and word moves, C-n/C-p line moves keeping the column, C-d/C-h delete a character,
 // M-d delete a word, C-k kill to the line end (the line break when at it), C-y yank the last kill.
 // Answers nothing for keys that are not such commands.
-std::optional<EmacsEdit> emacsEdit(int key, Qt::KeyboardModifiers modifiers, const QString& text, int cursor,
-                                   const QString& killRing);
+std::optional<EmacsEdit> emacsEdit(
+    int key, Qt::KeyboardModifiers modifiers, const QString& text, int cursor, const QString& killRing);
 
 // Gives a TextEdit/TextArea (`target`) the Emacs keys.
 class EmacsKeys : public QObject {

@@ -7,8 +7,7 @@
 
 namespace tessary::ui {
 
-SolidWriteFailureListener::SolidWriteFailureListener(QQuickItem* parent)
-    : QQuickItem(parent)
+SolidWriteFailureListener::SolidWriteFailureListener(QQuickItem* parent) : QQuickItem(parent)
 {
     connect(&_failures, &SolidWriteFailures::latestChanged, this, &SolidWriteFailureListener::start);
 }
@@ -21,13 +20,16 @@ void SolidWriteFailureListener::itemChange(ItemChange change, const ItemChangeDa
     disconnect(_frameConnection);
     if (data.window) {
         // A frame drawn while this is still hidden (made ahead of being shown) does not count.
-        _frameConnection = connect(data.window, &QQuickWindow::frameSwapped, this, [this] {
-            if (!isVisible())
-                return;
-            disconnect(_frameConnection);
-            _firstFrameDrawn = true;
-            start();
-        }, Qt::QueuedConnection);
+        _frameConnection = connect(
+            data.window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (!isVisible())
+                    return;
+                disconnect(_frameConnection);
+                _firstFrameDrawn = true;
+                start();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "ui_kit/services/solid_write_failures.h"
 
+#include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 namespace tessary::ui {
 

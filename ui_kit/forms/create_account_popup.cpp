@@ -21,8 +21,8 @@ const QString kPodName = QStringLiteral("pod_name");
 constexpr int kSuccessMs = 6000;
 constexpr int kFailureMs = 7000;
 
-QCoro::Task<void> submitRegistration(QPointer<SecurityKeyUI> card, QString server, SecurityKeyUI::Values values,
-                                     std::shared_ptr<bool> created)
+QCoro::Task<void> submitRegistration(
+    QPointer<SecurityKeyUI> card, QString server, SecurityKeyUI::Values values, std::shared_ptr<bool> created)
 {
     for (const QString& key : {kEmail, kPassword, kRepeat, kPodName})
         if (registerFieldError(key, values.value(key), values))
@@ -30,27 +30,27 @@ QCoro::Task<void> submitRegistration(QPointer<SecurityKeyUI> card, QString serve
     SolidMessages& messages = SolidMessages::instance();
     bool closeCard = true;
     try {
-        const std::optional<QString> podUrl =
-            co_await pod::createCssAccount(values.value(kEmail), values.value(kPassword), values.value(kPodName), server);
+        const std::optional<QString> podUrl = co_await pod::createCssAccount(
+            values.value(kEmail), values.value(kPassword), values.value(kPodName), server);
         *created = true;
         if (podUrl) {
             messages.show(QStringLiteral("Account and Pod created successfully!\nPod URL: ") + *podUrl, kSuccessMs,
-                          SolidMessages::Tone::success);
+                SolidMessages::Tone::success);
         } else {
             messages.show(QStringLiteral("Account created successfully! You can now log in."), kSuccessMs,
-                          SolidMessages::Tone::success);
+                SolidMessages::Tone::success);
         }
     } catch (const pod::CssEmailAlreadyRegisteredException&) {
         // The user may correct the address in the dialog that is still open.
         closeCard = false;
         messages.show(QStringLiteral("An account with that email already exists on this server."), kFailureMs,
-                      SolidMessages::Tone::error);
+            SolidMessages::Tone::error);
     } catch (const pod::CssAccountApiNotSupportedException&) {
         messages.show(QStringLiteral("This Solid server does not support account creation from within an app."),
-                      kFailureMs, SolidMessages::Tone::error);
+            kFailureMs, SolidMessages::Tone::error);
     } catch (const std::exception& error) {
         messages.show(QStringLiteral("Failed to create the account! ") + QString::fromUtf8(error.what()), kFailureMs,
-                      SolidMessages::Tone::error);
+            SolidMessages::Tone::error);
     }
     if (closeCard && card)
         card->close();
@@ -89,9 +89,10 @@ std::unique_ptr<SecurityKeyUI> makeCreateAccountCard(QString server, std::shared
     config.webId = pod::loggedInWebId().value_or(QString());
     config.title = QStringLiteral("Create Account");
     config.message = QStringLiteral("Create a new account on ") + server
-                     + QStringLiteral(".\nEnter an email address, a password, and the name for your new Pod.");
+        + QStringLiteral(".\nEnter an email address, a password, and the name for your new Pod.");
     const auto rule = [](const QString& key) {
-        return [key](const QString& text, const SecurityKeyUI::Values& all) { return registerFieldError(key, text, all); };
+        return
+            [key](const QString& text, const SecurityKeyUI::Values& all) { return registerFieldError(key, text, all); };
     };
     config.fields.push_back({kEmail, QStringLiteral("Email Address"), rule(kEmail)});
     config.fields.push_back({kPassword, QStringLiteral("Password"), rule(kPassword)});

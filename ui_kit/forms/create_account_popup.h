@@ -2,10 +2,10 @@
 
 #include "ui_kit/forms/security_key_ui.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>

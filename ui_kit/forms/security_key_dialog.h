@@ -2,9 +2,9 @@
 
 #include "ui_kit/forms/security_key_ui.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
-#include <QCoro/QCoroTask>
 
 #include <memory>
 

@@ -6,9 +6,7 @@
 
 namespace tessary::ui {
 
-SecurityKeyUI::SecurityKeyUI(Config config, QObject* parent)
-    : QObject(parent)
-    , _config(std::move(config))
+SecurityKeyUI::SecurityKeyUI(Config config, QObject* parent) : QObject(parent), _config(std::move(config))
 {
     const int n = fieldCount();
     for (int i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>

@@ -8,8 +8,7 @@
 namespace tessary::ui {
 
 SolidWindowCloseGuard::SolidWindowCloseGuard(SolidPendingWrites& writes, std::chrono::milliseconds settleLimit)
-    : _writes(writes)
-    , _settleLimit(settleLimit)
+        : _writes(writes), _settleLimit(settleLimit)
 {
 }
 
@@ -80,7 +79,8 @@ bool SolidWindowCloseGuard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Close && watched == _window && !_letClose) {
         event->ignore();
         // Out of the close event: the window cannot be closed again from inside its own close.
-        QMetaObject::invokeMethod(this, [this] { onWindowClose(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { onWindowClose(); }, Qt::QueuedConnection);
         return true;
     }
     return QObject::eventFilter(watched, event);

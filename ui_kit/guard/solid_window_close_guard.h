@@ -2,10 +2,10 @@
 
 #include "ui_kit/services/solid_pending_writes.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -24,7 +24,7 @@ public:
     using ResolverId = quint64;
 
     explicit SolidWindowCloseGuard(SolidPendingWrites& writes = SolidPendingWrites::instance(),
-                                   std::chrono::milliseconds settleLimit = SolidPendingWrites::settleLimit);
+        std::chrono::milliseconds settleLimit = SolidPendingWrites::settleLimit);
     static SolidWindowCloseGuard& instance();
 
     // Takes over the window's close requests for the life of the window.

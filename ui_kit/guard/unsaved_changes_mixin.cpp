@@ -9,10 +9,7 @@
 
 namespace tessary::ui {
 
-UnsavedChangesMixin::UnsavedChangesMixin(QQuickItem* parent)
-    : QQuickItem(parent)
-{
-}
+UnsavedChangesMixin::UnsavedChangesMixin(QQuickItem* parent) : QQuickItem(parent) { }
 
 UnsavedChangesMixin::~UnsavedChangesMixin()
 {

@@ -2,10 +2,10 @@
 
 #include "ui_kit/guard/solid_window_close_guard.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 namespace tessary::ui {
 

@@ -72,8 +72,7 @@ public:
 };
 
 // Two tries one second apart.
-template <class Attempt>
-QCoro::Task<bool> twice(Attempt attempt)
+template <class Attempt> QCoro::Task<bool> twice(Attempt attempt)
 {
     const bool first = co_await attempt();
     if (first)
@@ -158,11 +157,13 @@ QString connectionFailureMessage(const QString& prefix, const QString& text, Net
     QString reason;
     switch (status) {
     case NetworkStatus::offline:
-        reason = QStringLiteral("This device is not connected to the internet — check your Wi-Fi or cable and try again.");
+        reason
+            = QStringLiteral("This device is not connected to the internet — check your Wi-Fi or cable and try again.");
         break;
     case NetworkStatus::unknownHost:
-        reason = QStringLiteral("The internet is reachable but the server name %1 cannot be found — check that the address "
-                                "is correct.")
+        reason = QStringLiteral(
+            "The internet is reachable but the server name %1 cannot be found — check that the address "
+            "is correct.")
                      .arg(host);
         break;
     case NetworkStatus::unreachable:

@@ -5,9 +5,15 @@
 
 namespace tessary::ui {
 
-QString SolidLoginAssetHelper::defaultPicture() { return QStringLiteral("qrc:/Tessary/UiKit/login/assets/default_picture.svg"); }
+QString SolidLoginAssetHelper::defaultPicture()
+{
+    return QStringLiteral("qrc:/Tessary/UiKit/login/assets/default_picture.svg");
+}
 
-QString SolidLoginAssetHelper::defaultIcon() { return QStringLiteral("qrc:/Tessary/UiKit/login/assets/default_icon.svg"); }
+QString SolidLoginAssetHelper::defaultIcon()
+{
+    return QStringLiteral("qrc:/Tessary/UiKit/login/assets/default_icon.svg");
+}
 
 bool SolidLoginAssetHelper::assetExists(const QString& asset)
 {
@@ -23,8 +29,8 @@ bool SolidLoginAssetHelper::assetExists(const QString& asset)
     return file.open(QIODevice::ReadOnly);
 }
 
-QString SolidLoginAssetHelper::resolveAssetWithFallback(const QString& configured, const QString& kitDefault,
-                                                        const Exists& exists)
+QString SolidLoginAssetHelper::resolveAssetWithFallback(
+    const QString& configured, const QString& kitDefault, const Exists& exists)
 {
     if (exists(configured))
         return configured;

@@ -20,8 +20,8 @@ public:
 
     // The configured asset when it exists; else the same name with the other of "png" and "jpg"
     // (whatever their case); else `kitDefault`.
-    static QString resolveAssetWithFallback(const QString& configured, const QString& kitDefault,
-                                            const Exists& exists = assetExists);
+    static QString resolveAssetWithFallback(
+        const QString& configured, const QString& kitDefault, const Exists& exists = assetExists);
 };
 
 } // namespace tessary::ui

@@ -23,8 +23,7 @@ std::optional<SnapKeyringNotice> snapKeyringNotice(const QString& error, const Q
     return notice;
 }
 
-SecureStorageCommand::SecureStorageCommand(QObject* parent)
-    : QObject(parent)
+SecureStorageCommand::SecureStorageCommand(QObject* parent) : QObject(parent)
 {
     _noticeTimer.setSingleShot(true);
     _noticeTimer.setInterval(noticeMs);

@@ -169,7 +169,8 @@ QString secureStorageErrorText(const QString& error, const QString& snapName)
     }
     if (const auto snap = snapKeyringNotice(error, snapName))
         return snap->intro + QStringLiteral("\n\n    ") + snap->command + QStringLiteral("\n\n") + snap->outro;
-    return QStringLiteral("The app could not read or write the system secure storage, so login cannot continue.\n\nDetails:\n")
+    return QStringLiteral(
+               "The app could not read or write the system secure storage, so login cannot continue.\n\nDetails:\n")
         + error;
 }
 
@@ -178,8 +179,11 @@ std::optional<QString> originOf(const QString& address)
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.scheme().isEmpty())
         return std::nullopt;
-    const int port = url.port(url.scheme() == QLatin1String("http") ? 80 : url.scheme() == QLatin1String("https") ? 443 : -1);
-    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') + QString::number(port);
+    const int port = url.port(url.scheme() == QLatin1String("http") ? 80
+            : url.scheme() == QLatin1String("https")                ? 443
+                                                                    : -1);
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+        + QString::number(port);
 }
 
 bool redirectPortTaken(const QStringList& redirectUris)
@@ -191,19 +195,18 @@ bool redirectPortTaken(const QStringList& redirectUris)
     if (address.isNull() || !address.isLoopback())
         return false;
     QTcpServer probe;
-    return !probe.listen(address, quint16(redirect.port(80))) && probe.serverError() == QAbstractSocket::AddressInUseError;
+    return !probe.listen(address, quint16(redirect.port(80)))
+        && probe.serverError() == QAbstractSocket::AddressInUseError;
 }
 
 // ---- the page -----------------------------------------------------------------------------------
 
-SolidLoginModel::SolidLoginModel(QObject* parent)
-    : QObject(parent)
+SolidLoginModel::SolidLoginModel(QObject* parent) : QObject(parent)
 {
     _browserHint.setSingleShot(true);
     _browserHint.setInterval(200);
-    connect(&_browserHint, &QTimer::timeout, this, [] {
-        messages().show(QStringLiteral("Please complete the login process in your browser..."), 15000);
-    });
+    connect(&_browserHint, &QTimer::timeout, this,
+        [] { messages().show(QStringLiteral("Please complete the login process in your browser..."), 15000); });
     // A browser that opened somewhere else, or not at all: the address to open by hand.
     _linkOffer.setSingleShot(true);
     _linkOffer.setInterval(linkOfferDelayMs);
@@ -266,13 +269,13 @@ QString SolidLoginModel::serverOrDefault() const
 QString SolidLoginModel::loginTooltip()
 {
     return tip(QStringLiteral("Login"),
-               QStringLiteral("Click here to log in to a Solid server of your choice to access your\nprivate data. If a "
-                              "cached session exists for the specified server it will be\nreused automatically. If the "
-                              "cached session belongs to a different server it\nwill be cleared and a fresh browser "
-                              "login will be initiated against the newly\nspecified server. Otherwise a browser popup "
-                              "will connect you to the specified\nSolid server where you can log in with your username "
-                              "and password. This app\ndoes not need to know your username or password. The app will "
-                              "use a token from\nthe server to establish your secure connection."));
+        QStringLiteral("Click here to log in to a Solid server of your choice to access your\nprivate data. If a "
+                       "cached session exists for the specified server it will be\nreused automatically. If the "
+                       "cached session belongs to a different server it\nwill be cleared and a fresh browser "
+                       "login will be initiated against the newly\nspecified server. Otherwise a browser popup "
+                       "will connect you to the specified\nSolid server where you can log in with your username "
+                       "and password. This app\ndoes not need to know your username or password. The app will "
+                       "use a token from\nthe server to establish your secure connection."));
 }
 
 QString SolidLoginModel::registerTooltip()
@@ -288,17 +291,17 @@ QString SolidLoginModel::registerTooltip()
 QString SolidLoginModel::staySignedInTooltip()
 {
     return tipText(QStringLiteral("Stay signed in"),
-                   QStringLiteral("When ticked, your login session will be cached so you can skip the browser login "
-                                  "next time. Untick to require a fresh login on every launch."));
+        QStringLiteral("When ticked, your login session will be cached so you can skip the browser login "
+                       "next time. Untick to require a fresh login on every launch."));
 }
 
 QString SolidLoginModel::serverTooltip()
 {
     return tip(QStringLiteral("Solid Server"),
-               QStringLiteral("This text field contains the Solid server you will connect to\nwhere your data is "
-                              "hosted. It is also used as the base of the URI (Uniform\nResource Identifier) that will "
-                              "be used for your WebID. A WebID is a\ndecentralised identity that allows you to have a "
-                              "globally unique identifier for\nyour data store."));
+        QStringLiteral("This text field contains the Solid server you will connect to\nwhere your data is "
+                       "hosted. It is also used as the base of the URI (Uniform\nResource Identifier) that will "
+                       "be used for your WebID. A WebID is a\ndecentralised identity that allows you to have a "
+                       "globally unique identifier for\nyour data store."));
 }
 
 void SolidLoginModel::setBusy(bool busy)
@@ -368,8 +371,8 @@ QCoro::Task<void> SolidLoginModel::pageStart(QPointer<QQuickItem> page)
     _imageSource = SolidLoginAssetHelper::resolveAssetWithFallback(_image, SolidLoginAssetHelper::defaultPicture());
     _imagesResolved = true;
 
-    SolidAuthHandler::instance().autoConfigureFromLogin(
-        SolidLoginConfig{_title, _appDirectory, defaultServer(), _logo, _image, _homeLink, _oidcClientId, _redirectUris});
+    SolidAuthHandler::instance().autoConfigureFromLogin(SolidLoginConfig{
+        _title, _appDirectory, defaultServer(), _logo, _image, _homeLink, _oidcClientId, _redirectUris});
     loadDefaultStructure();
     _appVersion = pod::getAppNameVersion().version;
     Q_EMIT stateChanged();
@@ -535,9 +538,10 @@ QCoro::Task<void> SolidLoginModel::handleLogin(QString server)
         held = co_await auth::isUserLoggedIn();
     } catch (const std::exception& e) {
         qWarning().noquote() << "handleLogin: isUserLoggedIn() failed: " + messageOf(e);
-        messages().show(QStringLiteral("Cannot access secure storage. If your system keyring is locked, please unlock it "
-                                       "and try again."),
-                        6000);
+        messages().show(
+            QStringLiteral("Cannot access secure storage. If your system keyring is locked, please unlock it "
+                           "and try again."),
+            6000);
         co_return;
     }
     if (!self)
@@ -611,8 +615,8 @@ QCoro::Task<void> SolidLoginModel::handleLogin(QString server)
     closeBusyDialog();
     messages().hideCurrent();
     if (held) {
-        messages().show(QStringLiteral("Logged in with your previously saved session."), 5000, SolidMessages::Tone::plain,
-                        QString());
+        messages().show(QStringLiteral("Logged in with your previously saved session."), 5000,
+            SolidMessages::Tone::plain, QString());
         co_await pause(std::chrono::milliseconds(300));
         if (!self)
             co_return;
@@ -657,9 +661,10 @@ QCoro::Task<void> SolidLoginModel::proceedWithPodSetup(QString server)
     }
     const bool update = isPodUpdateMode(*result);
     const QString appName = appNameForMessages(pod::getAppNameVersion().name);
-    messages().show(update ? QStringLiteral("The Pod needs updating for the %1 app.").arg(appName)
-                           : QStringLiteral("The Pod is not initialised for the %1 app. Setting up your Pod...").arg(appName),
-                    5000);
+    messages().show(update
+            ? QStringLiteral("The Pod needs updating for the %1 app.").arg(appName)
+            : QStringLiteral("The Pod is not initialised for the %1 app. Setting up your Pod...").arg(appName),
+        5000);
     co_await pod::clearPodStructureInitialised();
     if (!self)
         co_return;
@@ -717,9 +722,10 @@ QCoro::Task<bool> SolidLoginModel::performContinue()
             co_await pod::clearPodStructureInitialised();
             co_await pod::silentLogout();
             SolidLoginStatusNotifier::instance().markLoggedOut();
-            messages().show(QStringLiteral("Your Pod directory structure is not initialised or is incomplete. Please log "
-                                           "in to initialise your Pod."),
-                            5000);
+            messages().show(
+                QStringLiteral("Your Pod directory structure is not initialised or is incomplete. Please log "
+                               "in to initialise your Pod."),
+                5000);
             co_return false;
         }
     }

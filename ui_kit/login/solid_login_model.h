@@ -3,6 +3,7 @@
 #include "pod/resources/app_resources.h"
 #include "ui_kit/login/connection_diagnosis.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>

@@ -81,8 +81,8 @@ QString logoutQuestion(const QString& webId, const QString& appName)
     return QStringLiteral("Log out from the remote Solid Server for %1?").arg(appName);
 }
 
-QCoro::Task<bool> logoutPopup(QPointer<QQuickItem> context, std::function<void()> afterLogout,
-                              std::function<void()> navigate)
+QCoro::Task<bool> logoutPopup(
+    QPointer<QQuickItem> context, std::function<void()> afterLogout, std::function<void()> navigate)
 {
     QString webId;
     try {
@@ -93,7 +93,8 @@ QCoro::Task<bool> logoutPopup(QPointer<QQuickItem> context, std::function<void()
     }
     const QString appName = displayAppName();
     const QString question = logoutQuestion(webId, appName);
-    const bool confirmed = co_await showConfirmDialog(context, QStringLiteral("Log out"), question, QStringLiteral("Log out"));
+    const bool confirmed
+        = co_await showConfirmDialog(context, QStringLiteral("Log out"), question, QStringLiteral("Log out"));
     if (!confirmed)
         co_return false;
     SolidLoginBrowserFocus::start(context);
@@ -123,7 +124,8 @@ QCoro::Task<bool> showLoginRequiredDialog(QPointer<QQuickItem> context)
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), QStringLiteral("Login Required"));
-    properties.insert(QStringLiteral("text"), QStringLiteral("Please log in to your Pod first before caching the security key."));
+    properties.insert(
+        QStringLiteral("text"), QStringLiteral("Please log in to your Pod first before caching the security key."));
     properties.insert(QStringLiteral("confirmLabel"), QStringLiteral("Log In"));
     properties.insert(QStringLiteral("dismissible"), false);
     const QVariant answer = co_await showDialog(context, QStringLiteral("ConfirmDialog"), properties);

@@ -2,13 +2,13 @@
 
 #include "ui_kit/login_services/shared_instance.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 
@@ -35,7 +35,6 @@ class SolidAuthHandler : public QObject, public SharedInstance<SolidAuthHandler>
     Q_PROPERTY(bool configured READ configured NOTIFY configuredChanged)
 
 public:
-
     // The login page hands its settings over each time it starts.
     void autoConfigureFromLogin(const SolidLoginConfig& config);
     bool configured() const { return _configured; }
@@ -69,8 +68,8 @@ QString displayAppName();
 
 // "Confirm" with OK / Cancel; OK logs out (provider end-session), marks the status logged out,
 // runs `afterLogout` and `navigate` (the login screen when none is given). True after a logout.
-QCoro::Task<bool> logoutPopup(QPointer<QQuickItem> context, std::function<void()> afterLogout = {},
-                              std::function<void()> navigate = {});
+QCoro::Task<bool> logoutPopup(
+    QPointer<QQuickItem> context, std::function<void()> afterLogout = {}, std::function<void()> navigate = {});
 
 // "Login Required": true when the user chose "Log In".
 QCoro::Task<bool> showLoginRequiredDialog(QPointer<QQuickItem> context);

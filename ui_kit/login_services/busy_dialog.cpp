@@ -11,9 +11,7 @@
 namespace tessary::ui {
 
 SolidBusyDialog::SolidBusyDialog(QObject* popup, std::function<void()> onCancel)
-    : QObject(popup)
-    , _popup(popup)
-    , _onCancel(std::move(onCancel))
+        : QObject(popup), _popup(popup), _onCancel(std::move(onCancel))
 {
     connect(popup, SIGNAL(cancelled()), this, SLOT(onCancelled()));
     connect(popup, SIGNAL(copyLinkRequested()), this, SLOT(onCopyLink()));
@@ -41,8 +39,8 @@ void SolidBusyDialog::onCancelled()
         onCancel();
 }
 
-QPointer<SolidBusyDialog> SolidBusyDialog::show(QPointer<QQuickItem> context, const QString& message,
-                                                std::function<void()> onCancel)
+QPointer<SolidBusyDialog> SolidBusyDialog::show(
+    QPointer<QQuickItem> context, const QString& message, std::function<void()> onCancel)
 {
     if (!context || !context->window() || !qmlEngine(context))
         return nullptr;

@@ -15,8 +15,8 @@ namespace tessary::ui {
 class SolidBusyDialog : public QObject {
     Q_OBJECT
 public:
-    static QPointer<SolidBusyDialog> show(QPointer<QQuickItem> context, const QString& message,
-                                          std::function<void()> onCancel);
+    static QPointer<SolidBusyDialog> show(
+        QPointer<QQuickItem> context, const QString& message, std::function<void()> onCancel);
     void close();
     // Shows `address` with "Copy the link", which puts it on the clipboard.
     void offerLink(const QString& address);

@@ -2,10 +2,10 @@
 
 #include "ui_kit/login_services/shared_instance.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 

@@ -38,9 +38,10 @@ public:
         // The slot's argument type must be known by name before the bus looks the slot up.
         qRegisterMetaType<QDBusVariant>();
         if (!bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                         SLOT(onSettingChanged(QString,QString,QDBusVariant))))
+                SLOT(onSettingChanged(QString, QString, QDBusVariant))))
             qInfo().noquote() << "SolidThemeNotifier: cannot follow the desktop colour scheme";
-        QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+        QDBusMessage read
+            = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
         read << appearance << colorScheme;
         // Asked without waiting: the window opens light and turns dark when the answer comes.
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
@@ -124,7 +125,8 @@ void SolidThemeNotifier::initialize()
     _initialised = true;
     const QString stored = platform::preferences()->getString(preferenceKey).value_or(QString());
     const bool wasDark = dark();
-    const QString mode = (stored == QLatin1String("light") || stored == QLatin1String("dark")) ? stored : QStringLiteral("system");
+    const QString mode
+        = (stored == QLatin1String("light") || stored == QLatin1String("dark")) ? stored : QStringLiteral("system");
     if (mode != _mode) {
         _mode = mode;
         Q_EMIT modeChanged();
@@ -147,8 +149,9 @@ void SolidThemeNotifier::toggleTheme()
 
 void SolidThemeNotifier::setThemeMode(const QString& requested)
 {
-    const QString mode = (requested == QLatin1String("light") || requested == QLatin1String("dark")) ? requested
-                                                                                                    : QStringLiteral("system");
+    const QString mode = (requested == QLatin1String("light") || requested == QLatin1String("dark"))
+        ? requested
+        : QStringLiteral("system");
     _initialised = true;
     if (mode == _mode)
         return;

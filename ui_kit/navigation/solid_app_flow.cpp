@@ -17,16 +17,28 @@ SolidAppFlow* SolidAppFlow::create(QQmlEngine*, QJSEngine*)
 QString SolidAppFlow::screenName() const
 {
     switch (_screen) {
-    case Screen::login: return QStringLiteral("login");
-    case Screen::setup: return QStringLiteral("setup");
-    case Screen::app: return QStringLiteral("app");
+    case Screen::login:
+        return QStringLiteral("login");
+    case Screen::setup:
+        return QStringLiteral("setup");
+    case Screen::app:
+        return QStringLiteral("app");
     }
     return QStringLiteral("login");
 }
 
-void SolidAppFlow::showLogin() { set(Screen::login, {}); }
-void SolidAppFlow::showSetup(const QVariantMap& info) { set(Screen::setup, info); }
-void SolidAppFlow::showApp() { set(Screen::app, {}); }
+void SolidAppFlow::showLogin()
+{
+    set(Screen::login, {});
+}
+void SolidAppFlow::showSetup(const QVariantMap& info)
+{
+    set(Screen::setup, info);
+}
+void SolidAppFlow::showApp()
+{
+    set(Screen::app, {});
+}
 
 void SolidAppFlow::set(Screen screen, QVariantMap info)
 {

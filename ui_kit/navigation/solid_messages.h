@@ -24,7 +24,7 @@ public:
 
     // An empty action label shows the message without a button.
     Q_INVOKABLE void show(const QString& text, int durationMs = 3000, Tone tone = Tone::plain,
-                          const QString& actionLabel = QStringLiteral("OK"));
+        const QString& actionLabel = QStringLiteral("OK"));
     Q_INVOKABLE void hideCurrent();
 
     QString lastText() const { return _lastText; } // for tests of the flows that speak through it

@@ -18,7 +18,7 @@ QString key(const char* name)
 } // namespace
 
 SolidPreferencesNotifier::SolidPreferencesNotifier(std::shared_ptr<platform::PreferencesStore> store, QObject* parent)
-    : QObject(parent), _store(std::move(store))
+        : QObject(parent), _store(std::move(store))
 {
 }
 
@@ -116,9 +116,9 @@ void SolidPreferencesNotifier::saveThemeModes()
     try {
         platform::PreferencesStore& prefs = store();
         const SolidThemeModeConfig& modes = _config.themeModes;
-        const bool ok = prefs.setBool(key(lightKey), modes.lightEnabled) && prefs.setBool(key(darkKey), modes.darkEnabled)
-                        && prefs.setBool(key(systemKey), modes.systemEnabled)
-                        && prefs.setBool(key(smartToggleKey), modes.smartToggle);
+        const bool ok = prefs.setBool(key(lightKey), modes.lightEnabled)
+            && prefs.setBool(key(darkKey), modes.darkEnabled) && prefs.setBool(key(systemKey), modes.systemEnabled)
+            && prefs.setBool(key(smartToggleKey), modes.smartToggle);
         if (!ok)
             qWarning().noquote() << "Error saving theme mode config: the preferences store refused the value";
     } catch (const std::exception& error) {
@@ -130,8 +130,8 @@ void SolidPreferencesNotifier::saveActions()
 {
     try {
         const bool ok = _config.appBarActions.isEmpty()
-                            ? store().remove(key(actionsKey))
-                            : store().setString(key(actionsKey), AppBarActions::toJson(_config.appBarActions));
+            ? store().remove(key(actionsKey))
+            : store().setString(key(actionsKey), AppBarActions::toJson(_config.appBarActions));
         if (!ok)
             qWarning().noquote() << "Error saving AppBar actions: the preferences store refused the value";
     } catch (const std::exception& error) {
@@ -147,7 +147,8 @@ void SolidPreferencesNotifier::saveMenuLayout()
         if (!ok)
             qWarning().noquote() << "Error saving menu layout preference: the preferences store refused the value";
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Error saving menu layout preference: ") + QString::fromUtf8(error.what());
+        qWarning().noquote() << QStringLiteral("Error saving menu layout preference: ")
+                + QString::fromUtf8(error.what());
     }
 }
 

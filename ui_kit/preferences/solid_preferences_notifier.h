@@ -51,8 +51,8 @@ public:
     static constexpr const char* smartToggleKey = "veltrix_smart_toggle";
 
     // Without a store the registered preferences are used.
-    explicit SolidPreferencesNotifier(std::shared_ptr<platform::PreferencesStore> store = nullptr,
-                                      QObject* parent = nullptr);
+    explicit SolidPreferencesNotifier(
+        std::shared_ptr<platform::PreferencesStore> store = nullptr, QObject* parent = nullptr);
     static SolidPreferencesNotifier& instance();
     static SolidPreferencesNotifier* create(QQmlEngine*, QJSEngine*);
 

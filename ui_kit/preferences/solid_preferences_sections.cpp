@@ -19,13 +19,13 @@ const QString kRememberTip = QStringLiteral(
 } // namespace
 
 SolidPreferencesSectionsModel::SolidPreferencesSectionsModel(QObject* parent)
-    : SolidPreferencesSectionsModel(SolidPreferencesNotifier::instance(), SolidWindowSize::instance(), parent)
+        : SolidPreferencesSectionsModel(SolidPreferencesNotifier::instance(), SolidWindowSize::instance(), parent)
 {
 }
 
-SolidPreferencesSectionsModel::SolidPreferencesSectionsModel(SolidPreferencesNotifier& notifier,
-                                                             SolidWindowSize& windowSize, QObject* parent)
-    : QObject(parent), _notifier(notifier), _windowSize(windowSize)
+SolidPreferencesSectionsModel::SolidPreferencesSectionsModel(
+    SolidPreferencesNotifier& notifier, SolidWindowSize& windowSize, QObject* parent)
+        : QObject(parent), _notifier(notifier), _windowSize(windowSize)
 {
     load();
 }
@@ -35,7 +35,7 @@ void SolidPreferencesSectionsModel::load()
     _notifier.initialize();
     _items = _notifier.appBarActions();
     std::stable_sort(_items.begin(), _items.end(),
-                     [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
+        [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
     _menuInBottomBar = _notifier.menuInBottomBarForScaffold();
     const QSizeF size = _windowSize.saved().value_or(QSizeF(_windowSize.current()));
     _width = QString::number(std::lround(size.width()));
@@ -54,13 +54,13 @@ QVariantList SolidPreferencesSectionsModel::items() const
     for (const SolidAppBarActionItem& item : _items) {
         QVariantMap map = item.toMap();
         map.insert(QStringLiteral("visibilityTip"),
-                   item.isVisible ? QStringLiteral("**Hide button**\n\nTake this button off the AppBar.")
-                                  : QStringLiteral("**Show button**\n\nPut this button back on the AppBar."));
+            item.isVisible ? QStringLiteral("**Hide button**\n\nTake this button off the AppBar.")
+                           : QStringLiteral("**Show button**\n\nPut this button back on the AppBar."));
         map.insert(QStringLiteral("overflowTip"),
-                   item.showInOverflow
-                       ? QStringLiteral("**Show in AppBar**\n\nShow this button on the AppBar itself.")
-                       : QStringLiteral(
-                             "**Move to overflow menu**\n\nKeep this button in the menu at the end of the AppBar instead."));
+            item.showInOverflow
+                ? QStringLiteral("**Show in AppBar**\n\nShow this button on the AppBar itself.")
+                : QStringLiteral(
+                    "**Move to overflow menu**\n\nKeep this button in the menu at the end of the AppBar instead."));
         list.append(map);
     }
     return list;

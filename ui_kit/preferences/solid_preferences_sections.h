@@ -31,8 +31,8 @@ class SolidPreferencesSectionsModel : public QObject {
 public:
     // Without arguments the process-wide notifier and window size are used.
     explicit SolidPreferencesSectionsModel(QObject* parent = nullptr);
-    SolidPreferencesSectionsModel(SolidPreferencesNotifier& notifier, SolidWindowSize& windowSize,
-                                  QObject* parent = nullptr);
+    SolidPreferencesSectionsModel(
+        SolidPreferencesNotifier& notifier, SolidWindowSize& windowSize, QObject* parent = nullptr);
 
     QVariantList items() const;
     const SolidAppBarActionItems& working() const { return _items; }

@@ -16,9 +16,8 @@ const QString kDataPng = QStringLiteral("data:image/png;base64,");
 
 pod::TurtlePrefixes prefixes()
 {
-    return {{QString(), QStringLiteral("#")},
-            {QStringLiteral("foaf"), pod::vocab::kFoaf},
-            {QStringLiteral("vcard"), kVcard}};
+    return {{QString(), QStringLiteral("#")}, {QStringLiteral("foaf"), pod::vocab::kFoaf},
+        {QStringLiteral("vcard"), kVcard}};
 }
 
 QString subjectOf(const QString& webId)

@@ -20,13 +20,14 @@ void followLoginForProfile()
         showProfileEditor(QPointer<QQuickItem>(qobject_cast<QQuickItem*>(context)), withSettings);
     });
     QObject::connect(&SolidLoginStatusNotifier::instance(), &SolidLoginStatusNotifier::changed,
-                     &SolidProfileNotifier::instance(), [] { SolidProfileService::instance().loadProfile(true); });
-    QObject::connect(&SolidAuthHandler::instance(), &SolidAuthHandler::loggedOut, &SolidProfileNotifier::instance(), [] {
-        SolidProfileService::instance().clearCache();
-        SolidOwnerProfileService::instance().clearCache();
-        // Logged out: what this device keeps without a login shows.
-        SolidProfileService::instance().loadProfile(true);
-    });
+        &SolidProfileNotifier::instance(), [] { SolidProfileService::instance().loadProfile(true); });
+    QObject::connect(
+        &SolidAuthHandler::instance(), &SolidAuthHandler::loggedOut, &SolidProfileNotifier::instance(), [] {
+            SolidProfileService::instance().clearCache();
+            SolidOwnerProfileService::instance().clearCache();
+            // Logged out: what this device keeps without a login shows.
+            SolidProfileService::instance().loadProfile(true);
+        });
     SolidProfileService::instance().loadProfile();
 }
 

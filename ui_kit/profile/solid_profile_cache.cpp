@@ -20,7 +20,7 @@ const QString kPrivacy = QStringLiteral("veltrix_profile_privacy_");
 
 } // namespace
 
-SolidProfileCache::SolidProfileCache(std::shared_ptr<platform::PreferencesStore> store) : _store(std::move(store)) {}
+SolidProfileCache::SolidProfileCache(std::shared_ptr<platform::PreferencesStore> store) : _store(std::move(store)) { }
 
 SolidProfileCache& SolidProfileCache::instance()
 {

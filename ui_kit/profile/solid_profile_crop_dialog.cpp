@@ -39,9 +39,7 @@ QByteArray cropToCircle(const QImage& image, const QRectF& square, int size)
 }
 
 SolidProfileCropDialog::SolidProfileCropDialog(QByteArray picture, QObject* parent)
-    : QObject(parent)
-    , _source(std::move(picture))
-    , _image(QImage::fromData(_source))
+        : QObject(parent), _source(std::move(picture)), _image(QImage::fromData(_source))
 {
     _messageTimer.setSingleShot(true);
     _messageTimer.setInterval(4000);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <QRectF>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 

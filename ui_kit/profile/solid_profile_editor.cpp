@@ -29,12 +29,8 @@ bool callSave(QObject* sections)
 } // namespace
 
 SolidProfileEditor::SolidProfileEditor(SolidProfileService& service, bool loggedIn, bool withSettings, QObject* parent)
-    : QObject(parent)
-    , _service(service)
-    , _loggedIn(loggedIn)
-    , _withSettings(withSettings)
-    , _name(service.notifier().displayName())
-    , _public(service.notifier().isPublic())
+        : QObject(parent), _service(service), _loggedIn(loggedIn), _withSettings(withSettings),
+          _name(service.notifier().displayName()), _public(service.notifier().isPublic())
 {
     _messageTimer.setSingleShot(true);
     _messageTimer.setInterval(4000);

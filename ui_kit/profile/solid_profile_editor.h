@@ -3,13 +3,13 @@
 #include "ui_kit/profile/solid_profile_service.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 

@@ -66,16 +66,14 @@ QCoro::Task<std::optional<QString>> loginOwner()
 } // namespace
 
 SolidProfileService::SolidProfileService(SolidProfileNotifier& notifier, SolidProfileCache& cache, OwnerSource owner)
-    : _notifier(notifier)
-    , _cache(cache)
-    , _ownerSource(std::move(owner))
+        : _notifier(notifier), _cache(cache), _ownerSource(std::move(owner))
 {
 }
 
 SolidProfileService& SolidProfileService::instance()
 {
-    static SolidProfileService* service =
-        new SolidProfileService(SolidProfileNotifier::instance(), SolidProfileCache::instance());
+    static SolidProfileService* service
+        = new SolidProfileService(SolidProfileNotifier::instance(), SolidProfileCache::instance());
     return *service;
 }
 
@@ -191,7 +189,9 @@ QCoro::Task<bool> SolidProfileService::loadDisplayName(QString webId, quint64 ge
     try {
         const pod::ResourceStatus status = co_await pod::checkResourceStatus(appUrl(namePath()));
         if (status != pod::ResourceStatus::exist && status != pod::ResourceStatus::notExist)
-            throw std::runtime_error((QStringLiteral("the name's document cannot be read: ") + pod::resourceStatusName(status)).toStdString());
+            throw std::runtime_error(
+                (QStringLiteral("the name's document cannot be read: ") + pod::resourceStatusName(status))
+                    .toStdString());
         QString name;
         if (status == pod::ResourceStatus::exist) {
             const QString turtle = co_await pod::readPod(namePath(), PathType::relativeToApp);
@@ -213,7 +213,9 @@ QCoro::Task<bool> SolidProfileService::loadAvatar(QString webId, quint64 generat
     try {
         const pod::ResourceStatus status = co_await pod::checkResourceStatus(appUrl(avatarPath()));
         if (status != pod::ResourceStatus::exist && status != pod::ResourceStatus::notExist)
-            throw std::runtime_error((QStringLiteral("the picture's document cannot be read: ") + pod::resourceStatusName(status)).toStdString());
+            throw std::runtime_error(
+                (QStringLiteral("the picture's document cannot be read: ") + pod::resourceStatusName(status))
+                    .toStdString());
         QByteArray png;
         if (status == pod::ResourceStatus::exist) {
             const QString turtle = co_await pod::readPod(avatarPath(), PathType::relativeToApp);
@@ -265,7 +267,8 @@ QCoro::Task<void> SolidProfileService::ensureProfileFolder()
 QCoro::Task<void> SolidProfileService::writeFolderAcl()
 {
     const QString folder = folderUrl();
-    co_await pod::createResource(pod::getResAclFile(folder, false), pod::genAclTurtle(folder, folderAcl(_notifier.privacy())));
+    co_await pod::createResource(
+        pod::getResAclFile(folder, false), pod::genAclTurtle(folder, folderAcl(_notifier.privacy())));
 }
 
 QCoro::Task<void> SolidProfileService::writeDocument(QString path, QString turtle)

@@ -4,8 +4,8 @@
 #include "ui_kit/profile/solid_profile_notifier.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -35,7 +35,7 @@ public:
     // On logout: forgets the folder check and the owner, empties the notifier and the local copy.
     void clearCache();
 
-    static QString folderPath();   // relative to the app folder
+    static QString folderPath(); // relative to the app folder
     static QString namePath();
     static QString avatarPath();
 
@@ -52,9 +52,9 @@ private:
     SolidProfileCache& _cache;
     OwnerSource _ownerSource;
     std::optional<QString> _lastOwner; // nothing: no load yet; empty: the last load had no login
-    QString _lastWebId;                // the last owner that was logged in
+    QString _lastWebId; // the last owner that was logged in
     bool _folderChecked = false;
-    quint64 _generation = 0;           // a new owner makes earlier loads' answers stale
+    quint64 _generation = 0; // a new owner makes earlier loads' answers stale
 };
 
 } // namespace tessary::ui

@@ -13,12 +13,9 @@ namespace tessary::ui {
 
 QVariantMap SolidAppBarActionItem::toMap() const
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("showInOverflow"), showInOverflow},
-            {QStringLiteral("isVisible"), isVisible},
-            {QStringLiteral("order"), order}};
+    return {{QStringLiteral("id"), id}, {QStringLiteral("label"), label}, {QStringLiteral("icon"), icon},
+        {QStringLiteral("showInOverflow"), showInOverflow}, {QStringLiteral("isVisible"), isVisible},
+        {QStringLiteral("order"), order}};
 }
 
 namespace AppBarActions {
@@ -32,7 +29,7 @@ bool containsId(const SolidAppBarActionItems& items, const QString& id)
 void sortByOrder(SolidAppBarActionItems& items)
 {
     std::stable_sort(items.begin(), items.end(),
-                     [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
+        [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
 }
 
 std::optional<SolidAppBarActionItems> parse(const QString& json)
@@ -41,8 +38,7 @@ std::optional<SolidAppBarActionItems> parse(const QString& json)
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         qWarning().noquote() << QStringLiteral("Error parsing stored AppBar actions: ")
-                                    + (error.error != QJsonParseError::NoError ? error.errorString()
-                                                                               : QStringLiteral("not a list"));
+                + (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a list"));
         return std::nullopt;
     }
     SolidAppBarActionItems items;
@@ -95,16 +91,17 @@ SolidAppBarActionItems known(bool themeToggle, const QStringList& actionLabels, 
 
 SolidAppBarActionItems bootstrap(const SolidAppBarActionItems& stored, const SolidAppBarActionItems& defaults)
 {
-    const bool complete =
-        !stored.isEmpty()
-        && std::all_of(defaults.begin(), defaults.end(), [&](const SolidAppBarActionItem& d) { return containsId(stored, d.id); });
+    const bool complete = !stored.isEmpty()
+        && std::all_of(
+            defaults.begin(), defaults.end(), [&](const SolidAppBarActionItem& d) { return containsId(stored, d.id); });
     if (complete)
         return stored;
     if (stored.isEmpty()) {
         SolidAppBarActionItems items = defaults;
-        std::stable_sort(items.begin(), items.end(), [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) {
-            return defaultOrder(a.id) < defaultOrder(b.id);
-        });
+        std::stable_sort(
+            items.begin(), items.end(), [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) {
+                return defaultOrder(a.id) < defaultOrder(b.id);
+            });
         for (int i = 0; i < items.size(); ++i) {
             items[i].isVisible = true;
             items[i].showInOverflow = false;
@@ -166,11 +163,9 @@ QString toJson(const SolidAppBarActionItems& items)
 {
     QJsonArray list;
     for (const SolidAppBarActionItem& item : items) {
-        list.append(QJsonObject{{QStringLiteral("id"), item.id},
-                                {QStringLiteral("label"), item.label},
-                                {QStringLiteral("showInOverflow"), item.showInOverflow},
-                                {QStringLiteral("isVisible"), item.isVisible},
-                                {QStringLiteral("order"), item.order}});
+        list.append(QJsonObject{{QStringLiteral("id"), item.id}, {QStringLiteral("label"), item.label},
+            {QStringLiteral("showInOverflow"), item.showInOverflow}, {QStringLiteral("isVisible"), item.isVisible},
+            {QStringLiteral("order"), item.order}});
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
@@ -184,8 +179,8 @@ SolidAppBarActionItems fromJson(const QString& json, const SolidAppBarActionItem
 {
     SolidAppBarActionItems items;
     for (SolidAppBarActionItem item : parseUnchecked(json)) {
-        const auto match = std::find_if(knownItems.begin(), knownItems.end(),
-                                        [&](const SolidAppBarActionItem& k) { return k.id == item.id; });
+        const auto match = std::find_if(
+            knownItems.begin(), knownItems.end(), [&](const SolidAppBarActionItem& k) { return k.id == item.id; });
         if (match == knownItems.end())
             continue;
         if (item.label.isEmpty())

@@ -8,7 +8,6 @@
 #include "ui_kit/login_services/web_id_parts.h"
 #include "ui_kit/navigation/solid_messages.h"
 
-
 #include <exception>
 
 namespace tessary::ui {
@@ -19,8 +18,8 @@ const QString kCurrent = QStringLiteral("current_password");
 const QString kNew = QStringLiteral("new_password");
 const QString kRepeat = QStringLiteral("new_password_repeat");
 
-QCoro::Task<void> submitPasswordChange(QPointer<SecurityKeyUI> card, QString server, SecurityKeyUI::Values values,
-                                       std::shared_ptr<bool> changed)
+QCoro::Task<void> submitPasswordChange(
+    QPointer<SecurityKeyUI> card, QString server, SecurityKeyUI::Values values, std::shared_ptr<bool> changed)
 {
     for (const QString& key : {kEmail, kCurrent, kNew, kRepeat})
         if (changePasswordFieldError(key, values.value(key), values))
@@ -39,10 +38,10 @@ QCoro::Task<void> submitPasswordChange(QPointer<SecurityKeyUI> card, QString ser
         messages.show(QStringLiteral("Incorrect email or current password!"), 7000, SolidMessages::Tone::error);
     } catch (const pod::CssAccountApiNotSupportedException&) {
         messages.show(QStringLiteral("This Solid server does not support changing the password from within an app."),
-                      7000, SolidMessages::Tone::error);
+            7000, SolidMessages::Tone::error);
     } catch (const std::exception& error) {
         messages.show(QStringLiteral("Failed to change the account password! ") + QString::fromUtf8(error.what()), 7000,
-                      SolidMessages::Tone::error);
+            SolidMessages::Tone::error);
     }
     if (closeCard && card)
         card->close();
@@ -50,8 +49,8 @@ QCoro::Task<void> submitPasswordChange(QPointer<SecurityKeyUI> card, QString ser
 
 } // namespace
 
-std::optional<QString> changePasswordFieldError(const QString& key, const QString& text,
-                                                const SecurityKeyUI::Values& all)
+std::optional<QString> changePasswordFieldError(
+    const QString& key, const QString& text, const SecurityKeyUI::Values& all)
 {
     if (key == kEmail) {
         if (text.isEmpty())

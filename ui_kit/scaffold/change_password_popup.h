@@ -2,10 +2,10 @@
 
 #include "ui_kit/forms/security_key_ui.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ std::unique_ptr<SecurityKeyUI> makeChangePasswordCard(QString webId, QString ser
 
 // The rule of one field ("account_email", "current_password", "new_password",
 // "new_password_repeat") for `text`, given all the entered texts.
-std::optional<QString> changePasswordFieldError(const QString& key, const QString& text,
-                                                const SecurityKeyUI::Values& all);
+std::optional<QString> changePasswordFieldError(
+    const QString& key, const QString& text, const SecurityKeyUI::Values& all);
 
 } // namespace tessary::ui

@@ -38,7 +38,7 @@ QString stripLineIndent(const QString& text)
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
-SolidAboutModel::SolidAboutModel(QObject* parent) : QObject(parent) {}
+SolidAboutModel::SolidAboutModel(QObject* parent) : QObject(parent) { }
 
 void SolidAboutModel::setName(const QString& name)
 {
@@ -111,7 +111,7 @@ QString SolidAboutModel::legalText() const
     if (!_legal.isEmpty())
         return _legal;
     return QStringLiteral("© ") + QString::number(QDate::currentDate().year()) + QLatin1Char(' ') + displayName()
-           + QStringLiteral("\n\n");
+        + QStringLiteral("\n\n");
 }
 
 QString SolidAboutModel::descriptionMarkdown() const
@@ -122,8 +122,8 @@ QString SolidAboutModel::descriptionMarkdown() const
 QString SolidAboutModel::buttonTip() const
 {
     return stripLineIndent(QStringLiteral("\n    **About ") + displayName()
-                           + QStringLiteral("**\n\n    Click here to view details about this application including "
-                                            "version,\n    copyright, and licensing information.\n\n    "));
+        + QStringLiteral("**\n\n    Click here to view details about this application including "
+                         "version,\n    copyright, and licensing information.\n\n    "));
 }
 
 QString SolidAboutModel::moreInfoTip()

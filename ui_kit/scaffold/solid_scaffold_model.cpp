@@ -28,10 +28,10 @@ namespace tessary::ui {
 
 namespace {
 
-const QString menuTipLoggedIn = QStringLiteral(
-    "**Menu**\n\nOpen the menu of pages. The wavy lines show you are logged in to your Pod.");
-const QString menuTipLoggedOut = QStringLiteral(
-    "**Menu**\n\nOpen the menu of pages. The lines turn wavy once you log in to your Pod.");
+const QString menuTipLoggedIn
+    = QStringLiteral("**Menu**\n\nOpen the menu of pages. The wavy lines show you are logged in to your Pod.");
+const QString menuTipLoggedOut
+    = QStringLiteral("**Menu**\n\nOpen the menu of pages. The lines turn wavy once you log in to your Pod.");
 
 const QString keyStatusTip = QStringLiteral(
     "\n**Security Key Manager**\n\nYour security key is essential for encrypting and protecting any data stored on\n"
@@ -42,8 +42,8 @@ const QString keyTileSavedTip = QStringLiteral(
 const QString keyTileMissingTip = QStringLiteral(
     "**No Security Key**\n\nNo encryption key is cached. Click to set up a key for encrypting data on your Solid Pod.");
 
-const QString loginTileInTip = QStringLiteral(
-    "**Logged In**\n\nYou are authenticated with your Solid Pod. Click to manage your session.");
+const QString loginTileInTip
+    = QStringLiteral("**Logged In**\n\nYou are authenticated with your Solid Pod. Click to manage your session.");
 const QString loginTileOutTip = QStringLiteral(
     "**Not Logged In**\n\nYou are not connected to a Solid Pod. Click to log in and access your data.");
 
@@ -66,16 +66,16 @@ const QString themeSystemTip = QStringLiteral(
 
 } // namespace
 
-SolidScaffoldModel::SolidScaffoldModel(QObject* parent) : SolidScaffoldModel(nullptr, parent) {}
+SolidScaffoldModel::SolidScaffoldModel(QObject* parent) : SolidScaffoldModel(nullptr, parent) { }
 
 SolidScaffoldModel::SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, QObject* parent)
-    : SolidScaffoldModel(std::move(store), nullptr, parent)
+        : SolidScaffoldModel(std::move(store), nullptr, parent)
 {
 }
 
-SolidScaffoldModel::SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store,
-                                       SolidPreferencesNotifier* preferences, QObject* parent)
-    : QObject(parent), _store(std::move(store)), _preferences(preferences)
+SolidScaffoldModel::SolidScaffoldModel(
+    std::shared_ptr<platform::PreferencesStore> store, SolidPreferencesNotifier* preferences, QObject* parent)
+        : QObject(parent), _store(std::move(store)), _preferences(preferences)
 {
     // A frame given its own store keeps its preferences there too.
     if (!_preferences && _store)
@@ -198,10 +198,10 @@ QString SolidScaffoldModel::serverText() const
 QString SolidScaffoldModel::serverTooltip() const
 {
     return tipForDisplay(QStringLiteral("\n      **Pod**\n\n      ") + serverUrl()
-                         + QStringLiteral(" - this is your selected Solid Server. You can tap here to open\n      the "
-                                          "server in your browser.  The Solid Server hosts your Data Vault and\n      "
-                                          "manages your personal online datastore (Pod) where your app data is "
-                                          "stored\n      securely and often encrypted (depending on your app).\n\n      "));
+        + QStringLiteral(" - this is your selected Solid Server. You can tap here to open\n      the "
+                         "server in your browser.  The Solid Server hosts your Data Vault and\n      "
+                         "manages your personal online datastore (Pod) where your app data is "
+                         "stored\n      securely and often encrypted (depending on your app).\n\n      "));
 }
 
 void SolidScaffoldModel::setPodProblem(const QString& problem)
@@ -223,10 +223,11 @@ QString SolidScaffoldModel::loginTooltip() const
 {
     if (!loggedIn())
         return tipForDisplay(loginOutTip);
-    return tipForDisplay(QStringLiteral("\n    **Login Status**\n\n    You are currently logged in to your Pod on your "
-                                        "Solid Server and so your\n    data is privately accessible from your Pod.  Click "
-                                        "here to log out from the\n    Solid Server ")
-                         + _webId + QStringLiteral(".\n\n    "));
+    return tipForDisplay(
+        QStringLiteral("\n    **Login Status**\n\n    You are currently logged in to your Pod on your "
+                       "Solid Server and so your\n    data is privately accessible from your Pod.  Click "
+                       "here to log out from the\n    Solid Server ")
+        + _webId + QStringLiteral(".\n\n    "));
 }
 
 QString SolidScaffoldModel::loginTileTooltip() const
@@ -392,7 +393,8 @@ QCoro::Task<void> SolidScaffoldModel::runLoginAction(QPointer<QQuickItem> contex
     else
         SolidAuthHandler::instance().handleLogin();
     // The login state as it is once the dialog or the login page has had its say.
-    QTimer::singleShot(500, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
+    QTimer::singleShot(
+        500, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
     co_return;
 }
 
@@ -426,8 +428,8 @@ SolidAppBarActionItems SolidScaffoldModel::bootstrappedLayout() const
     SolidAppBarActionItems stored;
     // Only the buttons this frame has; labels and icons are always the frame's own.
     for (SolidAppBarActionItem item : preferences().appBarActions()) {
-        const auto match =
-            std::find_if(known.begin(), known.end(), [&](const SolidAppBarActionItem& k) { return k.id == item.id; });
+        const auto match
+            = std::find_if(known.begin(), known.end(), [&](const SolidAppBarActionItem& k) { return k.id == item.id; });
         if (match == known.end())
             continue;
         item.label = match->label;
@@ -470,7 +472,7 @@ QVariantList SolidScaffoldModel::barButtons() const
         if (item.isVisible && (wide() || !item.showInOverflow))
             shown.append(item);
     std::stable_sort(shown.begin(), shown.end(),
-                     [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
+        [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
     QVariantList list;
     for (const SolidAppBarActionItem& item : shown) {
         QVariantMap map = item.toMap();
@@ -503,7 +505,7 @@ QVariantList SolidScaffoldModel::overflowItems() const
         if (item.isVisible && item.showInOverflow)
             chosen.append(item);
     std::stable_sort(chosen.begin(), chosen.end(),
-                     [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
+        [](const SolidAppBarActionItem& a, const SolidAppBarActionItem& b) { return a.order < b.order; });
     QVariantList list;
     for (const SolidAppBarActionItem& item : chosen) {
         QVariantMap map;
@@ -534,7 +536,8 @@ QString SolidScaffoldModel::overflowTooltip()
 
 QString SolidScaffoldModel::versionTooltip() const
 {
-    return QStringLiteral("**Version ") + _version + QStringLiteral("**\n\nClick to view the changelog, if there is one.");
+    return QStringLiteral("**Version ") + _version
+        + QStringLiteral("**\n\nClick to view the changelog, if there is one.");
 }
 
 void SolidScaffoldModel::setChangeLogUrl(const QString& url)
@@ -585,8 +588,9 @@ QString SolidScaffoldModel::profileTooltip() const
     QString tip = QStringLiteral("**Profile**\n\n");
     if (!_profileName.isEmpty())
         tip += QStringLiteral("Signed in as ") + _profileName + QStringLiteral(". ");
-    return tip + QStringLiteral("Click to manage your profile, the Pod user interface related settings and activities, "
-                                "and the Pod session.");
+    return tip
+        + QStringLiteral("Click to manage your profile, the Pod user interface related settings and activities, "
+                         "and the Pod session.");
 }
 
 void SolidScaffoldModel::setBackupAvailable(bool available)
@@ -615,7 +619,8 @@ QCoro::Task<void> SolidScaffoldModel::runChangePassword(QPointer<QQuickItem> con
     } catch (const pod::NotLoggedInException&) {
         refused = true;
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Failed to change the account password: ") + QString::fromUtf8(error.what());
+        qWarning().noquote() << QStringLiteral("Failed to change the account password: ")
+                + QString::fromUtf8(error.what());
     }
     if (refused && self) {
         self->_changePasswordError = QStringLiteral("You must be signed in to change your Pod password.");
@@ -626,7 +631,8 @@ QCoro::Task<void> SolidScaffoldModel::runChangePassword(QPointer<QQuickItem> con
 
 void SolidScaffoldModel::recheckLogin(int delayMs)
 {
-    QTimer::singleShot(delayMs, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
+    QTimer::singleShot(
+        delayMs, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
 }
 
 QString SolidScaffoldModel::tipForDisplay(const QString& text)

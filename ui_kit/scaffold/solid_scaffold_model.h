@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -105,7 +105,7 @@ public:
     explicit SolidScaffoldModel(QObject* parent = nullptr);
     SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, QObject* parent = nullptr);
     SolidScaffoldModel(std::shared_ptr<platform::PreferencesStore> store, SolidPreferencesNotifier* preferences,
-                       QObject* parent = nullptr);
+        QObject* parent = nullptr);
 
     // The layout goes to the preferences only once every initial binding is in: a frame made
     // asynchronously binds its actions some turns after it exists.

@@ -59,8 +59,8 @@ std::optional<QString> changeKeyFieldError(const QString& key, const QString& te
     return std::nullopt;
 }
 
-QCoro::Task<void> submitKeyChange(QPointer<SecurityKeyUI> card, SecurityKeyUI::Values values,
-                                  std::shared_ptr<bool> changed)
+QCoro::Task<void> submitKeyChange(
+    QPointer<SecurityKeyUI> card, SecurityKeyUI::Values values, std::shared_ptr<bool> changed)
 {
     for (const QString& key : {kCurrent, kNew, kRepeat})
         if (changeKeyFieldError(key, values.value(key), values))
@@ -73,8 +73,8 @@ QCoro::Task<void> submitKeyChange(QPointer<SecurityKeyUI> card, SecurityKeyUI::V
     } catch (const pod::SecurityKeyVerificationException&) {
         messages.show(QStringLiteral("Incorrect current security key!"), 7000, SolidMessages::Tone::error);
     } catch (const std::exception& error) {
-        messages.show(QStringLiteral("Failed to change security key! ") + errorText(error), 7000,
-                      SolidMessages::Tone::error);
+        messages.show(
+            QStringLiteral("Failed to change security key! ") + errorText(error), 7000, SolidMessages::Tone::error);
     }
     if (card)
         card->close();
@@ -110,7 +110,9 @@ std::unique_ptr<SecurityKeyUI> makeChangeKeyCard(std::shared_ptr<bool> changed)
     config.message = QStringLiteral(
         "Please enter the current security key, the new security key, and repeat the new security key.");
     const auto rule = [](const QString& key) {
-        return [key](const QString& text, const SecurityKeyUI::Values& all) { return changeKeyFieldError(key, text, all); };
+        return [key](const QString& text, const SecurityKeyUI::Values& all) {
+            return changeKeyFieldError(key, text, all);
+        };
     };
     config.fields.push_back({kCurrent, QStringLiteral("Current Security Key"), rule(kCurrent)});
     config.fields.push_back({kNew, QStringLiteral("New Security Key"), rule(kNew)});
@@ -159,12 +161,10 @@ QVariantList keyFileRows(const QString& turtle)
     return rows;
 }
 
-SolidSecurityKeyManager::SolidSecurityKeyManager(QString title, QPointer<QQuickItem> context,
-                                                 StatusCallback onKeyStatusChanged, QObject* parent)
-    : QObject(parent)
-    , _title(std::move(title))
-    , _context(std::move(context))
-    , _onKeyStatusChanged(std::move(onKeyStatusChanged))
+SolidSecurityKeyManager::SolidSecurityKeyManager(
+    QString title, QPointer<QQuickItem> context, StatusCallback onKeyStatusChanged, QObject* parent)
+        : QObject(parent), _title(std::move(title)), _context(std::move(context)),
+          _onKeyStatusChanged(std::move(onKeyStatusChanged))
 {
 }
 
@@ -298,7 +298,7 @@ QCoro::Task<bool> SolidSecurityKeyManager::cacheKey(QString key)
         co_return false;
     }
     co_await showError(_context, QStringLiteral("Invalid Security Key"),
-                       QStringLiteral("The security key you entered is invalid. Please check and try again."), false);
+        QStringLiteral("The security key you entered is invalid. Please check and try again."), false);
     co_return false;
 }
 
@@ -368,9 +368,10 @@ QCoro::Task<void> SolidSecurityKeyManager::changeTask()
             self->close();
     }
     qInfo().noquote() << QStringLiteral("Security key changed, status remains: ")
-                             + (saved ? QStringLiteral("Cached Locally") : QStringLiteral("Not Cached"));
+            + (saved ? QStringLiteral("Cached Locally") : QStringLiteral("Not Cached"));
     if (failure && !isQuietError(*failure))
-        co_await showError(context, QStringLiteral("Error"), QStringLiteral("Failed to change security key: ") + *failure);
+        co_await showError(
+            context, QStringLiteral("Error"), QStringLiteral("Failed to change security key: ") + *failure);
 }
 
 QCoro::Task<void> SolidSecurityKeyManager::clearTask()
@@ -379,8 +380,8 @@ QCoro::Task<void> SolidSecurityKeyManager::clearTask()
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), QStringLiteral("Clear Cached Security Key"));
     properties.insert(QStringLiteral("text"),
-                      QStringLiteral("Are you sure you want to clear the locally cached security key?\n\nYou will need "
-                                     "to re-enter your security key to access encrypted data."));
+        QStringLiteral("Are you sure you want to clear the locally cached security key?\n\nYou will need "
+                       "to re-enter your security key to access encrypted data."));
     properties.insert(QStringLiteral("confirmLabel"), QStringLiteral("Clear"));
     properties.insert(QStringLiteral("destructive"), true);
     properties.insert(QStringLiteral("dismissible"), false);
@@ -415,12 +416,13 @@ QCoro::Task<bool> SolidSecurityKeyManager::clearKey()
     qWarning().noquote() << QStringLiteral("Error clearing cache: ") + *failure;
     if (self)
         self->setBusy(false);
-    co_await showError(context, QStringLiteral("Error"), QStringLiteral("Failed to clear cached security key: ") + *failure);
+    co_await showError(
+        context, QStringLiteral("Error"), QStringLiteral("Failed to clear cached security key: ") + *failure);
     co_return false;
 }
 
-QCoro::Task<void> openSecurityKeyManager(QPointer<QQuickItem> context, QString title,
-                                         std::function<void(bool saved)> onKeyStatusChanged)
+QCoro::Task<void> openSecurityKeyManager(
+    QPointer<QQuickItem> context, QString title, std::function<void(bool saved)> onKeyStatusChanged)
 {
     QPointer<SolidSecurityKeyManager> manager(
         new SolidSecurityKeyManager(title, context, std::move(onKeyStatusChanged)));

@@ -2,13 +2,13 @@
 
 #include "ui_kit/forms/security_key_ui.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -18,8 +18,8 @@ namespace tessary::ui {
 // The security-key manager dialog (from the frame's key items): cache, show, change or clear the
 // key held on this machine. `onKeyStatusChanged` hears every status it settles on. Completes when
 // it closes.
-QCoro::Task<void> openSecurityKeyManager(QPointer<QQuickItem> context, QString title,
-                                         std::function<void(bool saved)> onKeyStatusChanged = {});
+QCoro::Task<void> openSecurityKeyManager(
+    QPointer<QQuickItem> context, QString title, std::function<void(bool saved)> onKeyStatusChanged = {});
 
 // Change the security key: the current key, the new one twice. True when it was changed. Raises
 // NotLoggedInException without a login.
@@ -43,8 +43,8 @@ class SolidSecurityKeyManager : public QObject {
 public:
     using StatusCallback = std::function<void(bool saved)>;
 
-    SolidSecurityKeyManager(QString title, QPointer<QQuickItem> context, StatusCallback onKeyStatusChanged = {},
-                            QObject* parent = nullptr);
+    SolidSecurityKeyManager(
+        QString title, QPointer<QQuickItem> context, StatusCallback onKeyStatusChanged = {}, QObject* parent = nullptr);
 
     QString title() const { return _title; }
     bool ready() const { return _ready; }

@@ -46,7 +46,7 @@ QCoro::Task<bool> SecurityKeyNotifier::refreshStatus()
         }
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("SecurityKeyNotifier: Error refreshing status: ")
-                                    + QString::fromUtf8(error.what());
+                + QString::fromUtf8(error.what());
         _statusKnown = true;
     }
     _isChecking = false;
@@ -75,7 +75,8 @@ QCoro::Task<bool> SolidSecurityKeyService::isKeySaved()
     try {
         co_return co_await pod::KeyManager::hasSecurityKey();
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Error checking security key status: ") + QString::fromUtf8(error.what());
+        qWarning().noquote() << QStringLiteral("Error checking security key status: ")
+                + QString::fromUtf8(error.what());
     }
     co_return false;
 }

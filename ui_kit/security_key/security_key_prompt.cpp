@@ -46,11 +46,11 @@ CardPtr makePromptCard()
     config.title = QStringLiteral("Security Key");
     config.message = QStringLiteral("Please enter the security key you previously provided for securing your data.");
     SecurityKeyUI::Field field{kKeyField, QStringLiteral("Security Key"),
-                               [](const QString& text, const SecurityKeyUI::Values&) -> std::optional<QString> {
-                                   if (text.isEmpty())
-                                       return QStringLiteral("Please enter a key");
-                                   return std::nullopt;
-                               }};
+        [](const QString& text, const SecurityKeyUI::Values&) -> std::optional<QString> {
+            if (text.isEmpty())
+                return QStringLiteral("Please enter a key");
+            return std::nullopt;
+        }};
     config.fields.push_back(std::move(field));
     config.displayMode = SecurityKeyUI::DisplayMode::fullscreen;
     config.cancelPops = true;
@@ -69,8 +69,8 @@ QCoro::Task<std::optional<bool>> keyFileExists()
         const pod::ResourceStatus status = co_await pod::checkResourceStatus(url);
         if (status == pod::ResourceStatus::notExist) {
             qInfo().noquote() << QStringLiteral("getKeyFromUserIfRequired: no keyset found on the server (") + url
-                                     + QStringLiteral(": ") + pod::resourceStatusName(status)
-                                     + QStringLiteral(") — skipping the security key prompt.");
+                    + QStringLiteral(": ") + pod::resourceStatusName(status)
+                    + QStringLiteral(") — skipping the security key prompt.");
             co_return false;
         }
         if (status == pod::ResourceStatus::exist)
@@ -78,10 +78,10 @@ QCoro::Task<std::optional<bool>> keyFileExists()
         // An unanswered check says nothing about the pod: ask for the key rather than call it
         // uninitialised.
         qWarning().noquote() << QStringLiteral("getKeyFromUserIfRequired: keyset check failed: ") + url
-                                    + QStringLiteral(": ") + pod::resourceStatusName(status);
+                + QStringLiteral(": ") + pod::resourceStatusName(status);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("getKeyFromUserIfRequired: keyset check failed: ")
-                                    + QString::fromUtf8(error.what());
+                + QString::fromUtf8(error.what());
     }
     co_return std::nullopt;
 }
@@ -144,8 +144,7 @@ QCoro::Task<bool> getKeyFromUserIfRequired()
     SecurityKeyPrompt& prompt = SecurityKeyPrompt::instance();
     const std::optional<bool> keysExist = co_await keyFileExists();
     if (keysExist == false) {
-        co_await prompt.showNotice(
-            QStringLiteral("Pod Not Initialised"),
+        co_await prompt.showNotice(QStringLiteral("Pod Not Initialised"),
             QStringLiteral("Your Pod does not appear to be initialised for this app — its encryption keys were not "
                            "found on the server.\n\nPlease log out and log in again to run the setup and "
                            "re-initialise your Pod."));

@@ -2,13 +2,13 @@
 
 #include "ui_kit/forms/security_key_ui.h"
 
+#include <QCoro/QCoroTask>
 #include <QJSEngine>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 namespace tessary::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <chrono>
 #include <memory>
@@ -24,8 +24,7 @@ public:
     int pending() const { return _pending; }
 
     // Counts `operation` as pending until it finishes, whether it succeeds or throws.
-    template <class T>
-    QCoro::Task<T> track(QCoro::Task<T> operation)
+    template <class T> QCoro::Task<T> track(QCoro::Task<T> operation)
     {
         begin();
         Finish finish{this};

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 
 #include <exception>
 #include <optional>

@@ -4,11 +4,7 @@
 
 namespace tessary::ui {
 
-EncKeyInputForm::EncKeyInputForm(bool showRetype, QObject* parent)
-    : QObject(parent)
-    , _showRetype(showRetype)
-{
-}
+EncKeyInputForm::EncKeyInputForm(bool showRetype, QObject* parent) : QObject(parent), _showRetype(showRetype) { }
 
 QString EncKeyInputForm::keyTip()
 {
@@ -47,8 +43,8 @@ void EncKeyInputForm::check()
 {
     // The key card's rules: both fields required, the retyped key equal to the key.
     static const SecurityKeyUI::Field keyRule{keyField, keyLabel(), {}};
-    static const SecurityKeyUI::Field retypeRule{
-        retypeField, retypeLabel(), [](const QString& text, const SecurityKeyUI::Values& all) -> std::optional<QString> {
+    static const SecurityKeyUI::Field retypeRule{retypeField, retypeLabel(),
+        [](const QString& text, const SecurityKeyUI::Values& all) -> std::optional<QString> {
             if (text != all.value(keyField))
                 return QStringLiteral("Security keys do not match");
             return std::nullopt;

@@ -71,8 +71,7 @@ QString podAppName(const QString& packageName)
 }
 
 InitialSetupScreenBody::InitialSetupScreenBody(QObject* parent)
-    : QObject(parent)
-    , _form(new EncKeyInputForm(true, this))
+        : QObject(parent), _form(new EncKeyInputForm(true, this))
 {
 }
 
@@ -131,37 +130,37 @@ QString InitialSetupScreenBody::introText() const
 {
     if (_updateMode) {
         return QStringLiteral("The ") + _appName
-               + QStringLiteral(" app data stored in your Pod needs to be updated to support new features. Please "
-                                "provide your existing security key to authorise the update. None of your existing "
-                                "files will be lost — the update only adds newly required folders and files.");
+            + QStringLiteral(" app data stored in your Pod needs to be updated to support new features. Please "
+                             "provide your existing security key to authorise the update. None of your existing "
+                             "files will be lost — the update only adds newly required folders and files.");
     }
     const QString server = serverName();
     return QStringLiteral("This is the first time you are using ") + _appName
-           + QStringLiteral(" to connect to your Personal Online Datastore (Pod)")
-           + (server.trimmed().isEmpty() ? QString() : QStringLiteral(" on the Solid server ") + server)
-           + QStringLiteral(". A security key is required to encrypt and protect your data stored by this app in your "
-                            "Pod. Please remember this security key as it is required to access the data from your "
-                            "Pod.");
+        + QStringLiteral(" to connect to your Personal Online Datastore (Pod)")
+        + (server.trimmed().isEmpty() ? QString() : QStringLiteral(" on the Solid server ") + server)
+        + QStringLiteral(". A security key is required to encrypt and protect your data stored by this app in your "
+                         "Pod. Please remember this security key as it is required to access the data from your "
+                         "Pod.");
 }
 
 QString InitialSetupScreenBody::submitTip() const
 {
     return QStringLiteral("**Submit**\n\nClick here once you have provided your security key. This will record the key "
                           "and create the Pod folder for ")
-           + _appName + QStringLiteral(".");
+        + _appName + QStringLiteral(".");
 }
 
 QString InitialSetupScreenBody::resourcesTip() const
 {
     return QStringLiteral("**Resources**\n\nClick here to list all of the ") + _appName
-           + QStringLiteral(" resources that will be created to initialise your Pod.");
+        + QStringLiteral(" resources that will be created to initialise your Pod.");
 }
 
 QString InitialSetupScreenBody::logoutTip() const
 {
     return QStringLiteral("**Logout**\n\nClick here to logout from your connection to your Pod on the Solid server. "
                           "Next time you start ")
-           + _appName + QStringLiteral(" you will need to log into the server again.");
+        + _appName + QStringLiteral(" you will need to log into the server again.");
 }
 
 void InitialSetupScreenBody::setBusy(bool busy)
@@ -210,8 +209,8 @@ QCoro::Task<bool> InitialSetupScreenBody::resCreateFormSubmission()
     try {
         // Asked again rather than taken from the login's findings: an earlier attempt that failed
         // part way may have made some of it already.
-        const pod::StructureTestResult missing =
-            co_await pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles());
+        const pod::StructureTestResult missing
+            = co_await pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles());
         if (missing.complete) {
             co_await pod::KeyManager::setSecurityKey(key);
             co_await pod::markPodStructureInitialised();
@@ -241,8 +240,8 @@ QCoro::Task<bool> InitialSetupScreenBody::resCreateFormSubmission()
         setSetupInfo(info);
     }
     if (failure) {
-        SolidMessages::instance().show(QStringLiteral("Setup failed: ") + *failure, kFailureMs,
-                                       SolidMessages::Tone::error);
+        SolidMessages::instance().show(
+            QStringLiteral("Setup failed: ") + *failure, kFailureMs, SolidMessages::Tone::error);
         co_return false;
     }
     SecurityKeyNotifier::instance().updateStatus(true);

@@ -2,6 +2,7 @@
 
 #include "ui_kit/setup/enc_key_input_form.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 namespace tessary::ui {
 

@@ -25,7 +25,10 @@ Q_SIGNALS:
     void opened();
 };
 
-QCoro::Task<void> waitFor(Gate* gate) { co_await qCoro(gate, &Gate::opened); }
+QCoro::Task<void> waitFor(Gate* gate)
+{
+    co_await qCoro(gate, &Gate::opened);
+}
 
 // An editing page's view-model as the guard sees it.
 class FakeEditor : public QObject, public UnsavedChangesPage {
@@ -61,7 +64,7 @@ Item {
 
 } // namespace
 
-class CloseGuardTest : public QuickFixture {};
+class CloseGuardTest : public QuickFixture { };
 
 TEST_F(CloseGuardTest, AsksNewestFirstAndStopsAtTheFirstRefusal)
 {
@@ -72,7 +75,10 @@ TEST_F(CloseGuardTest, AsksNewestFirstAndStopsAtTheFirstRefusal)
 
     std::vector<QString> asked;
     bool newestAllows = false;
-    guard.registerResolver([&]() -> QCoro::Task<bool> { asked.push_back("older"); co_return true; });
+    guard.registerResolver([&]() -> QCoro::Task<bool> {
+        asked.push_back("older");
+        co_return true;
+    });
     const auto newest = guard.registerResolver([&]() -> QCoro::Task<bool> {
         asked.push_back("newest");
         co_await QCoro::sleepFor(10ms);

@@ -32,7 +32,8 @@ TEST(Contrast, KitRolePairsAreReadableInBothSchemes)
     constexpr double large = 3.0;
     const Pair pairs[] = {
         {"filled button", &ColorScheme::onPrimary, &ColorScheme::primary, text},
-        {"tonal button, selected menu item", &ColorScheme::onSecondaryContainer, &ColorScheme::secondaryContainer, text},
+        {"tonal button, selected menu item", &ColorScheme::onSecondaryContainer, &ColorScheme::secondaryContainer,
+            text},
         {"danger button", &ColorScheme::onError, &ColorScheme::error, text},
         {"text and outlined buttons", &ColorScheme::primary, &ColorScheme::surface, text},
         {"text buttons in dialogs", &ColorScheme::primary, &ColorScheme::surfaceContainerHigh, text},

@@ -235,17 +235,20 @@ Item {
     rested.start();
     QTest::mouseMove(window.get(), QPoint(680, 120));
     QQuickItem* text = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        text = findItem(window->contentItem(), QStringLiteral("toolTipText"));
-        return text && text->isVisible() && text->width() > 0;
-    }, 2500ms));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = findItem(window->contentItem(), QStringLiteral("toolTipText"));
+            return text && text->isVisible() && text->width() > 0;
+        },
+        2500ms));
     // Qt's coarse timers may fire up to 5% early.
     EXPECT_GE(rested.elapsed(), 900) << "the tip waits for the pointer to rest a second";
     EXPECT_EQ(tips(), 1);
     QTest::qWait(100);
     const QRectF tip = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
     const QRectF aim = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
-    EXPECT_TRUE(tip.left() < aim.right() && tip.right() > aim.left()) << "overlaps the target's columns: " << tip.left() << "–" << tip.right();
+    EXPECT_TRUE(tip.left() < aim.right() && tip.right() > aim.left())
+        << "overlaps the target's columns: " << tip.left() << "–" << tip.right();
     EXPECT_GE(tip.top(), aim.bottom());
     EXPECT_LT(tip.top() - aim.bottom(), 40);
     EXPECT_LE(tip.right(), window->width());

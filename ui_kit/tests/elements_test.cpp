@@ -127,7 +127,10 @@ Item {
         QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, QVariant(QDateTime(day, QTime(9, 0)))));
         return openPopup("datePicker") != nullptr;
     }
-    bool waitForPick() { return waitUntil([&] { return !pickerRoot->property("pickedDay").isNull(); }); }
+    bool waitForPick()
+    {
+        return waitUntil([&] { return !pickerRoot->property("pickedDay").isNull(); });
+    }
     QDateTime pickedDay() const { return pickerRoot->property("pickedDay").toDateTime(); }
 
     void TearDown() override
@@ -250,7 +253,7 @@ Item { FloatingMessages { objectName: "messages" } }
     auto* messages = root->findChild<QQuickItem*>("messages");
     ASSERT_NE(messages, nullptr);
     QMetaObject::invokeMethod(messages, "show", Q_ARG(QVariant, "Saved"), Q_ARG(QVariant, 300),
-                              Q_ARG(QVariant, int(tessary::ui::SolidMessages::Tone::success)), Q_ARG(QVariant, "OK"));
+        Q_ARG(QVariant, int(tessary::ui::SolidMessages::Tone::success)), Q_ARG(QVariant, "OK"));
     EXPECT_EQ(messages->property("current").toString(), "Saved");
     // A success is told apart by its colour, not only its words.
     QObject* theme = engine->singletonInstance<QObject*>(qmlTypeId("Tessary.UiKit", 1, 0, "SolidTheme"));
@@ -292,7 +295,7 @@ Item {
         bool covered;
         const char* text;
     } phases[] = {{"idle", false, nullptr}, {"unlocking", true, "Unlocking your Pod…"},
-                  {"loading", true, "Loading your accounts…"}, {"ready", false, nullptr}};
+        {"loading", true, "Loading your accounts…"}, {"ready", false, nullptr}};
     for (const auto& p : phases) {
         overlay->setProperty("phase", p.phase);
         EXPECT_EQ(cover->isVisible(), p.covered) << p.phase;

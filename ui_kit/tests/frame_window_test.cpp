@@ -73,7 +73,7 @@ QString configDir()
 {
     static QTemporaryDir dir;
     return qEnvironmentVariableIsSet("TESSARY_FRAME_TEST_CONFIG") ? qEnvironmentVariable("TESSARY_FRAME_TEST_CONFIG")
-                                                                   : dir.path();
+                                                                  : dir.path();
 }
 
 class FrameWindow : public QuickFixture {
@@ -108,8 +108,9 @@ protected:
         for (const char* name : {"themeButton", "action_0", "aboutButton"})
             if (QQuickItem* b = item(name); shown(b))
                 buttons << b;
-        std::sort(buttons.begin(), buttons.end(),
-                  [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).x() < b->mapToScene({0, 0}).x(); });
+        std::sort(buttons.begin(), buttons.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).x() < b->mapToScene({0, 0}).x();
+        });
         QStringList names;
         for (QQuickItem* b : buttons)
             names << b->objectName();
@@ -143,15 +144,16 @@ TEST_F(FrameWindow, EachWidthLimitShowsItsLayout)
         bool rail, statusBar, bottomBar, menuButton;
         qreal statusHeight;
     } cases[] = {{599, false, false, true, true, 0}, {600, true, true, false, false, 56},
-                 {799, true, true, false, false, 56}, {800, true, true, false, false, 40}};
+        {799, true, true, false, false, 56}, {800, true, true, false, false, 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         frame->setWidth(c.width);
         EXPECT_TRUE(waitUntil([&] {
             return shown(item("navigationRail")) == c.rail && shown(item("statusBar")) == c.statusBar
-                   && shown(item("bottomBar")) == c.bottomBar && shown(item("menuButton")) == c.menuButton
-                   && (!c.statusBar || item("statusBar")->height() == c.statusHeight);
-        })) << "rail " << shown(item("navigationRail")) << " status " << shown(item("statusBar")) << " bottom "
+                && shown(item("bottomBar")) == c.bottomBar && shown(item("menuButton")) == c.menuButton
+                && (!c.statusBar || item("statusBar")->height() == c.statusHeight);
+        })) << "rail "
+            << shown(item("navigationRail")) << " status " << shown(item("statusBar")) << " bottom "
             << shown(item("bottomBar")) << " menu " << shown(item("menuButton"));
     }
 }
@@ -223,7 +225,8 @@ TEST_F(FrameWindow, ADragReorderSurvivesARestart)
     QObject* dialog = openPreferences();
     ASSERT_NE(dialog, nullptr);
     QQuickItem* handle = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return shown(handle = item("dragHandle_about")) && shown(item("dragHandle_theme_toggle")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(handle = item("dragHandle_about")) && shown(item("dragHandle_theme_toggle")); }));
     // Give the list its final place before dragging (the dialog grows in).
     QTest::qWait(200);
     const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
@@ -235,12 +238,16 @@ TEST_F(FrameWindow, ADragReorderSurvivesARestart)
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to, 20);
     ASSERT_TRUE(waitUntil([&] {
         const QVariantList items = findItem(window->contentItem(), "preferencesSections")
-                                       ->property("model").value<QObject*>()->property("items").toList();
+                                       ->property("model")
+                                       .value<QObject*>()
+                                       ->property("items")
+                                       .toList();
         return !items.isEmpty() && items.first().toMap().value("id") == "about";
     })) << "the dragged row moved to the top";
     press("preferencesSaveButton");
-    EXPECT_TRUE(waitUntil([&] { return barOrder() == QStringList{"aboutButton", "themeButton", "action_0"}; }))
-        << barOrder().join(",").toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return barOrder() == QStringList{"aboutButton", "themeButton", "action_0"};
+    })) << barOrder().join(",").toStdString();
 
     // A new process over the same preferences file draws the same order.
     QProcess restarted;
@@ -249,7 +256,7 @@ TEST_F(FrameWindow, ADragReorderSurvivesARestart)
     restarted.setProcessEnvironment(env);
     restarted.setProcessChannelMode(QProcess::ForwardedChannels);
     restarted.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=FrameWindow.DISABLED_RestartedFrameKeepsTheOrder", "--gtest_also_run_disabled_tests"});
+        {"--gtest_filter=FrameWindow.DISABLED_RestartedFrameKeepsTheOrder", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(restarted.waitForFinished(60000));
     EXPECT_EQ(restarted.exitCode(), 0);
 }
@@ -264,7 +271,7 @@ TEST_F(FrameWindow, AFreshInstallOrdersTheButtonsOfAnAsynchronouslyMadeFrame)
     firstStart.setProcessEnvironment(env);
     firstStart.setProcessChannelMode(QProcess::ForwardedChannels);
     firstStart.start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=FrameWindow.DISABLED_FirstStartMadeAsynchronously", "--gtest_also_run_disabled_tests"});
+        {"--gtest_filter=FrameWindow.DISABLED_FirstStartMadeAsynchronously", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(firstStart.waitForFinished(60000));
     EXPECT_EQ(firstStart.exitCode(), 0);
 }
@@ -301,8 +308,9 @@ TEST_F(FrameWindow, DISABLED_RestartedFrameKeepsTheOrder)
     window->resize(1000, 900);
     std::unique_ptr<QQuickItem> frame(load(kFrame));
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return barOrder() == QStringList{"aboutButton", "themeButton", "action_0"}; }))
-        << barOrder().join(",").toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return barOrder() == QStringList{"aboutButton", "themeButton", "action_0"};
+    })) << barOrder().join(",").toStdString();
 }
 
 } // namespace

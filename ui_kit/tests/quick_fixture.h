@@ -50,8 +50,7 @@ protected:
         return item;
     }
 
-    template <class Done>
-    bool waitUntil(Done done, std::chrono::milliseconds limit = std::chrono::milliseconds(4000))
+    template <class Done> bool waitUntil(Done done, std::chrono::milliseconds limit = std::chrono::milliseconds(4000))
     {
         QElapsedTimer clock;
         clock.start();
@@ -67,12 +66,14 @@ protected:
     QObject* openPopup(const char* name, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
     {
         QObject* found = nullptr;
-        waitUntil([&] {
-            for (QObject* o : window->contentItem()->findChildren<QObject*>(QString::fromLatin1(name)))
-                if (o->property("opened").toBool())
-                    found = o;
-            return found != nullptr;
-        }, limit);
+        waitUntil(
+            [&] {
+                for (QObject* o : window->contentItem()->findChildren<QObject*>(QString::fromLatin1(name)))
+                    if (o->property("opened").toBool())
+                        found = o;
+                return found != nullptr;
+            },
+            limit);
         return found;
     }
 

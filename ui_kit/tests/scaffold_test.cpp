@@ -19,7 +19,7 @@ const QString kWebId = QStringLiteral("https://pod.example:8443/alice/profile/ca
 
 class FixedScheme : public ColorSchemeSource {
 public:
-    explicit FixedScheme(bool dark) : _dark(dark) {}
+    explicit FixedScheme(bool dark) : _dark(dark) { }
     std::optional<bool> prefersDark() const override { return _dark; }
 
 private:
@@ -138,7 +138,7 @@ TEST(SolidScaffoldModel, StatusTextsFollowTheLoginAndKeyState)
     EXPECT_TRUE(model.loginTooltip().startsWith("**Login Status**\n\nYou are currently **not** logged in"));
     EXPECT_TRUE(model.loginTooltip().endsWith("users/Pods. Click here to log in."));
     EXPECT_EQ(model.loginTileTooltip(),
-              "**Not Logged In**\n\nYou are not connected to a Solid Pod. Click to log in and access your data.");
+        "**Not Logged In**\n\nYou are not connected to a Solid Pod. Click to log in and access your data.");
 
     model.setWebId(kWebId);
     EXPECT_EQ(model.loginText(), "Logged In");
@@ -199,7 +199,8 @@ TEST(SolidScaffoldModel, ThemeButtonShowsWhatATapSelects)
         EXPECT_EQ(model.themeMode(), QString::fromLatin1(c.mode));
         EXPECT_EQ(model.themeIcon(), c.icon);
         EXPECT_EQ(model.themeMenuText(), c.menuText);
-        EXPECT_TRUE(model.themeTooltip().startsWith(QString::fromUtf8(c.tipStart))) << model.themeTooltip().toStdString();
+        EXPECT_TRUE(model.themeTooltip().startsWith(QString::fromUtf8(c.tipStart)))
+            << model.themeTooltip().toStdString();
     }
     theme.setThemeMode(QStringLiteral("system"));
 }
@@ -247,8 +248,8 @@ TEST(AppBarActions, DefaultOrders)
     const struct {
         const char* id;
         int order;
-    } cases[] = {{"theme_toggle", 0}, {"action_0", 100}, {"action_12", 112}, {"action_", 100},
-                 {"action_x", 100},   {"about", 900},    {"other", 200}};
+    } cases[] = {{"theme_toggle", 0}, {"action_0", 100}, {"action_12", 112}, {"action_", 100}, {"action_x", 100},
+        {"about", 900}, {"other", 200}};
     for (const auto& c : cases)
         EXPECT_EQ(AppBarActions::defaultOrder(QString::fromLatin1(c.id)), c.order) << c.id;
 
@@ -290,7 +291,8 @@ TEST(SolidPreferencesNotifier, HeldBackLayoutMergesWhenTheDefaultsArrive)
     for (const QVariant& b : model.barButtons())
         shown << b.toMap().value("id").toString();
     EXPECT_EQ(shown, (QStringList{"theme_toggle", "action_0"}));
-    const auto stored = AppBarActions::fromJson(store->getString("veltrix_appbar_actions").value_or(""), frameDefaults());
+    const auto stored
+        = AppBarActions::fromJson(store->getString("veltrix_appbar_actions").value_or(""), frameDefaults());
     EXPECT_EQ(ids(stored), (QStringList{"about", "theme_toggle", "action_0"}));
 
     prefs.setMenuInBottomBar(false);
@@ -340,8 +342,9 @@ TEST(SolidScaffoldModel, ProfileMenuAndVersionTexts)
     EXPECT_FALSE(model.accountEntriesShown());
     model.setWebId(kWebId);
     EXPECT_TRUE(model.accountEntriesShown());
-    EXPECT_EQ(model.profileTooltip(), "**Profile**\n\nClick to manage your profile, the Pod user interface related "
-                                      "settings and activities, and the Pod session.");
+    EXPECT_EQ(model.profileTooltip(),
+        "**Profile**\n\nClick to manage your profile, the Pod user interface related "
+        "settings and activities, and the Pod session.");
     model.setProfileName("Alice");
     EXPECT_TRUE(model.profileTooltip().startsWith("**Profile**\n\nSigned in as Alice. Click to manage"));
 }
@@ -349,5 +352,5 @@ TEST(SolidScaffoldModel, ProfileMenuAndVersionTexts)
 TEST(SolidScaffoldModel, TipsLoseTheirIndentSoMarkdownDoesNotTurnThemIntoCode)
 {
     EXPECT_EQ(SolidScaffoldModel::tipForDisplay("\n    **Title**\n\n    first line\n      second\n\n    "),
-              "**Title**\n\nfirst line\nsecond");
+        "**Title**\n\nfirst line\nsecond");
 }

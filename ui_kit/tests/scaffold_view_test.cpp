@@ -104,8 +104,12 @@ TEST_F(ScaffoldViewTest, IconButtonsAndEntriesCarryTheirNames)
         const char* object;
         const char* name;
     } expected[] = {
-        {"action_0", "Refresh from Pod"}, {"themeButton", "Theme"}, {"menuButton", "Menu"},
-        {"railEntry_0", "Accounts"},      {"railEntry_1", "Export/Import"}, {"bottomEntry_2", "History"},
+        {"action_0", "Refresh from Pod"},
+        {"themeButton", "Theme"},
+        {"menuButton", "Menu"},
+        {"railEntry_0", "Accounts"},
+        {"railEntry_1", "Export/Import"},
+        {"bottomEntry_2", "History"},
         {"serverItem", "localhost"},
     };
     frame->setProperty("defaultServer", QStringLiteral("http://localhost:3000/"));

@@ -36,8 +36,7 @@ QCoro::Task<int> writeAfter(Gate* gate, bool fail)
     co_return 7;
 }
 
-template <class T>
-void runUntil(T done, std::chrono::milliseconds limit = 5s)
+template <class T> void runUntil(T done, std::chrono::milliseconds limit = 5s)
 {
     QElapsedTimer clock;
     clock.start();

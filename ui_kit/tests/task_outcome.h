@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <exception>
 #include <optional>
 
 // Runs a task and keeps its outcome where the test can look at it. The task and the places are
 // coroutine parameters, so they live in the coroutine's own frame.
-template <class T>
-QCoro::Task<void> keepOutcome(QCoro::Task<T> task, std::optional<T>& result, QString& error)
+template <class T> QCoro::Task<void> keepOutcome(QCoro::Task<T> task, std::optional<T>& result, QString& error)
 {
     try {
         result = co_await std::move(task);

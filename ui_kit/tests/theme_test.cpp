@@ -72,8 +72,8 @@ TEST(Hct, SolvedColoursHaveTheAskedHueAndTone)
         double hue, chroma, tone;
     };
     // In gamut, near the gamut edge, and far beyond it (chroma is then reduced, hue and tone kept).
-    const Case cases[] = {{142.0, 30.0, 40.0}, {25.0, 84.0, 40.0}, {282.0, 48.0, 60.0},
-                          {200.0, 120.0, 50.0}, {60.0, 150.0, 80.0}, {320.0, 200.0, 20.0}};
+    const Case cases[] = {{142.0, 30.0, 40.0}, {25.0, 84.0, 40.0}, {282.0, 48.0, 60.0}, {200.0, 120.0, 50.0},
+        {60.0, 150.0, 80.0}, {320.0, 200.0, 20.0}};
     for (const auto& c : cases) {
         const QRgb rgb = Hct::toRgb(c.hue, c.chroma, c.tone);
         const Hct back = Hct::fromRgb(rgb);

@@ -13,25 +13,21 @@ using Mat3 = std::array<Vec3, 3>;
 
 Vec3 mul(const Mat3& m, const Vec3& v)
 {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-            m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+        m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
 // Linear sRGB (0..100) to CIE XYZ under D65, and back.
-constexpr Mat3 kRgbToXyz{{{0.41233895, 0.35762064, 0.18051042},
-                          {0.2126, 0.7152, 0.0722},
-                          {0.01932141, 0.11916382, 0.95034478}}};
+constexpr Mat3 kRgbToXyz{
+    {{0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}}};
 constexpr Mat3 kXyzToRgb{{{3.2413774792388685, -1.5376652402851851, -0.49885366846268053},
-                          {-0.9691452513005321, 1.8758853451067872, 0.04156585616912061},
-                          {0.05562093689691305, -0.20395524564742123, 1.0571799111220335}}};
+    {-0.9691452513005321, 1.8758853451067872, 0.04156585616912061},
+    {0.05562093689691305, -0.20395524564742123, 1.0571799111220335}}};
 // CAT16 chromatic adaptation (XYZ to cone responses) and its inverse.
-constexpr Mat3 kCat16{{{0.401288, 0.650173, -0.051461},
-                       {-0.250268, 1.204414, 0.045854},
-                       {-0.002079, 0.048952, 0.953127}}};
-constexpr Mat3 kCat16Inverse{{{1.8620678, -1.0112547, 0.14918678},
-                              {0.38752654, 0.62144744, -0.00897398},
-                              {-0.01584150, -0.03412294, 1.0499644}}};
+constexpr Mat3 kCat16{
+    {{0.401288, 0.650173, -0.051461}, {-0.250268, 1.204414, 0.045854}, {-0.002079, 0.048952, 0.953127}}};
+constexpr Mat3 kCat16Inverse{{{1.8620678, -1.0112547, 0.14918678}, {0.38752654, 0.62144744, -0.00897398},
+    {-0.01584150, -0.03412294, 1.0499644}}};
 constexpr Vec3 kWhiteD65{95.047, 100.0, 108.883};
 
 double linearise(int channel)
@@ -62,9 +58,15 @@ double lstarFromY(double y)
     return yn <= epsilon ? kappa * yn : 116.0 * std::cbrt(yn) - 16.0;
 }
 
-double sign(double v) { return v < 0 ? -1.0 : (v > 0 ? 1.0 : 0.0); }
+double sign(double v)
+{
+    return v < 0 ? -1.0 : (v > 0 ? 1.0 : 0.0);
+}
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
 
 // The fixed viewing conditions and the constants derived from them.
 struct Viewing {
@@ -156,9 +158,8 @@ Vec3 xyzFromCam(double j, double chroma, double hue)
     const double hSin = std::sin(h), hCos = std::cos(h);
     const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
     const double a = gamma * hCos, b = gamma * hSin;
-    const Vec3 adapted{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
-                       (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
-                       (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
+    const Vec3 adapted{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
+        (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
     Vec3 cone;
     for (int i = 0; i < 3; ++i) {
         const double base = std::max(0.0, 27.13 * std::abs(adapted[i]) / (400.0 - std::abs(adapted[i])));

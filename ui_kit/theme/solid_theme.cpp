@@ -85,7 +85,7 @@ ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
     return s;
 }
 
-SolidTheme::SolidTheme(QObject* parent) : QObject(parent) {}
+SolidTheme::SolidTheme(QObject* parent) : QObject(parent) { }
 
 const ColorScheme& SolidTheme::scheme() const
 {

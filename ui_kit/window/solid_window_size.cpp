@@ -10,7 +10,8 @@ QSize WindowSizeRules::minimumFor(QSize available)
 {
     if (available.isEmpty())
         return preferredMinimum;
-    return {std::min(preferredMinimum.width(), available.width()), std::min(preferredMinimum.height(), available.height())};
+    return {
+        std::min(preferredMinimum.width(), available.width()), std::min(preferredMinimum.height(), available.height())};
 }
 
 QSize WindowSizeRules::initialSize(std::optional<QSizeF> saved, QSize own, QSize available)
@@ -22,9 +23,9 @@ QSize WindowSizeRules::initialSize(std::optional<QSizeF> saved, QSize own, QSize
     return size;
 }
 
-SolidWindowSize::SolidWindowSize(std::shared_ptr<platform::PreferencesStore> store, std::chrono::milliseconds quiet,
-                                 QObject* parent)
-    : QObject(parent), _store(std::move(store))
+SolidWindowSize::SolidWindowSize(
+    std::shared_ptr<platform::PreferencesStore> store, std::chrono::milliseconds quiet, QObject* parent)
+        : QObject(parent), _store(std::move(store))
 {
     _quietTimer.setSingleShot(true);
     _quietTimer.setInterval(quiet);

@@ -44,7 +44,7 @@ public:
 
     // Without a store the registered preferences are used.
     explicit SolidWindowSize(std::shared_ptr<platform::PreferencesStore> store = nullptr,
-                             std::chrono::milliseconds quiet = std::chrono::seconds(1), QObject* parent = nullptr);
+        std::chrono::milliseconds quiet = std::chrono::seconds(1), QObject* parent = nullptr);
     static SolidWindowSize& instance();
 
     // Sizes the window (saved size, minimum, screen bounds), shows and focuses it, then watches it.

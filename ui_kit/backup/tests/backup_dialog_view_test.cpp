@@ -31,8 +31,7 @@ TEST_F(BackupDialogView, ShowsItsSectionsAndTheLoginMessage)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->property("title").toString(), "Backup");
     for (const auto& [name, label] : {std::pair{"exportBackupButton", "Export Backup"},
-                                      std::pair{"importBackupButton", "Import Backup"},
-                                      std::pair{"closeBackupButton", "Close"}}) {
+             std::pair{"importBackupButton", "Import Backup"}, std::pair{"closeBackupButton", "Close"}}) {
         QQuickItem* button = findItem(window->contentItem(), QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
@@ -53,8 +52,8 @@ TEST_F(BackupDialogView, ShowsItsSectionsAndTheLoginMessage)
 TEST_F(BackupDialogView, TheKeyFormAsksForEveryFieldAndAnswersByKey)
 {
     BackupKeyForm form(QStringLiteral("Import Backup"), QStringLiteral("two keys"),
-                       {{QStringLiteral("originalKey"), QStringLiteral("Original Security Key")},
-                        {QStringLiteral("currentKey"), QStringLiteral("Current Security Key")}});
+        {{QStringLiteral("originalKey"), QStringLiteral("Original Security Key")},
+            {QStringLiteral("currentKey"), QStringLiteral("Current Security Key")}});
     QVariantMap properties;
     properties.insert(QStringLiteral("form"), QVariant::fromValue<QObject*>(&form));
     std::optional<QVariant> answer;
@@ -68,7 +67,8 @@ TEST_F(BackupDialogView, TheKeyFormAsksForEveryFieldAndAnswersByKey)
     EXPECT_TRUE(original->property("password").toBool());
 
     click(dialog, "backupKeyContinueButton");
-    ASSERT_TRUE(waitUntil([&] { return original->property("errorText").toString() == "Please enter Original Security Key."; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return original->property("errorText").toString() == "Please enter Original Security Key."; }));
     EXPECT_FALSE(answer.has_value());
 
     original->setProperty("text", QStringLiteral("old key"));

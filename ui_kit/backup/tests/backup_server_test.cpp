@@ -38,8 +38,8 @@ const QString kKeyB = QStringLiteral("ben's quite different key");
 void initFreshPod(const QString& key)
 {
     runSync(pod::KeyManager::clear());
-    const pod::StructureTestResult missing =
-        runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+    const pod::StructureTestResult missing
+        = runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
     runSync(pod::initPod(key, missing.folders, missing.files));
 }
 
@@ -123,31 +123,39 @@ TEST(PodBackup, AccountARestoredOntoAccountBWithAnotherKey)
         const char* refusal;
     } refusals[] = {
         {"wrong original key", made.bytes, kKeyB, kKeyB,
-         "SecurityKeyVerificationException: The original security key does not match this backup."},
-        {"wrong current key", made.bytes, kKeyA, kKeyA, "SecurityKeyVerificationException: Unable to verify the security key"},
+            "SecurityKeyVerificationException: The original security key does not match this backup."},
+        {"wrong current key", made.bytes, kKeyA, kKeyA,
+            "SecurityKeyVerificationException: Unable to verify the security key"},
         {"another app", changedHeader(made.bytes, [](QJsonObject& h) { h["appId"] = "another-app"; }), kKeyA, kKeyB,
-         "BackupAppMismatchException: backup was created by \"another-app\" but this application is \""},
+            "BackupAppMismatchException: backup was created by \"another-app\" but this application is \""},
         {"not gzip", "not a backup at all", kKeyA, kKeyB,
-         "InvalidBackupFileException: The selected file is not a valid veltrix backup (gzip: "},
+            "InvalidBackupFileException: The selected file is not a valid veltrix backup (gzip: "},
         {"wrong magic", changedHeader(made.bytes, [](QJsonObject& h) { h["magic"] = "x"; }), kKeyA, kKeyB,
-         "InvalidBackupFileException: The selected file is not a veltrix backup."},
+            "InvalidBackupFileException: The selected file is not a veltrix backup."},
         {"format version 2", changedHeader(made.bytes, [](QJsonObject& h) { h["formatVersion"] = 2; }), kKeyA, kKeyB,
-         "InvalidBackupFileException: Unsupported backup format version: 2. This application supports version 1."},
-        {"payload altered", changedHeader(made.bytes, [](QJsonObject& h) {
-             QString payload = h["payload"].toString();
-             payload[40] = payload[40] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-             payload[payload.size() - 30] = payload[payload.size() - 30] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-             h["payload"] = payload;
-         }), kKeyA, kKeyB, "InvalidBackupFileException: Failed to decrypt the backup payload ("},
+            "InvalidBackupFileException: Unsupported backup format version: 2. This application supports version 1."},
+        {"payload altered",
+            changedHeader(made.bytes,
+                [](QJsonObject& h) {
+                    QString payload = h["payload"].toString();
+                    payload[40] = payload[40] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+                    payload[payload.size() - 30]
+                        = payload[payload.size() - 30] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+                    h["payload"] = payload;
+                }),
+            kKeyA, kKeyB, "InvalidBackupFileException: Failed to decrypt the backup payload ("},
         // No MAC: the IV's bits flip the first block's, always {"files":[{"cont, into {"files":[{"conx.
-        {"IV rewritten", changedHeader(made.bytes, [](QJsonObject& h) {
-             QJsonObject cipher = h["cipher"].toObject();
-             QByteArray iv = QByteArray::fromBase64(cipher["iv"].toString().toLatin1());
-             iv[15] = char(iv[15] ^ ('t' ^ 'x'));
-             cipher["iv"] = QString::fromLatin1(iv.toBase64());
-             h["cipher"] = cipher;
-         }), kKeyA, kKeyB,
-         "InvalidBackupFileException: Failed to decrypt the backup payload (the backup file is damaged or was altered)."},
+        {"IV rewritten",
+            changedHeader(made.bytes,
+                [](QJsonObject& h) {
+                    QJsonObject cipher = h["cipher"].toObject();
+                    QByteArray iv = QByteArray::fromBase64(cipher["iv"].toString().toLatin1());
+                    iv[15] = char(iv[15] ^ ('t' ^ 'x'));
+                    cipher["iv"] = QString::fromLatin1(iv.toBase64());
+                    h["cipher"] = cipher;
+                }),
+            kKeyA, kKeyB,
+            "InvalidBackupFileException: Failed to decrypt the backup payload (the backup file is damaged or was altered)."},
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.label);
@@ -209,7 +217,7 @@ TEST(PodBackupDialog, MessagesOfEachWayThroughExportAndImport)
     SolidBackupDialog::Hooks hooks;
     hooks.askKeys = [&](BackupKeyForm* form) -> QCoro::Task<std::optional<SolidBackupDialog::Values>> {
         EXPECT_EQ(form->check(QStringList(form->keys().size(), QString())).first(),
-                  "Please enter " + form->labels().first() + ".");
+            "Please enter " + form->labels().first() + ".");
         co_return answer;
     };
     hooks.confirmRestart = [&]() -> QCoro::Task<bool> { co_return confirm; };
@@ -241,7 +249,7 @@ TEST(PodBackupDialog, MessagesOfEachWayThroughExportAndImport)
     EXPECT_EQ(exportWith(SolidBackupDialog::Values{{"securityKey", kKeyA}}, std::nullopt), "Backup cancelled.");
     EXPECT_FALSE(dialog.exportIsError());
     EXPECT_EQ(exportWith(SolidBackupDialog::Values{{"securityKey", kKeyA}}, QStringLiteral("/tmp/b.solidbak")),
-              "Backed up 1 file to \"/tmp/b.solidbak\".");
+        "Backed up 1 file to \"/tmp/b.solidbak\".");
 
     const auto importWith = [&](std::optional<SolidBackupDialog::Values> keys, QByteArray file) {
         answer = keys;
@@ -255,21 +263,21 @@ TEST(PodBackupDialog, MessagesOfEachWayThroughExportAndImport)
     confirm = true;
     const QByteArray otherApp = changedHeader(saved, [](QJsonObject& h) { h["appId"] = "elsewhere"; });
     EXPECT_EQ(importWith(std::nullopt, otherApp),
-              "This backup was created by a different application (\"elsewhere\") and cannot be restored here.");
+        "This backup was created by a different application (\"elsewhere\") and cannot be restored here.");
     EXPECT_TRUE(dialog.importIsError());
     EXPECT_EQ(importWith(std::nullopt, saved), "Import cancelled.");
     EXPECT_EQ(importWith(SolidBackupDialog::Values{{"originalKey", "wrong"}, {"currentKey", kKeyA}}, saved),
-              "The original security key does not match this backup.");
-    EXPECT_EQ(importWith(SolidBackupDialog::Values{{"originalKey", kKeyA}, {"currentKey", kKeyA}}, "not gzip")
-                  .left(50),
-              "The selected file is not a valid veltrix backup (g");
+        "The original security key does not match this backup.");
+    EXPECT_EQ(importWith(SolidBackupDialog::Values{{"originalKey", kKeyA}, {"currentKey", kKeyA}}, "not gzip").left(50),
+        "The selected file is not a valid veltrix backup (g");
     EXPECT_FALSE(quit);
 
     EXPECT_EQ(importWith(SolidBackupDialog::Values{{"originalKey", kKeyA}, {"currentKey", kKeyA}}, saved),
-              "Restored 1 file.");
+        "Restored 1 file.");
     EXPECT_FALSE(dialog.importIsError());
-    EXPECT_EQ(closeText, "Restored 1 file.\n\nThe app will close now. Please open it again manually to load the "
-                         "restored data.");
+    EXPECT_EQ(closeText,
+        "Restored 1 file.\n\nThe app will close now. Please open it again manually to load the "
+        "restored data.");
     EXPECT_TRUE(quit);
 }
 

@@ -20,16 +20,18 @@ SecurityKeyUI::Config keyPairConfig(int* submits, SecurityKeyUI::Values* seen)
 {
     SecurityKeyUI::Config config;
     config.title = "Change";
-    config.fields.push_back({"key", "Key", [](const QString& text, const SecurityKeyUI::Values&) -> std::optional<QString> {
-                                 if (text.size() < 3)
-                                     return QStringLiteral("Too short");
-                                 return std::nullopt;
-                             }});
-    config.fields.push_back({"again", "Again", [](const QString& text, const SecurityKeyUI::Values& all) -> std::optional<QString> {
-                                 if (text != all.value("key"))
-                                     return QStringLiteral("Keys differ");
-                                 return std::nullopt;
-                             }});
+    config.fields.push_back(
+        {"key", "Key", [](const QString& text, const SecurityKeyUI::Values&) -> std::optional<QString> {
+             if (text.size() < 3)
+                 return QStringLiteral("Too short");
+             return std::nullopt;
+         }});
+    config.fields.push_back(
+        {"again", "Again", [](const QString& text, const SecurityKeyUI::Values& all) -> std::optional<QString> {
+             if (text != all.value("key"))
+                 return QStringLiteral("Keys differ");
+             return std::nullopt;
+         }});
     config.fields.push_back({"note", "Note", {}});
     config.clearFields = {"note"};
     config.onSubmit = [submits, seen](SecurityKeyUI::Values values) -> QCoro::Task<void> {
@@ -171,15 +173,18 @@ TEST(RegisterRules, EachFieldsMessage)
         {"pod_name", "My-pod_1.x~", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(registerFieldError(c.key, c.text, all).value_or(QString()), c.error) << c.key << " " << c.text.toStdString();
+        EXPECT_EQ(registerFieldError(c.key, c.text, all).value_or(QString()), c.error)
+            << c.key << " " << c.text.toStdString();
 }
 
 TEST(RegisterRules, TheCardHidesOnlyThePasswords)
 {
-    const std::unique_ptr<SecurityKeyUI> card = makeCreateAccountCard("http://localhost:3000/", std::make_shared<bool>());
+    const std::unique_ptr<SecurityKeyUI> card
+        = makeCreateAccountCard("http://localhost:3000/", std::make_shared<bool>());
     EXPECT_EQ(card->title(), "Create Account");
-    EXPECT_EQ(card->message(), "Create a new account on http://localhost:3000/.\nEnter an email address, a password, "
-                               "and the name for your new Pod.");
+    EXPECT_EQ(card->message(),
+        "Create a new account on http://localhost:3000/.\nEnter an email address, a password, "
+        "and the name for your new Pod.");
     EXPECT_EQ(card->fieldLabels(), (QStringList{"Email Address", "Password", "Repeat Password", "Pod Name"}));
     EXPECT_EQ(card->fieldHidden(), (QVariantList{false, true, true, false}));
 }
@@ -196,7 +201,7 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
     SecurityKeyUI card(keyPairConfig(&submits, &seen));
     QQuickItem* page = load("import QtQuick\nimport Tessary.UiKit\nItem { property var model\n"
                             "SecurityKeyCard { objectName: \"view\"; card: parent.model; width: 480 } }",
-                            {{"model", QVariant::fromValue<QObject*>(&card)}});
+        {{"model", QVariant::fromValue<QObject*>(&card)}});
     ASSERT_NE(page, nullptr);
     auto* view = page->findChild<QQuickItem*>("view");
     ASSERT_NE(view, nullptr);
@@ -208,12 +213,14 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
     ASSERT_TRUE(key && again && note && submit);
     EXPECT_TRUE(key->hasActiveFocus());
     for (QQuickItem* field : {key, again, note}) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field->property("field").value<QObject*>());
+        QAccessibleInterface* accessible
+            = QAccessible::queryAccessibleInterface(field->property("field").value<QObject*>());
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), field == key ? "Key" : field == again ? "Again" : "Note");
         EXPECT_EQ(accessible->state().passwordEdit, field != note);
     }
-    const auto echoMode = [](QQuickItem* field) { return field->property("field").value<QObject*>()->property("echoMode").toInt(); };
+    const auto echoMode
+        = [](QQuickItem* field) { return field->property("field").value<QObject*>()->property("echoMode").toInt(); };
     EXPECT_EQ(echoMode(key), 2) << "hidden like a password";
     EXPECT_EQ(echoMode(note), 0);
     EXPECT_FALSE(submit->isEnabled());
@@ -246,7 +253,8 @@ TEST_F(FormCardView, TabSkipsTheEyeButtonsAndEnterSubmits)
 TEST(ChangeKeyRules, ANewKeyEqualToTheCurrentOneIsRefusedBeforeAnyPodAccess)
 {
     const std::unique_ptr<SecurityKeyUI> card = makeChangeKeyCard(std::make_shared<bool>());
-    EXPECT_EQ(card->fieldLabels(), (QStringList{"Current Security Key", "New Security Key", "Repeat New Security Key"}));
+    EXPECT_EQ(
+        card->fieldLabels(), (QStringList{"Current Security Key", "New Security Key", "Repeat New Security Key"}));
     EXPECT_EQ(card->fieldHidden(), (QVariantList{true, true, true}));
     card->setText(0, "same");
     card->setText(1, "same");

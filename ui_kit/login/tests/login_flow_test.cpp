@@ -112,8 +112,8 @@ protected:
     void initialise(const QString& except = {})
     {
         pod::PodSession::active().setAppDirName(appDir);
-        const pod::StructureTestResult missing =
-            runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+        const pod::StructureTestResult missing
+            = runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
         QStringList files;
         for (const QString& file : missing.files)
             if (except.isEmpty() || !file.endsWith(QLatin1Char('/') + except))
@@ -147,7 +147,8 @@ TEST_F(LoginFlow, EachStateOfThePodLeadsToItsScreen)
     QVariantMap info = SolidAppFlow::instance().setupInfo();
     EXPECT_FALSE(info.value("updateMode").toBool());
     EXPECT_TRUE(info.value("result").toMap().value("fileNames").toStringList().contains("enc-keys.ttl"));
-    EXPECT_TRUE(shownTexts().contains("The Pod is not initialised for the " + appName() + " app. Setting up your Pod..."));
+    EXPECT_TRUE(
+        shownTexts().contains("The Pod is not initialised for the " + appName() + " app. Setting up your Pod..."));
     EXPECT_EQ(platform::preferences()->getString("veltrix_last_webid"), std::optional<QString>(liam.webId));
     EXPECT_EQ(SolidLoginStatusNotifier::instance().webId(), liam.webId);
     EXPECT_FALSE(model->busy());
@@ -210,8 +211,9 @@ TEST_F(LoginFlow, ARestoredLoginToAnIncompletePodIsDroppedWithAMessage)
     auto restarted = page();
     runSync(restarted->pageStart(nullptr));
     EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::login);
-    EXPECT_TRUE(shownTexts().contains("Your Pod directory structure is not initialised or is incomplete. Please log in to "
-                                      "initialise your Pod."));
+    EXPECT_TRUE(
+        shownTexts().contains("Your Pod directory structure is not initialised or is incomplete. Please log in to "
+                              "initialise your Pod."));
     EXPECT_FALSE(runSync(auth::isUserLoggedIn()));
     EXPECT_FALSE(restarted->showProgress());
 }
@@ -230,8 +232,8 @@ TEST_F(LoginFlow, ALoginOnAnotherOriginIsDiscardedBeforeTheBrowserLogin)
     EXPECT_FALSE(runSync(auth::isUserLoggedIn()));
     EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::login);
     EXPECT_EQ(diagnosed, QStringList{"http://localhost:1/"});
-    EXPECT_TRUE(shownTexts().contains(connectionFailureMessage("Unable to authenticate with http://localhost:1/.",
-                                                               "http://localhost:1/", NetworkStatus::reachable)));
+    EXPECT_TRUE(shownTexts().contains(connectionFailureMessage(
+        "Unable to authenticate with http://localhost:1/.", "http://localhost:1/", NetworkStatus::reachable)));
     EXPECT_FALSE(model->busy());
 }
 
@@ -356,7 +358,7 @@ TEST_F(LoginFlow, WithoutStaySignedInTheNextStartForgetsTheLoginAndTheKey)
     EXPECT_FALSE(runSync(store->contains(pod::KeyStorage::kSecurityKeyEntry)));
     auto tokens = auth::createSolidTokenStore();
     for (const QString& key : {QStringLiteral("ormond_issuer_uri"), QStringLiteral("ormond_rsa_private"),
-                               QStringLiteral("ormond_rsa_public"), QStringLiteral("oidc_tokens")})
+             QStringLiteral("ormond_rsa_public"), QStringLiteral("oidc_tokens")})
         EXPECT_FALSE(runSync(tokens->contains(key))) << key.toStdString();
     EXPECT_FALSE(platform::preferences()->getBool("veltrix_clear_session_on_startup"));
 }

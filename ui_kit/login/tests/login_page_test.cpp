@@ -78,8 +78,12 @@ TEST_F(LoginPage, ControlsAreNamedAndTabbedInReadingOrder)
         const char* object;
         const char* name;
     } names[] = {
-        {"serverInputInput", "Solid Server"}, {"loginButton", "Login"},   {"registerButton", "Register"},
-        {"themeButton", "Theme"},             {"serverListButton", "Servers"}, {"staySignedIn", "Stay signed in"},
+        {"serverInputInput", "Solid Server"},
+        {"loginButton", "Login"},
+        {"registerButton", "Register"},
+        {"themeButton", "Theme"},
+        {"serverListButton", "Servers"},
+        {"staySignedIn", "Stay signed in"},
         {"tryAnotherWebId", "Try another WebID"},
     };
     for (const auto& n : names) {
@@ -142,7 +146,8 @@ TEST_F(LoginPage, TheBusyDialogsCancelClosesItAndRunsTheCancel)
     auto clipboard = std::make_shared<MemoryClipboard>();
     platform::PlatformServices::provide<platform::Clipboard>(clipboard);
     bool cancelled = false;
-    QPointer<SolidBusyDialog> busy = SolidBusyDialog::show(page, QStringLiteral("Logging in..."), [&] { cancelled = true; });
+    QPointer<SolidBusyDialog> busy
+        = SolidBusyDialog::show(page, QStringLiteral("Logging in..."), [&] { cancelled = true; });
     ASSERT_TRUE(busy);
     QObject* popup = openPopup("busyDialog");
     ASSERT_NE(popup, nullptr);
@@ -184,8 +189,8 @@ TEST_F(LoginPage, TheLogoutDialogAsksThenLogsOutToTheLoginScreen)
         QObject* dialog = openPopup("confirmDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->property("title").toString(), "Log out");
-        EXPECT_EQ(dialog->property("text").toString(),
-                  "Log out from the remote Solid Server for " + displayAppName() + "?");
+        EXPECT_EQ(
+            dialog->property("text").toString(), "Log out from the remote Solid Server for " + displayAppName() + "?");
         click(dialog, confirm ? "confirmButton" : "cancelButton");
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, confirm);
@@ -205,7 +210,8 @@ TEST_F(LoginPage, LoginRequiredLeadsToTheLoginScreenOnlyWhenChosen)
         QObject* dialog = openPopup("confirmDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->property("title").toString(), "Login Required");
-        EXPECT_EQ(dialog->property("text").toString(), "Please log in to your Pod first before caching the security key.");
+        EXPECT_EQ(
+            dialog->property("text").toString(), "Please log in to your Pod first before caching the security key.");
         clickOutside();
         EXPECT_FALSE(result.has_value()); // a click outside does not close it
         click(dialog, logIn ? "confirmButton" : "cancelButton");
@@ -224,7 +230,8 @@ TEST_F(LoginPage, TheSnapKeyringDialogGivesItsCommandToSelectAndCopy)
     };
     auto clipboard = std::make_shared<MemoryClipboard>();
     platform::PlatformServices::provide<platform::Clipboard>(clipboard);
-    const QString error = "secure store read failed (7, NoSecretService): denied by AppArmor for org.freedesktop.Secret.Service";
+    const QString error
+        = "secure store read failed (7, NoSecretService): denied by AppArmor for org.freedesktop.Secret.Service";
     EXPECT_FALSE(snapKeyringNotice(error, "")) << "not a snap";
     EXPECT_FALSE(snapKeyringNotice("denied by AppArmor", "tessary")) << "not the keyring";
     const auto notice = snapKeyringNotice(error, "tessary");
@@ -249,7 +256,8 @@ TEST_F(LoginPage, TheSnapKeyringDialogGivesItsCommandToSelectAndCopy)
     EXPECT_EQ(clipboard->value, "sudo snap connect tessary:password-manager-service");
     EXPECT_TRUE(copied->isVisible());
     EXPECT_EQ(copied->property("text").toString(), "Command copied.");
-    EXPECT_TRUE(waitUntil([&] { return !copied->isVisible(); }, std::chrono::seconds(30))) << "the notice goes by itself";
+    EXPECT_TRUE(waitUntil([&] { return !copied->isVisible(); }, std::chrono::seconds(30)))
+        << "the notice goes by itself";
 
     click(dialog, "okButton");
     EXPECT_TRUE(waitUntil([&] { return done; }));

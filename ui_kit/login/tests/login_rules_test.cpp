@@ -43,14 +43,14 @@ TEST(WebIdParts, SplitsAndFormats)
         QString profileCard;
     } cases[] = {
         {"https://pod.example/alice/profile/card#me", "pod.example/alice", "https://pod.example", "pod.example/alice",
-         "https://pod.example/alice/profile/card#"},
+            "https://pod.example/alice/profile/card#"},
         {"http://localhost:3000/bob/profile/card#me", "localhost/bob", "http://localhost:3000", "localhost/bob",
-         "http://localhost:3000/bob/profile/card#"},
+            "http://localhost:3000/bob/profile/card#"},
         {"https://pod.example:443/carol/x", "pod.example/carol", "https://pod.example", "pod.example/carol",
-         "https://pod.example/carol/profile/card#"},
+            "https://pod.example/carol/profile/card#"},
         // One path segment has no user name.
         {"https://alice.pod.example/profile", "alice.pod.example", "https://alice.pod.example", "alice.pod.example",
-         "https://alice.pod.example/profile"},
+            "https://alice.pod.example/profile"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.webId.toStdString());
@@ -70,8 +70,8 @@ TEST(WebIdParts, SplitsAndFormats)
 
 TEST(LoginRules, KnownServersCompleteOnlyWhenOneMatches)
 {
-    const QStringList servers = {"http://localhost:3000/", "https://solidcommunity.net/", "https://solidweb.org/",
-                                 "https://solidweb.me/"};
+    const QStringList servers
+        = {"http://localhost:3000/", "https://solidcommunity.net/", "https://solidweb.org/", "https://solidweb.me/"};
     const struct {
         QString typed;
         std::optional<QString> completed;
@@ -109,7 +109,8 @@ TEST(LoginRules, TheServerFieldCompletesWhileTypingButNotWhileDeleting)
     model.serverEdited("  ");
     EXPECT_EQ(platform::preferences()->getString("veltrix_last_server"), std::optional<QString>("https://solidc"));
     model.chooseServer("https://solidweb.org/");
-    EXPECT_EQ(platform::preferences()->getString("veltrix_last_server"), std::optional<QString>("https://solidweb.org/"));
+    EXPECT_EQ(
+        platform::preferences()->getString("veltrix_last_server"), std::optional<QString>("https://solidweb.org/"));
 }
 
 TEST(LoginRules, DefaultServerComesFromTheEnvironmentThenThePreference)
@@ -136,8 +137,12 @@ TEST(LoginRules, LayoutFollowsTheWidth)
         bool veryNarrow;
         qreal margin;
     } cases[] = {
-        {1280, false, false, 64}, {1175, false, false, 58.75}, {1174, true, false, 293.5},
-        {750, true, false, 187.5}, {749, true, true, 37.45}, {400, true, true, 20},
+        {1280, false, false, 64},
+        {1175, false, false, 58.75},
+        {1174, true, false, 293.5},
+        {750, true, false, 187.5},
+        {749, true, true, 37.45},
+        {400, true, true, 20},
     };
     for (const auto& c : cases) {
         model.setPageWidth(c.width);
@@ -188,15 +193,15 @@ TEST(LoginRules, SecureStorageTextByKeyringClass)
         QString snap;
         const char* expected;
     } cases[] = {
-        {"secure store read of \"_ormond_data\" failed (4, KeyringLocked): Cannot create an item in a locked collection", "",
-         "Your system keyring is locked, so saved login credentials cannot be read."},
+        {"secure store read of \"_ormond_data\" failed (4, KeyringLocked): Cannot create an item in a locked collection",
+            "", "Your system keyring is locked, so saved login credentials cannot be read."},
         {"secure store read of \"_ormond_data\" failed (7, NoSecretService): Could not connect", "",
-         "No keyring service is running on this desktop"},
+            "No keyring service is running on this desktop"},
         {"denied by AppArmor for org.freedesktop.Secret.Service (NoSecretService)", "tessary",
-         "sudo snap connect tessary:password-manager-service"},
+            "sudo snap connect tessary:password-manager-service"},
         {"secure store read failed (7): odd failure", "",
-         "The app could not read or write the system secure storage, so login cannot continue.\n\nDetails:\nsecure "
-         "store read failed (7): odd failure"},
+            "The app could not read or write the system secure storage, so login cannot continue.\n\nDetails:\nsecure "
+            "store read failed (7): odd failure"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(secureStorageErrorText(c.error, c.snap).contains(c.expected)) << c.error.toStdString();
@@ -209,18 +214,21 @@ TEST(ConnectionFailureMessage, NamesTheHostByStatus)
         NetworkStatus status;
         QString text;
     } cases[] = {
-        {NetworkStatus::offline, "This device is not connected to the internet — check your Wi-Fi or cable and try again."},
+        {NetworkStatus::offline,
+            "This device is not connected to the internet — check your Wi-Fi or cable and try again."},
         {NetworkStatus::unknownHost,
-         "The internet is reachable but the server name pod.example cannot be found — check that the address is correct."},
-        {NetworkStatus::unreachable, "pod.example is not responding — the server may be down, or blocked by a firewall."},
-        {NetworkStatus::reachable, "pod.example is reachable, so the connection is fine. The sign-in did not complete — "
-                                   "the login window may have been closed, or the server refused the request. Please try again."},
+            "The internet is reachable but the server name pod.example cannot be found — check that the address is correct."},
+        {NetworkStatus::unreachable,
+            "pod.example is not responding — the server may be down, or blocked by a firewall."},
+        {NetworkStatus::reachable,
+            "pod.example is reachable, so the connection is fine. The sign-in did not complete — "
+            "the login window may have been closed, or the server refused the request. Please try again."},
         {NetworkStatus::unknown, "The server may be inaccessible or down."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(connectionFailureMessage(prefix, "https://pod.example/", c.status), prefix + " " + c.text);
     EXPECT_EQ(connectionFailureMessage("P.", "pod.example/alice", NetworkStatus::unreachable),
-              "P. pod.example is not responding — the server may be down, or blocked by a firewall.");
+        "P. pod.example is not responding — the server may be down, or blocked by a firewall.");
 }
 
 namespace {
@@ -229,8 +237,8 @@ namespace {
 class ScriptedProbe : public NetworkProbe {
 public:
     bool interfaces = true;
-    std::map<QString, bool> names;            // host → found
-    std::map<QString, bool> ports;            // "host:port" → connects
+    std::map<QString, bool> names; // host → found
+    std::map<QString, bool> ports; // "host:port" → connects
     QStringList asked;
 
     QCoro::Task<bool> hasConnectedInterface() override { co_return interfaces; }
@@ -264,15 +272,15 @@ TEST(ConnectionDiagnosis, EachStatusFromWhatTheMachineAnswers)
     } cases[] = {
         {"no interface", "https://pod.example/", false, {}, {}, NetworkStatus::offline},
         {"name unknown, internet up", "https://pod.example/", true, {}, {{"198.51.100.53:443", true}},
-         NetworkStatus::unknownHost},
+            NetworkStatus::unknownHost},
         {"name unknown, no internet", "https://pod.example/", true, {}, {}, NetworkStatus::offline},
-        {"server silent, internet up", "https://pod.example/", true, {{"pod.example", true}}, {{"192.0.2.53:443", true}},
-         NetworkStatus::unreachable},
+        {"server silent, internet up", "https://pod.example/", true, {{"pod.example", true}},
+            {{"192.0.2.53:443", true}}, NetworkStatus::unreachable},
         {"server silent, no internet", "pod.example", true, {{"pod.example", true}}, {}, NetworkStatus::offline},
         {"http default port", "http://pod.example/", true, {{"pod.example", true}}, {{"pod.example:80", true}},
-         NetworkStatus::reachable},
+            NetworkStatus::reachable},
         {"given port", "http://localhost:3000/", true, {{"localhost", true}}, {{"localhost:3000", true}},
-         NetworkStatus::reachable},
+            NetworkStatus::reachable},
         {"no host", "", true, {}, {}, NetworkStatus::unknown},
     };
     for (const auto& c : cases) {

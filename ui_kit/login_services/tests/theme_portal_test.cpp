@@ -23,7 +23,7 @@ class PortalSettings : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    explicit PortalSettings(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    explicit PortalSettings(QObject* parent) : QDBusAbstractAdaptor(parent) { }
     uint scheme = 1;
 
 public Q_SLOTS:
@@ -39,8 +39,7 @@ Q_SIGNALS:
     void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 };
 
-template <class Done>
-bool waitUntil(Done done)
+template <class Done> bool waitUntil(Done done)
 {
     QElapsedTimer clock;
     clock.start();
@@ -81,8 +80,8 @@ TEST(ThemePortal, TheDesktopsSchemeAndItsChangesAreFollowed)
 
     const auto announce = [&](uint scheme) {
         settings->scheme = scheme;
-        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                                         "SettingChanged");
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
         signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
                << QVariant::fromValue(QDBusVariant(scheme));
         desktop.send(signal);
@@ -92,9 +91,10 @@ TEST(ThemePortal, TheDesktopsSchemeAndItsChangesAreFollowed)
     announce(1);
     EXPECT_TRUE(waitUntil([&] { return theme.dark(); }));
     // Another setting of the same group changes nothing.
-    QDBusMessage other = QDBusMessage::createSignal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                                    "SettingChanged");
-    other << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("accent-color") << QVariant::fromValue(QDBusVariant(0u));
+    QDBusMessage other = QDBusMessage::createSignal(
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+    other << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("accent-color")
+          << QVariant::fromValue(QDBusVariant(0u));
     desktop.send(other);
     announce(0); // no preference is light
     EXPECT_TRUE(waitUntil([&] { return !theme.dark(); }));

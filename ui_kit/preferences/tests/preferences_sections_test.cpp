@@ -48,9 +48,8 @@ TEST(SolidPreferencesSections, SizeFieldMessages)
     const struct {
         const char* text;
         const char* error;
-    } cases[] = {{"", "A number is needed"},  {"  ", "A number is needed"}, {"abc", "A number is needed"},
-                 {"99", "At least 100"},      {"0", "At least 100"},        {"100", ""},
-                 {" 1280 ", ""},              {"1e9999", "A number is needed"}};
+    } cases[] = {{"", "A number is needed"}, {"  ", "A number is needed"}, {"abc", "A number is needed"},
+        {"99", "At least 100"}, {"0", "At least 100"}, {"100", ""}, {" 1280 ", ""}, {"1e9999", "A number is needed"}};
     for (const auto& c : cases)
         EXPECT_EQ(SolidPreferencesSectionsModel::sizeError(QString::fromLatin1(c.text)), c.error) << c.text;
 }
@@ -92,7 +91,7 @@ TEST_F(Sections, SaveStoresTheLayoutMenuAndSize)
     EXPECT_EQ(windowSize.saved(), std::optional<QSizeF>(QSizeF(1000, 850)));
     EXPECT_FALSE(windowSize.remembering());
     for (const char* key : {"veltrix_light_mode_enabled", "veltrix_dark_mode_enabled", "veltrix_system_mode_enabled",
-                            "veltrix_smart_toggle"})
+             "veltrix_smart_toggle"})
         EXPECT_EQ(store->getBool(key), true) << key;
 
     // Read back by a fresh notifier (a restart) once the frame names its buttons.

@@ -55,9 +55,7 @@ QImage halves(int width, int height)
 // The profile of one run of the program without a login, over one INI file.
 struct LocalRun {
     explicit LocalRun(const QString& ini)
-        : store(platform::makeIniPreferencesStore(ini))
-        , cache(store)
-        , service(notifier, cache, &nobody)
+            : store(platform::makeIniPreferencesStore(ini)), cache(store), service(notifier, cache, &nobody)
     {
     }
     std::shared_ptr<platform::PreferencesStore> store;
@@ -75,7 +73,7 @@ protected:
 TEST_F(ProfileLocal, WebIdKeysSurviveTheIniFileAndOldKeysAreMovedOver)
 {
     const QStringList owners{kWebId, QStringLiteral("https://pod.example/x//y#me"),
-                             QStringLiteral("https://a.example/profile%2Fcard#me"), QStringLiteral("local")};
+        QStringLiteral("https://a.example/profile%2Fcard#me"), QStringLiteral("local")};
     {
         SolidProfileCache cache(platform::makeIniPreferencesStore(ini()));
         for (const QString& owner : owners)
@@ -262,7 +260,7 @@ TEST_F(ProfileEditorWindow, SaveStopsAtTheSectionsThenStoresTheTrimmedName)
 
     // Every control is named for a screen reader.
     const QStringList controls{"uploadPhotoButton", "displayNameFieldInput", "profileDefaultButton",
-                               "profileCancelButton", "profileSaveButton", "profileEditorAvatar"};
+        "profileCancelButton", "profileSaveButton", "profileEditorAvatar"};
     for (const QString& name : controls) {
         QQuickItem* item = findItem(window->contentItem(), name);
         ASSERT_NE(item, nullptr) << name.toStdString();
@@ -280,7 +278,7 @@ TEST_F(ProfileEditorWindow, SaveStopsAtTheSectionsThenStoresTheTrimmedName)
     QQmlComponent refusing(engine.get());
     refusing.setData("import QtQuick\nItem { property int saves: 0\n function save() { saves++; return false }\n"
                      " property int defaults: 0\n function restoreDefault() { defaults++ } }",
-                     QUrl(QStringLiteral("file:///test/Sections.qml")));
+        QUrl(QStringLiteral("file:///test/Sections.qml")));
     std::unique_ptr<QObject> sections(refusing.create());
     ASSERT_NE(sections, nullptr) << refusing.errorString().toStdString();
     editor->setDisplayName(QStringLiteral("  Ada Lovelace  "));

@@ -63,7 +63,10 @@ QByteArray samplePng()
 
 // One run of the program: its own notifier, cache and service over one preferences store.
 struct AppRun {
-    explicit AppRun(std::shared_ptr<platform::PreferencesStore> prefs) : cache(std::move(prefs)), service(notifier, cache) {}
+    explicit AppRun(std::shared_ptr<platform::PreferencesStore> prefs)
+            : cache(std::move(prefs)), service(notifier, cache)
+    {
+    }
     SolidProfileNotifier notifier;
     SolidProfileCache cache;
     SolidProfileService service;
@@ -76,8 +79,8 @@ protected:
         pod::testing::loginOnce(QStringLiteral("kim"));
         pod::testing::registerSecret(kKey);
         pod::testing::useFreshAppDir(QStringLiteral("profile"));
-        const pod::StructureTestResult missing =
-            runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+        const pod::StructureTestResult missing
+            = runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
         runSync(pod::initPod(kKey, missing.folders, missing.files));
         prefs = platform::makeMemoryPreferencesStore();
     }
@@ -166,8 +169,7 @@ TEST_F(ProfileOnPod, APictureThatIsNotABase64DataAddressReadsAsNone)
     plain.createAcl = false;
     plain.pathType = pod::PathType::relativeToApp;
     runSync(pod::writePod(SolidProfileService::avatarPath(),
-                          QStringLiteral("<#me> <http://www.w3.org/2006/vcard/ns#hasPhoto> <https://pics.example/me.png> ."),
-                          plain));
+        QStringLiteral("<#me> <http://www.w3.org/2006/vcard/ns#hasPhoto> <https://pics.example/me.png> ."), plain));
     AppRun next(platform::makeMemoryPreferencesStore());
     EXPECT_TRUE(runSync(next.service.loadProfile()));
     EXPECT_FALSE(next.notifier.hasAvatar());

@@ -1,7 +1,6 @@
 // Change Pod Password against the shared test pod server, on an account of its own; then the real
 // login (the login agent plays the browser) with the new password.
 #include "account_api/css_account.h"
-#include "pod/session/login_pod_session.h"
 #include "auth/dpop/dpop_key_manager.h"
 #include "auth/session/auth_data_manager.h"
 #include "platform/platform_services.h"
@@ -9,6 +8,7 @@
 #include "platform/run_sync.h"
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
+#include "pod/session/login_pod_session.h"
 #include "pod/session/login_session.h"
 #include "testing/login_agent/login_agent.h"
 #include "testing/pod-server/pod_server_fixture.h"
@@ -48,7 +48,8 @@ TEST(ChangePodPassword, TheNewPasswordLogsInAndTheOldOneNoLonger)
 
     const auto attempt = [&](const QString& current, bool& closed) {
         const auto changed = std::make_shared<bool>(false);
-        const std::unique_ptr<SecurityKeyUI> card = makeChangePasswordCard(*podUrl + "profile/card#me", server, changed);
+        const std::unique_ptr<SecurityKeyUI> card
+            = makeChangePasswordCard(*podUrl + "profile/card#me", server, changed);
         QSignalSpy closes(card.get(), &SecurityKeyUI::closeRequested);
         card->setText(0, email.toUpper()); // the server's record is found whatever the case
         card->setText(1, current);
@@ -74,13 +75,13 @@ TEST(ChangePodPassword, TheNewPasswordLogsInAndTheOldOneNoLonger)
     EXPECT_EQ(messages.at(1).at(2).value<SolidMessages::Tone>(), SolidMessages::Tone::success);
 
     EXPECT_THROW(runSync(pod::changeCssAccountPassword(email, "third-pass", oldPassword, server)),
-                 pod::CssWrongCredentialsException)
+        pod::CssWrongCredentialsException)
         << "the old password is gone";
 
     const auto agent = std::make_shared<LoginAgent>(LoginAgent::Options{email, newPassword, {}, true});
     platform::PlatformServices::provide<platform::UrlLauncher>(agent);
-    const std::optional<pod::LoginResult> login =
-        runSync(pod::solidAuthenticate(server, podServer().clientId, QStringList{podServer().redirectUri}));
+    const std::optional<pod::LoginResult> login
+        = runSync(pod::solidAuthenticate(server, podServer().clientId, QStringList{podServer().redirectUri}));
     ASSERT_TRUE(login.has_value()) << agent->lastError().value_or("no error").toStdString();
     EXPECT_EQ(login->webId, *podUrl + "profile/card#me");
     EXPECT_EQ(agent->finishedFlows(), 1);
@@ -88,10 +89,8 @@ TEST(ChangePodPassword, TheNewPasswordLogsInAndTheOldOneNoLonger)
 
 TEST(ChangePodPassword, FieldRules)
 {
-    const SecurityKeyUI::Values all{{"account_email", "a@b.c"},
-                                    {"current_password", "same"},
-                                    {"new_password", "same"},
-                                    {"new_password_repeat", "other"}};
+    const SecurityKeyUI::Values all{{"account_email", "a@b.c"}, {"current_password", "same"}, {"new_password", "same"},
+        {"new_password_repeat", "other"}};
     const struct {
         const char* key;
         const char* text;

@@ -42,8 +42,8 @@ protected:
 
     void initialisePod()
     {
-        const pod::StructureTestResult missing =
-            runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
+        const pod::StructureTestResult missing
+            = runSync(pod::initialStructureTest(pod::generateDefaultFolders(), pod::generateDefaultFiles()));
         runSync(pod::initPod(kKey, missing.folders, missing.files));
     }
 
@@ -85,8 +85,8 @@ TEST_F(KeyPrompt, APodWithoutKeysSaysSoInsteadOfAsking)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->property("title").toString(), "Pod Not Initialised");
     EXPECT_EQ(dialog->property("text").toString(),
-              "Your Pod does not appear to be initialised for this app — its encryption keys were not found on the "
-              "server.\n\nPlease log out and log in again to run the setup and re-initialise your Pod.");
+        "Your Pod does not appear to be initialised for this app — its encryption keys were not found on the "
+        "server.\n\nPlease log out and log in again to run the setup and re-initialise your Pod.");
     EXPECT_EQ(SecurityKeyPrompt::instance().card(), nullptr);
     click(dialog, "okButton");
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
@@ -100,8 +100,8 @@ TEST_F(KeyPrompt, AWrongKeyKeepsThePromptAndTheRightOneOpensTheData)
     std::optional<bool> result;
     QString error;
     auto running = keepOutcome(getKeyFromUserIfRequired(), result, error);
-    ASSERT_TRUE(waitUntil([&] { return layer->isVisible() && keyField() && keyField()->hasActiveFocus(); },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(waitUntil(
+        [&] { return layer->isVisible() && keyField() && keyField()->hasActiveFocus(); }, std::chrono::seconds(20)))
         << "the key field takes the keyboard when the prompt opens";
     SecurityKeyUI* card = SecurityKeyPrompt::instance().card();
     ASSERT_NE(card, nullptr);
@@ -193,7 +193,7 @@ TEST(RegisterOnServer, CreatesTheAccountAndRefusesTheSameEmailAgain)
 
 namespace {
 
-class KeyManagerDialog : public KeyPrompt {};
+class KeyManagerDialog : public KeyPrompt { };
 
 // Cache refuses a wrong key and keeps a right one; Clear forgets it; the status and the manager's
 // callback follow what the key manager says.
@@ -268,10 +268,12 @@ TEST_F(KeyManagerDialog, TheDialogOffersWhatFitsTheStatus)
     QObject* dialog = openPopup("securityKeyManagerDialog", std::chrono::seconds(20));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->property("title").toString(), "Tessary Security Keys");
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem* cache = findItem(window->contentItem(), "cacheKeyButton");
-        return cache && cache->isVisible();
-    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* cache = findItem(window->contentItem(), "cacheKeyButton");
+            return cache && cache->isVisible();
+        },
+        std::chrono::seconds(20)));
     EXPECT_FALSE(findItem(window->contentItem(), "clearKeyButton")->isVisible());
     click(dialog, "closeManagerButton");
     ASSERT_TRUE(waitUntil([&] { return done; }));
@@ -281,11 +283,10 @@ TEST_F(KeyManagerDialog, TheDialogOffersWhatFitsTheStatus)
 } // namespace
 
 #include "platform/preferences_store.h"
-#include "pod/http/pod_http_client.h"
 #include "pod/core/pod_session.h"
+#include "pod/http/pod_http_client.h"
 #include "pod/keys/key_storage.h"
 #include "ui_kit/scaffold/solid_scaffold_model.h"
-
 
 namespace {
 
@@ -293,14 +294,15 @@ namespace {
 // pod server itself cannot be stopped for one test).
 class NetworkDown {
 public:
-    NetworkDown() : _session(unreachable()) {}
+    NetworkDown() : _session(unreachable()) { }
 
 private:
     static pod::PodSessionSetup unreachable()
     {
         const pod::PodSession& login = pod::PodSession::active();
         const pod::WebIdSource webId = [id = login.webId()] { return id; };
-        const pod::PodRequestSigner refused = [](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
+        const pod::PodRequestSigner refused
+            = [](QUrl, QByteArray) -> QCoro::Task<QList<std::pair<QByteArray, QByteArray>>> {
             throw pod::PodConnectionError("Connection refused");
             co_return {};
         };
@@ -326,10 +328,12 @@ TEST_F(KeyManagerDialog, TheFramesKeyItemOpensTheManagerAndClearTurnsTheStatus)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->property("title").toString(), "Tessary Security Keys");
     EXPECT_EQ(SecurityKeyPrompt::instance().card(), nullptr) << "no key prompt";
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem* clear = findItem(window->contentItem(), "clearKeyButton");
-        return clear && clear->isVisible();
-    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* clear = findItem(window->contentItem(), "clearKeyButton");
+            return clear && clear->isVisible();
+        },
+        std::chrono::seconds(20)));
     click(dialog, "clearKeyButton");
     QObject* confirm = openPopup("confirmDialog", std::chrono::seconds(10));
     ASSERT_NE(confirm, nullptr);

@@ -90,8 +90,8 @@ TEST_F(SetupWizard, AMismatchedRetypeCreatesNothing)
     EXPECT_EQ(body.form()->retypeError(), "Security keys do not match");
     EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::setup);
     EXPECT_EQ(status(pod::getEncKeyPath()), pod::ResourceStatus::notExist);
-    EXPECT_EQ(runSync(pod::checkResourceStatus(pod::getDirUrl(pod::appDirName()), false)),
-              pod::ResourceStatus::notExist);
+    EXPECT_EQ(
+        runSync(pod::checkResourceStatus(pod::getDirUrl(pod::appDirName()), false)), pod::ResourceStatus::notExist);
 }
 
 TEST_F(SetupWizard, FirstSetupCreatesTheStructureAndOpensTheApp)
@@ -141,8 +141,8 @@ TEST_F(SetupWizard, UpdateModeRestoresLostKeyFilesFromTheExistingKeys)
     EXPECT_FALSE(retype->isVisible());
     typeText(kKey);
     QTest::keyClick(window.get(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return SolidAppFlow::instance().screen() == SolidAppFlow::Screen::app; },
-                          std::chrono::seconds(30)))
+    ASSERT_TRUE(waitUntil(
+        [] { return SolidAppFlow::instance().screen() == SolidAppFlow::Screen::app; }, std::chrono::seconds(30)))
         << SolidMessages::instance().lastText().toStdString();
 
     EXPECT_TRUE(structure().complete);
@@ -168,7 +168,8 @@ TEST_F(SetupWizard, ARetryAfterAPartialSetupAsksThePodAgain)
     body.form()->setRetype(kKey);
     EXPECT_TRUE(runSync(body.resCreateFormSubmission())) << SolidMessages::instance().lastText().toStdString();
     EXPECT_TRUE(structure().complete);
-    const pod::ContainerListing logs = runSync(pod::getResourcesInContainer(pod::getDirUrl(pod::appDirName() + "/logs")));
+    const pod::ContainerListing logs
+        = runSync(pod::getResourcesInContainer(pod::getDirUrl(pod::appDirName() + "/logs")));
     QStringList names = logs.files;
     names.sort();
     EXPECT_EQ(names, QStringList{"permissions-log.ttl"}) << "the access file is not listed";
@@ -193,7 +194,8 @@ TEST_F(SetupWizard, FirstSetupKeepsAnEarlierSetupsIndividualKeys)
     QSignalSpy messages(&SolidMessages::instance(), &SolidMessages::shown);
     EXPECT_FALSE(runSync(body.resCreateFormSubmission()));
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.at(0).at(0).toString().startsWith("Setup failed: ")) << messages.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(messages.at(0).at(0).toString().startsWith("Setup failed: "))
+        << messages.at(0).at(0).toString().toStdString();
     EXPECT_EQ(messages.at(0).at(1).toInt(), 6000);
     EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::setup);
     EXPECT_EQ(text(pod::getIndKeyPath()), individualKeys);
