@@ -7,10 +7,17 @@
 
 namespace tessary::cli {
 
-void restorePodLogin()
+bool restorePodLogin()
 {
-    if (!platform::runSync(pod::tryRestoreSession()))
+    const pod::RestoredLogin restored = platform::runSync(pod::restoreKeptLogin());
+    if (restored == pod::RestoredLogin::none)
         throw pod::NotLoggedInException(QStringLiteral("No saved login to restore; log in first."));
+    return restored == pod::RestoredLogin::fromKeptFacts;
+}
+
+bool relearnPodLogin()
+{
+    return platform::runSync(pod::relearnLoginFacts());
 }
 
 } // namespace tessary::cli
