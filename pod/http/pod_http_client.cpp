@@ -1,5 +1,6 @@
 #include "pod/http/pod_http_client.h"
 
+#include "auth/utils/http.h"
 #include "auth/utils/tls_trust.h"
 #include "pod/core/pod_exceptions.h"
 #include "pod/core/pod_session.h"
@@ -83,6 +84,7 @@ QCoro::Task<PodResponse> sendOnce(
                                                    : network->sendCustomRequest(outgoing, request.method, request.body);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
     connections->inFlight.append(sent);
+    qCInfo(auth::requestLog).noquote() << "sent" << request.method << auth::loggedAddress(request.url);
     const auto cut = std::make_shared<Cut>(Cut::none);
     // Ended from the event loop, not from inside a signal of the reply: abort() resumes this
     // coroutine at once, and whatever follows would run inside Qt's reply code.
@@ -148,6 +150,8 @@ QCoro::Task<PodResponse> sendOnce(
                                   .arg(secondsOf(PodHttpClient::requestDeadline()))
                                   .toStdString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    qCInfo(auth::requestLog).noquote() << "answered" << status.toInt() << request.method
+                                       << auth::loggedAddress(request.url);
     // A status with a connection-level error is an answer cut short (the server closed or stalled
     // mid-body): what arrived is not the resource, and is not handed on as if it were.
     const bool connectionFailed
