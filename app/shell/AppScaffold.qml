@@ -47,7 +47,7 @@ Item {
         aboutLegal: shell.aboutLegal
         aboutDescription: shell.aboutDescription
         aboutMoreInfoUrl: shell.homePage
-        aboutIcon: "qrc:/Tessary/App/assets/app_image.svg"
+        aboutIcon: "account_balance"
         podProblem: shell.podProblem
         statusNotice: shell.notSavedNotice
         statusNoticeName: shell.notSavedName

@@ -73,7 +73,9 @@ QCoro::Task<bool> logoutPopup(
 
 // "Login Required": true when the user chose "Log In".
 QCoro::Task<bool> showLoginRequiredDialog(QPointer<QQuickItem> context);
-// The same, then the login screen when chosen.
-QCoro::Task<bool> showLoginRequiredAndHandle(QPointer<QQuickItem> context);
+// The same, then the login screen when chosen; `popRouteBeforeLogin` (when given) first closes the
+// page or dialog that asked.
+QCoro::Task<bool> showLoginRequiredAndHandle(
+    QPointer<QQuickItem> context, std::function<void()> popRouteBeforeLogin = {});
 
 } // namespace tessary::ui

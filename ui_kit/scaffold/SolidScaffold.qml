@@ -19,7 +19,8 @@ Item {
     property bool keyStatusConfigured: true
     property string keyManagerTitle: title + " Security Keys"
     property string changeLogUrl: ""
-    // The about box: name, legal line, Markdown description, further-information address, icon.
+    // The about box: name, legal line, Markdown description, further-information address, icon
+    // (a Material icon name).
     property string aboutName: title
     property string aboutLegal: ""
     property string aboutDescription: ""
@@ -98,7 +99,7 @@ Item {
             legal: scaffold.aboutLegal
             description: scaffold.aboutDescription
             moreInfoUrl: scaffold.aboutMoreInfoUrl
-            iconSource: scaffold.aboutIcon
+            iconName: scaffold.aboutIcon
         }
     }
 
@@ -210,7 +211,7 @@ Item {
                                 Accessible.onPressAction: triggered()
                                 onTriggered: {
                                     scaffold._runButton(modelData.kind, modelData.index)
-                                    frame.recheckLogin(500)
+                                    frame.recheckLoginFromOverflow(500)
                                 }
                             }
                         }

@@ -197,8 +197,13 @@ public:
     Q_INVOKABLE void requestBackup() { Q_EMIT backupRequested(); }
     Q_INVOKABLE void changePassword(QQuickItem* context);
     QCoro::Task<void> runChangePassword(QPointer<QQuickItem> context);
-    // A pop-up menu opened or chose: the login state is read again (after `delayMs`).
-    Q_INVOKABLE void recheckLogin(int delayMs = 0);
+    // The overflow menu or the profile menu chose (or opened): the login state is read again after
+    // `delayMs`, a failure logged in the menu's words and read as logged out.
+    Q_INVOKABLE void recheckLoginFromOverflow(int delayMs = 0);
+    Q_INVOKABLE void recheckLoginFromProfileMenu(int delayMs = 0);
+    // The WebID while a valid login is held, else none; read at the frame's start.
+    QCoro::Task<void> loadWebId();
+    QCoro::Task<void> readLoginState(QString failureLine);
 
     // Opens the server address in the browser.
     Q_INVOKABLE void openServer() const;

@@ -11,6 +11,7 @@
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/login_services/theme_notifier.h"
 #include "ui_kit/navigation/solid_app_flow.h"
+#include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/tests/quick_fixture.h"
 #include "ui_kit/tests/task_outcome.h"
 
@@ -218,6 +219,30 @@ TEST_F(LoginPage, LoginRequiredLeadsToTheLoginScreenOnlyWhenChosen)
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, logIn);
         EXPECT_EQ(SolidAppFlow::instance().screen(), logIn ? SolidAppFlow::Screen::login : SolidAppFlow::Screen::app);
+    }
+}
+
+// The key manager's Cache without a login asks the Login Required question: Cancel keeps the
+// manager open, Log In closes it and opens the login screen.
+TEST_F(LoginPage, CachingTheKeyWithoutALoginAsksToLogInFirst)
+{
+    for (const bool logIn : {false, true}) {
+        SCOPED_TRACE(logIn ? "Log In" : "Cancel");
+        SolidAppFlow::instance().showApp();
+        SolidSecurityKeyManager manager("Tessary Security Keys", page);
+        QSignalSpy closes(&manager, &SolidSecurityKeyManager::closeRequested);
+        bool done = false;
+        QString error;
+        auto running = keepOutcome(manager.cacheTask(), done, error);
+        QObject* dialog = openPopup("confirmDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("title").toString(), "Login Required");
+        click(dialog, logIn ? "confirmButton" : "cancelButton");
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(closes.count(), logIn ? 1 : 0);
+        EXPECT_EQ(SolidAppFlow::instance().screen(), logIn ? SolidAppFlow::Screen::login : SolidAppFlow::Screen::app);
+        EXPECT_EQ(openPopup("cacheKeyDialog", std::chrono::milliseconds(200)), nullptr) << "no key asked for";
     }
 }
 
