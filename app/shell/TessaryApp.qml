@@ -58,6 +58,15 @@ ApplicationWindow {
                 oidcClientId: window.oidcClientId
                 redirectUris: window.redirectUris
                 homeLink: window.homeLink
+                // Login and Register; no way past the page without a login.
+                loginButtonStyle: LoginButtonStyle {}
+                registerButtonStyle: RegisterButtonStyle {}
+                infoButtonStyle: InfoButtonStyle { visible: false }
+                continueButtonStyle: ContinueButtonStyle { visible: false }
+                skipLoginEnabled: false
+                loginTheme: SolidLoginTheme {}
+                // Three seconds; the theme's message colours (black text would vanish on them).
+                messageConfig: SnackbarConfig { durationMs: 3000 }
             }
         }
 

@@ -9,7 +9,9 @@ Item {
     id: host
     objectName: "floatingMessages"
 
-    readonly property int defaultDuration: 3000
+    // The app's messageConfig, as the login page handed it over.
+    readonly property SnackbarConfig config: SolidMessages.config
+    readonly property int defaultDuration: config.durationMs
     readonly property string current: popup.visible ? popup.message : ""
 
     function show(message, duration, tone, actionLabel) {
@@ -34,7 +36,7 @@ Item {
         sequence: "F6"
         // A window shortcut does not fire from an item beside the popups; the program has one window.
         context: Qt.ApplicationShortcut
-        enabled: popup.visible
+        enabled: popup.visible && closeButton.visible
         onActivated: {
             host._returnFocus = host.Window.activeFocusItem
             closeButton.forceActiveFocus()
@@ -55,7 +57,8 @@ Item {
         readonly property bool isError: tone === SolidMessages.Tone.error
         readonly property bool isSuccess: tone === SolidMessages.Tone.success
         readonly property color foreground: isError ? SolidTheme.onErrorContainer
-                                          : isSuccess ? SolidTheme.onSuccessContainer : SolidTheme.inverseOnSurface
+                                          : isSuccess ? SolidTheme.onSuccessContainer
+                                          : host.config.hasTextColor ? host.config.textColor : SolidTheme.inverseOnSurface
         property string actionLabel: "OK"
 
         parent: host
@@ -76,7 +79,8 @@ Item {
             objectName: "floatingMessageSurface"
             radius: 4
             color: popup.isError ? SolidTheme.errorContainer
-                 : popup.isSuccess ? SolidTheme.successContainer : SolidTheme.inverseSurface
+                 : popup.isSuccess ? SolidTheme.successContainer
+                 : host.config.hasBackgroundColor ? host.config.backgroundColor : SolidTheme.inverseSurface
         }
         contentItem: RowLayout {
             spacing: 8
@@ -101,6 +105,7 @@ Item {
             IconButton {
                 id: closeButton
                 objectName: "floatingMessageClose"
+                visible: host.config.showCloseIcon
                 Layout.rightMargin: 4
                 iconName: "close"
                 size: 20

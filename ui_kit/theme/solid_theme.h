@@ -59,6 +59,8 @@ class SolidTheme : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
     Q_PROPERTY(QColor seed READ seed CONSTANT)
+    // How long a change of theme runs, for the parts that blend their own colours.
+    Q_PROPERTY(int changeDurationMs READ changeDuration CONSTANT)
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
     Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
@@ -99,6 +101,7 @@ public:
 
     explicit SolidTheme(QObject* parent = nullptr);
 
+    static int changeDuration() { return changeDurationMs; }
     bool dark() const { return _dark; }
     void setDark(bool dark);
     QColor seed() const { return QColor::fromRgb(seedColor); }
