@@ -12,11 +12,13 @@
 #include "ui_kit/navigation/solid_messages.h"
 #include "ui_kit/preferences/solid_preferences_notifier.h"
 #include "ui_kit/scaffold/change_password_popup.h"
+#include "ui_kit/scaffold/scaffold_config.h"
 #include "ui_kit/scaffold/solid_about.h"
 #include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 
 #include <QDebug>
+#include <QQmlListReference>
 #include <QTimer>
 #include <QUrl>
 
@@ -185,14 +187,38 @@ void SolidScaffoldModel::setDefaultServer(const QString& server)
     Q_EMIT statusChanged();
 }
 
+void SolidScaffoldModel::setServerDisplay(const QString& text)
+{
+    if (text == _serverDisplay)
+        return;
+    _serverDisplay = text;
+    Q_EMIT statusChanged();
+}
+
 QString SolidScaffoldModel::serverUrl() const
 {
-    return loggedIn() ? WebIdParts::serverOf(_webId) : _defaultServer;
+    return loggedIn() ? SolidServerInfo::fromWebId(_webId)->serverUrl() : _defaultServer;
 }
 
 QString SolidScaffoldModel::serverText() const
 {
-    return WebIdParts::formatForDisplay(loggedIn() ? _webId : _defaultServer);
+    if (loggedIn())
+        return SolidServerInfo::fromWebId(_webId)->shownText();
+    return SolidServerInfo::textFor(_defaultServer, _serverDisplay);
+}
+
+QVariantList SolidScaffoldModel::navTabs(const QVariant& menu)
+{
+    // A QML list arrives as a reference to the list property.
+    QList<QObject*> items;
+    if (menu.canConvert<QQmlListReference>()) {
+        const QQmlListReference list = menu.value<QQmlListReference>();
+        for (qsizetype i = 0; i < list.count(); ++i)
+            items.append(list.at(i));
+    } else {
+        items = menu.value<QList<QObject*>>();
+    }
+    return SolidNavTab::fromMenu(items);
 }
 
 QString SolidScaffoldModel::serverTooltip() const

@@ -12,15 +12,19 @@ import QtQuick
 import Tessary.UiKit
 SolidScaffold {
     id: frame
-    title: "Tessary"
-    pages: [
-        { title: "Accounts", icon: "account_balance", tooltip: "**Accounts**", component: pageA },
-        { title: "Export/Import", icon: "swap_horiz", tooltip: "**Export/Import**", component: pageB },
-        { title: "History", icon: "history", tooltip: "**History**", component: pageC }
+    menu: [
+        SolidMenuItem { title: "Accounts"; icon: "account_balance"; tooltip: "**Accounts**"; child: pageA },
+        SolidMenuItem { title: "Export/Import"; icon: "swap_horiz"; tooltip: "**Export/Import**"; child: pageB },
+        SolidMenuItem { title: "History"; icon: "history"; tooltip: "**History**"; child: pageC }
     ]
-    actions: [{ icon: "refresh", label: "Refresh from Pod" }]
+    appBar: SolidAppBarConfig {
+        title: "Tessary"
+        actions: [SolidAppBarAction { icon: "refresh"; label: "Refresh from Pod"; onPressed: frame.refreshes++ }]
+    }
+    statusBar: SolidStatusBarConfig {
+        securityKeyStatus: SolidSecurityKeyStatus { title: "Tessary Security Keys" }
+    }
     property int refreshes: 0
-    onActionTriggered: refreshes++
     property int noticePresses: 0
     onStatusNoticePressed: noticePresses++
     Component { id: pageA; Item { objectName: "pageA" } }
@@ -112,7 +116,11 @@ TEST_F(ScaffoldViewTest, IconButtonsAndEntriesCarryTheirNames)
         {"bottomEntry_2", "History"},
         {"serverItem", "localhost"},
     };
-    frame->setProperty("defaultServer", QStringLiteral("http://localhost:3000/"));
+    frame->property("statusBar")
+        .value<QObject*>()
+        ->property("serverInfo")
+        .value<QObject*>()
+        ->setProperty("serverUrl", QStringLiteral("http://localhost:3000/"));
     for (const auto& e : expected) {
         SCOPED_TRACE(e.object);
         QQuickItem* control = item(e.object);
