@@ -8,9 +8,11 @@
 #include "ui_kit/login_services/theme_notifier.h"
 #include "ui_kit/preferences/solid_preferences_notifier.h"
 #include "ui_kit/scaffold/app_bar_actions.h"
+#include "ui_kit/scaffold/scaffold_config.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -476,4 +478,46 @@ TEST(SolidScaffoldModel, TheProfileCardOpensInTheBrowserOrSaysWhyNot)
         PlatformServices::provide<UrlLauncher>(kept);
     else
         PlatformServices::remove<UrlLauncher>();
+}
+
+// The settings types' defaults and rules: the server of a WebID, the key status's three states,
+// the tabs made of the pages.
+TEST(ScaffoldSettings, DefaultsAndRules)
+{
+    const auto fromWebId = SolidServerInfo::fromWebId(kWebId);
+    EXPECT_EQ(fromWebId->serverUrl(), "https://pod.example:8443");
+    EXPECT_EQ(fromWebId->shownText(), "pod.example/alice");
+    EXPECT_EQ(SolidServerInfo::textFor("http://localhost:3000/", ""), "localhost");
+    EXPECT_EQ(SolidServerInfo::textFor("http://localhost:3000/", "My pod"), "My pod");
+
+    SolidSecurityKeyStatus status;
+    QSignalSpy changed(&status, &SolidSecurityKeyStatus::changed);
+    EXPECT_FALSE(status.known());
+    status.setKeySaved(QVariant());
+    EXPECT_EQ(changed.count(), 0) << "still unknown";
+    status.setKeySaved(false);
+    EXPECT_TRUE(status.known());
+    EXPECT_FALSE(status.saved());
+    status.setKeySaved(true);
+    EXPECT_TRUE(status.saved());
+    EXPECT_EQ(changed.count(), 2);
+
+    SolidMenuItem accounts;
+    accounts.setProperty("title", "Accounts");
+    accounts.setProperty("icon", "account_balance");
+    accounts.setProperty("tooltip", "**Accounts**");
+    QObject stranger;
+    const QVariantList tabs = SolidNavTab::fromMenu({&accounts, &stranger});
+    ASSERT_EQ(tabs.size(), 1) << "only pages become tabs";
+    const auto tab = tabs.at(0).value<SolidNavTab>();
+    EXPECT_EQ(tab.title, "Accounts");
+    EXPECT_EQ(tab.icon, "account_balance");
+    EXPECT_EQ(tab.tooltip, "**Accounts**");
+
+    EXPECT_EQ(SolidAboutConfig().property("iconSize").toInt(), 64);
+    EXPECT_TRUE(SolidVersionConfig().property("shown").toBool());
+    EXPECT_TRUE(SolidThemeToggleConfig().property("enabled").toBool());
+    SolidAppBarConfig bar;
+    ASSERT_NE(bar.version(), nullptr);
+    EXPECT_TRUE(bar.actionList().isEmpty());
 }
