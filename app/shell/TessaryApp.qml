@@ -63,6 +63,7 @@ ApplicationWindow {
                 registerButtonStyle: RegisterButtonStyle {}
                 infoButtonStyle: InfoButtonStyle { visible: false }
                 continueButtonStyle: ContinueButtonStyle { visible: false }
+                changeKeyButtonStyle: ChangeKeyButtonStyle {}
                 skipLoginEnabled: false
                 loginTheme: SolidLoginTheme {}
                 // Three seconds; the theme's message colours (black text would vanish on them).

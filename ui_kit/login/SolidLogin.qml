@@ -23,6 +23,7 @@ Item {
     property RegisterButtonStyle registerButtonStyle: RegisterButtonStyle {}
     property InfoButtonStyle infoButtonStyle: InfoButtonStyle {}
     property ContinueButtonStyle continueButtonStyle: ContinueButtonStyle {}
+    property ChangeKeyButtonStyle changeKeyButtonStyle: ChangeKeyButtonStyle {}
     property SolidLoginTheme loginTheme: SolidLoginTheme {}
     property SnackbarConfig messageConfig: SnackbarConfig {}
 
@@ -44,6 +45,7 @@ Item {
         skipLoginEnabled: page.skipLoginEnabled
         messageConfig: page.messageConfig
         continueButtonStyle: page.continueButtonStyle
+        changeKeyButtonStyle: page.changeKeyButtonStyle
         pageWidth: page.width
     }
 

@@ -5,11 +5,6 @@
 
 namespace tessary::ui {
 
-SolidLoginButtonStyle::SolidLoginButtonStyle(bool visible, QString label, QString tooltip, QObject* parent)
-        : QObject(parent), _visible(visible), _label(std::move(label)), _tooltip(std::move(tooltip))
-{
-}
-
 LoginButtonStyle::LoginButtonStyle(QObject* parent)
         : SolidLoginButtonStyle(true, QStringLiteral("Login"), SolidLoginModel::loginTooltip(), parent)
 {

@@ -376,6 +376,8 @@ QCoro::Task<void> SolidLoginModel::pageStart(QPointer<QQuickItem> page)
 
     if (_messageConfig)
         messages().configure(*_messageConfig);
+    if (_changeKeyButtonStyle)
+        SolidAuthHandler::instance().configureChangeKeyButton(*_changeKeyButtonStyle);
     SolidAuthHandler::instance().autoConfigureFromLogin(SolidLoginConfig{
         _title, _appDirectory, defaultServer(), _logo, _image, _homeLink, _oidcClientId, _redirectUris});
     loadDefaultStructure();

@@ -53,6 +53,8 @@ class SolidLoginModel : public QObject {
     Q_PROPERTY(SnackbarConfig* messageConfig MEMBER _messageConfig NOTIFY settingsChanged)
     Q_PROPERTY(SolidLoginButtonStyle* continueButtonStyle READ continueButtonStyle WRITE setContinueButtonStyle NOTIFY
             settingsChanged)
+    // Handed to SolidAuthHandler for the key manager when the page starts.
+    Q_PROPERTY(SolidLoginButtonStyle* changeKeyButtonStyle MEMBER _changeKeyButtonStyle NOTIFY settingsChanged)
     // Continue is offered when its style shows it and the page may be left without a login.
     Q_PROPERTY(bool continueShown READ continueShown NOTIFY settingsChanged)
     // What the page shows: the configured images, or their stand-ins when missing.
@@ -174,6 +176,7 @@ private:
     bool _skipLoginEnabled = false;
     QPointer<SnackbarConfig> _messageConfig;
     QPointer<SolidLoginButtonStyle> _continueButtonStyle;
+    QPointer<SolidLoginButtonStyle> _changeKeyButtonStyle;
     QString _logoSource;
     QString _imageSource;
     bool _imagesResolved = false;

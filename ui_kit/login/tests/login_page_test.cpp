@@ -119,6 +119,7 @@ SolidLogin {
     title: "Tessary"
     defaultServer: "http://localhost:3000/"
     loginButtonStyle: LoginButtonStyle { label: "Sign in"; background: "#123456"; foreground: "#fedcba" }
+    changeKeyButtonStyle: ChangeKeyButtonStyle { label: "New key" }
     infoButtonStyle: InfoButtonStyle { visible: true }
     continueButtonStyle: ContinueButtonStyle { visible: true }
     messageConfig: SnackbarConfig { durationMs: 4500 }
@@ -140,6 +141,8 @@ SolidLogin {
         EXPECT_EQ(in("infoButton")->property("text").toString(), "Info");
         EXPECT_EQ(in("continueButton")->isVisible(), skip);
         EXPECT_EQ(otherModel->continueShown(), skip);
+        EXPECT_EQ(SolidAuthHandler::instance().changeKeyButtonStyle()->label(), "New key")
+            << "kept for the key manager once the page has gone";
 
         in("loginButton")->forceActiveFocus();
         QStringList order;
@@ -171,6 +174,7 @@ SolidLogin {
         delete other;
     }
     SolidMessages::instance().configure(SnackbarConfig());
+    SolidAuthHandler::instance().configureChangeKeyButton(ChangeKeyButtonStyle());
 }
 
 TEST_F(LoginPage, TypingCompletesAKnownServerWithTheTailSelected)
