@@ -33,6 +33,12 @@ ApplicationWindow {
         property: "dark"
         value: SolidThemeNotifier.dark
     }
+    // The stored mode shows from the first frame; changes after that blend.
+    Binding {
+        target: SolidTheme
+        property: "animated"
+        value: window.visible
+    }
     Component.onCompleted: SolidThemeNotifier.initialize()
 
     // The screen on view. The next one is made across several frames while this one stays, then

@@ -304,6 +304,35 @@ Item {
     EXPECT_TRUE(waitUntil([&] { return messages->property("current").toString().isEmpty(); }));
 }
 
+// The app's messageConfig: a plain message in its colours and default duration, without the close
+// button when it asks so.
+TEST_F(ElementsTest, FloatingMessagesFollowTheMessageConfig)
+{
+    SnackbarConfig config;
+    config.setProperty("textColor", QColor("#000000"));
+    config.setProperty("backgroundColor", QColor("#fff8e1"));
+    config.setProperty("durationMs", 5000);
+    config.setProperty("showCloseIcon", false);
+    SolidMessages::instance().configure(config);
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item { FloatingMessages { objectName: "messages" } }
+)"));
+    auto* messages = root->findChild<QQuickItem*>("messages");
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->property("defaultDuration").toInt(), 5000);
+    QMetaObject::invokeMethod(messages, "show", Q_ARG(QVariant, "Command copied."), Q_ARG(QVariant, 60000),
+        Q_ARG(QVariant, int(SolidMessages::Tone::plain)), Q_ARG(QVariant, "OK"));
+    auto* surface = root->findChild<QQuickItem*>("floatingMessageSurface");
+    auto* close = root->findChild<QQuickItem*>("floatingMessageClose");
+    ASSERT_TRUE(surface && close);
+    EXPECT_EQ(surface->property("color").value<QColor>(), QColor("#fff8e1"));
+    EXPECT_EQ(root->findChild<QObject*>("floatingMessage")->property("foreground").value<QColor>(), QColor("#000000"));
+    EXPECT_FALSE(close->isVisible());
+    SolidMessages::instance().configure(SnackbarConfig());
+}
+
 TEST_F(ElementsTest, BannerAndOverlayFollowTheirInputs)
 {
     std::unique_ptr<QQuickItem> root(load(R"(

@@ -136,4 +136,8 @@ TEST(SolidTheme, ChangesRunThroughTheBlendOfBothSchemes)
     theme.transition().setCurrentTime(200);
     EXPECT_EQ(theme.surface().rgb(), light.surface);
     EXPECT_EQ(theme.transition().state(), QAbstractAnimation::Stopped);
+
+    theme.setProperty("animated", false);
+    theme.setDark(true);
+    EXPECT_EQ(theme.surface().rgb(), dark.surface) << "before the window shows, at once";
 }

@@ -165,6 +165,11 @@ void SolidTheme::setDark(bool dark)
     _from = scheme();
     _dark = dark;
     _transition.stop();
+    if (!_animated) {
+        _blended.reset();
+        Q_EMIT changed();
+        return;
+    }
     _blended = _from;
     Q_EMIT changed();
     _transition.start();

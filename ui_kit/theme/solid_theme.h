@@ -61,6 +61,8 @@ class SolidTheme : public QObject {
     Q_PROPERTY(QColor seed READ seed CONSTANT)
     // How long a change of theme runs, for the parts that blend their own colours.
     Q_PROPERTY(int changeDurationMs READ changeDuration CONSTANT)
+    // Off until the window is on screen: the stored mode applied at start shows at once.
+    Q_PROPERTY(bool animated MEMBER _animated NOTIFY animatedChanged)
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
     Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
@@ -145,6 +147,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void animatedChanged();
 
 private:
     const ColorScheme& target(bool dark) const;
@@ -154,6 +157,7 @@ private:
     mutable std::optional<ColorScheme> _lightScheme;
     mutable std::optional<ColorScheme> _darkScheme;
     bool _dark = false;
+    bool _animated = true;
     QVariantAnimation _transition;
     ColorScheme _from{};
     std::optional<ColorScheme> _blended;
