@@ -203,6 +203,14 @@ TEST(ChartsPalette, TouchingBandsAndThePageDifferByThreeToOne)
 
     for (const bool dark : {false, true}) {
         const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(ui::SolidTheme::seedColor, dark);
+        // What any portfolio relies on: every colour off the page (lines and bars too), and either
+        // shade of any type off the other shade of any type.
+        for (int a = 0; a < 7; ++a)
+            for (int b = 0; b < 7; ++b) {
+                EXPECT_GE(ui::contrastRatio(ChartPalette::colour(a, 0, dark), ChartPalette::colour(b, 1, dark)), 3.0)
+                    << a << " and " << b << ", dark " << dark;
+                EXPECT_GE(ui::contrastRatio(ChartPalette::colour(a, b % 2, dark), scheme.background), 3.0);
+            }
         int touching = 0;
         for (const Band& band : bands) {
             const QRgb colour = ChartPalette::colour(band.type, band.shade, dark);
