@@ -10,6 +10,8 @@ namespace tessary::ui {
 OutlineFrame::OutlineFrame(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    // Texels to pixels one to one: sampled between pixels, the line would blur over two rows.
+    setSmooth(false);
     connect(this, &OutlineFrame::changed, this, [this] { update(); });
 }
 
