@@ -45,6 +45,15 @@ struct State {
     quint64 drops = 0;
 };
 
+// A key derived for keys that were dropped meanwhile (a logout) is not kept: it would undo the logout.
+void keepOnlyIfNotDroppedSince(const State& s, quint64 drops)
+{
+    if (s.drops == drops)
+        return;
+    qInfo().noquote() << "KeyManager => a key derived after the keys were dropped is not kept";
+    throw NotLoggedInException(QStringLiteral("The keys were dropped while the security key was checked"));
+}
+
 std::function<QCoro::Task<void>()>& derivationGate()
 {
     static std::function<QCoro::Task<void>()> gate;
@@ -247,10 +256,7 @@ QCoro::Task<QByteArray> resolveAndKeep(QString securityKey)
     // Kept in the state it was begun for, and only while no logout dropped the keys meanwhile.
     const std::function<QCoro::Task<QByteArray>()> resolve = [securityKey, held, drops]() -> QCoro::Task<QByteArray> {
         const QByteArray master = co_await resolveMasterKey(securityKey);
-        if (held->drops != drops) {
-            qInfo().noquote() << "KeyManager => a security key resolved after the keys were dropped is not kept";
-            throw NotLoggedInException(QStringLiteral("The keys were dropped while the security key was checked"));
-        }
+        keepOnlyIfNotDroppedSince(*held, drops);
         held->securityKey = securityKey;
         held->masterKey = master;
         co_return master;
@@ -346,9 +352,11 @@ QCoro::Task<void> KeyManager::changeSecurityKey(QString currentKey, QString newK
 {
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
+    const quint64 drops = s.drops;
     const EncKeysCache cache = co_await loadEncryptionKey();
     const VerifiedMasterKey verified = co_await verifyOffLoop(currentKey, cache.file, QStringLiteral("!"));
     const QByteArray master = co_await rekeyToV2(verified.masterKey, newKey);
+    keepOnlyIfNotDroppedSince(s, drops);
     s.securityKey = newKey;
     s.masterKey = master;
     co_await KeyStorage::writeSecurityKey(newKey);
@@ -386,10 +394,12 @@ QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
     s.securityKey = securityKey;
+    const quint64 drops = s.drops;
     try {
         const QByteArray salt = generateSalt();
         const auto derive = [securityKey, salt]() { return deriveKeys(securityKey, salt); };
         const DerivedKeys derived = co_await offLoop(derive);
+        keepOnlyIfNotDroppedSince(s, drops);
         s.masterKey = derived.masterKey;
         const auto generate = []() { return crypto::generateRsaKeyPair(2048); };
         const crypto::RsaKeyPair pair = co_await offLoop(generate);
