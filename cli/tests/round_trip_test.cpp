@@ -193,13 +193,12 @@ TEST_F(RoundTrip, ProfileSetTwiceThenPublic)
         runCli({"profile", "show"}).out, QByteArray("{\"name\": \"Wren\", \"public\": true, \"hasPicture\": true}\n"));
 }
 
-// Six processes change the one accounts document at once, as six machines of one user would; an
-// export reads back what they stored.
-TEST_F(RoundTrip, SixImportsAtOnceKeepEveryAccount)
+// Six processes change the one accounts document at once, as six machines of one user would, the
+// first of them creating it; an export reads back what they stored.
+TEST_F(RoundTrip, SixImportsAtOnceIntoNoDocumentKeepEveryAccount)
 {
-    const CliResult seeded = runCli({"accounts", "import", accountsFile("seed", 2)});
-    ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
-    QStringList expected{"seed-0", "seed-1"};
+    ASSERT_EQ(runCli({"pod", "status", "accounts.ttl"}).out, "notExist\n");
+    QStringList expected;
     QList<QStringList> runs;
     for (int p = 0; p < 6; ++p) {
         const QString prefix = QStringLiteral("file%1").arg(p);
@@ -224,7 +223,7 @@ TEST_F(RoundTrip, SixImportsAtOnceKeepEveryAccount)
     ASSERT_EQ(runCli({"accounts", "export", exported}).exitCode, 0);
     const CliResult again = runCli({"accounts", "import", exported});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (20 skipped as duplicates).\n"));
+    EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (18 skipped as duplicates).\n"));
 }
 
 // Each new encrypted file adds its key to the one key file: six at once keep all six keys.
