@@ -226,6 +226,25 @@ TEST_F(RoundTrip, SixImportsAtOnceIntoNoDocumentKeepEveryAccount)
     EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (18 skipped as duplicates).\n"));
 }
 
+// A document too large for one update body of Node Solid Server (100 kB) is still only written
+// over the copy read: three imports at once on top of it keep all three.
+TEST_F(RoundTrip, ImportsAtOnceIntoADocumentAbove100kBKeepEveryAccount)
+{
+    const CliResult large = runCli({"accounts", "import", accountsFile("large", 1200)});
+    ASSERT_EQ(large.exitCode, 0) << large.err.toStdString();
+    ASSERT_GT(runCli({"pod", "read", "accounts.ttl"}).out.size(), 100 * 1000);
+    QList<QStringList> runs;
+    for (int p = 0; p < 3; ++p)
+        runs.append({"accounts", "import", accountsFile(QStringLiteral("onto%1").arg(p), 2)});
+    for (const CliResult& r : runCliTogether(runs)) {
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QByteArray("Imported 2 new accounts (0 skipped as duplicates).\n"));
+    }
+    const std::string ids = storedIds();
+    for (const char* id : {"large-0", "large-1199", "onto0-0", "onto0-1", "onto1-0", "onto1-1", "onto2-0", "onto2-1"})
+        EXPECT_NE(ids.find(id), std::string::npos) << id;
+}
+
 // Each new encrypted file adds its key to the one key file: six at once keep all six keys.
 TEST_F(RoundTrip, SixNewEncryptedFilesAtOnceEachKeepTheirKey)
 {

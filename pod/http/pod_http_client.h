@@ -33,6 +33,7 @@ struct PodRequest {
     QByteArray body;
     BodyWatcher watchBody; // optional
     qsizetype maxBodyBytes = kMaxPodBodyBytes; // a larger answer (announced or received) is refused
+    bool resend = true; // false: never sent again here, for a writer that reads back what took instead
 };
 
 struct PodResponse {
@@ -80,8 +81,9 @@ inline constexpr const char* kPodRequestDeadlineKey = auth::kRequestDeadlineKey;
 
 // The session's client for pod requests, made on first use and shared by every pod operation so
 // that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more
-// after a connection-level failure (a kept-alive connection the server has just closed); POST and
-// PATCH never are by this layer, and no HTTP status is ever retried. (Below it, Qt reconnects once
+// after a connection-level failure (a kept-alive connection the server has just closed) unless
+// the request says otherwise; POST and PATCH never are by this layer, and no HTTP status is ever
+// retried. (Below it, Qt reconnects once
 // by itself when a connection closes before any byte of the answer, whatever the method.) A
 // request that stalls for the transfer time-out, or outlasts the request deadline, is given up and
 // not resent, and closing the client aborts every request in flight. Redirects are followed here,

@@ -57,6 +57,16 @@ QCoro::Task<PodResponse> send(QByteArray method, QString url, Headers headers, Q
     co_return co_await PodHttpClient::instance().send(std::move(request));
 }
 
+// A write is sent once from here: after a broken connection, reading back tells whether it took.
+// (Qt itself still sends it again when the connection closed before any byte of the answer: a
+// resend of one that took is then refused as changed, which reading back tells apart as well.)
+QCoro::Task<PodResponse> sendOnce(QByteArray method, QString url, Headers headers, QByteArray body)
+{
+    PodRequest request{std::move(method), QUrl(url), std::move(headers), std::move(body)};
+    request.resend = false;
+    co_return co_await PodHttpClient::instance().send(std::move(request));
+}
+
 DocumentWrite outcome(WriteOutcome kind, QString reason = {})
 {
     return DocumentWrite{kind, std::move(reason), std::nullopt, {}};
@@ -73,8 +83,11 @@ QStringList statements(const QByteArray& turtle, const QString& url)
     return out;
 }
 
-// After a broken connection: the document as stored says whether the write took.
-QCoro::Task<DocumentWrite> readBack(QString url, QByteArray sent, QString broke)
+// After a broken connection, or a refusal that may answer a resend of the write itself (Qt's
+// resend carries the same proof of possession, which the pod takes once only, and the same
+// condition, no longer true once the first took): the document as stored says whether the write
+// took. `broke` says why it is read; `otherwise` is the outcome when another copy is stored.
+QCoro::Task<DocumentWrite> readBack(QString url, QByteArray sent, QString broke, DocumentWrite otherwise)
 {
     PodResponse now;
     try {
@@ -83,20 +96,19 @@ QCoro::Task<DocumentWrite> readBack(QString url, QByteArray sent, QString broke)
         co_return outcome(WriteOutcome::unknown,
             broke + QStringLiteral("; reading it back failed too: ") + QString::fromUtf8(error.what()));
     }
-    if (now.status == 404) {
-        qInfo().noquote() << "[writeEncryptedIfUnchanged] the write of " + url + " broke off and did not take";
-        co_return outcome(WriteOutcome::conflict);
-    }
-    if (now.status != 200)
+    if (now.status != 200 && now.status != 404) {
+        if (otherwise.outcome == WriteOutcome::refused)
+            co_return otherwise;
         co_return outcome(WriteOutcome::unknown,
             broke + QStringLiteral("; reading it back was answered with HTTP %1").arg(now.status));
-    // A server that takes the statements stores its own serialisation of them.
-    const bool ours = now.body == sent || statements(now.body, url) == statements(sent, url);
-    if (!ours) {
-        qInfo().noquote() << "[writeEncryptedIfUnchanged] the write of " + url + " broke off; another copy is stored";
-        co_return outcome(WriteOutcome::conflict);
     }
-    qInfo().noquote() << "[writeEncryptedIfUnchanged] the write of " + url + " broke off and took";
+    // A server that takes the statements stores its own serialisation of them.
+    const bool ours = now.status == 200 && (now.body == sent || statements(now.body, url) == statements(sent, url));
+    if (!ours) {
+        qInfo().noquote() << "[writeEncryptedIfUnchanged] " + url + ": " + broke + "; what was sent is not stored";
+        co_return otherwise;
+    }
+    qInfo().noquote() << "[writeEncryptedIfUnchanged] " + url + ": " + broke + "; what was sent is stored";
     co_return DocumentWrite{WriteOutcome::stored, {}, strongEtag(now.header("etag")), std::move(sent)};
 }
 
@@ -116,16 +128,20 @@ QCoro::Task<DocumentWrite> put(QString url, QByteArray body, std::optional<std::
     PodResponse response;
     std::optional<QString> broke;
     try {
-        response = co_await send("PUT", url, std::move(headers), body);
+        response = co_await sendOnce("PUT", url, std::move(headers), body);
     } catch (const PodConnectionError& error) {
         broke = QString::fromUtf8(error.what());
     }
     if (broke)
-        co_return co_await readBack(url, std::move(body), *broke);
+        co_return co_await readBack(url, std::move(body), *broke, outcome(WriteOutcome::conflict));
     if (response.status >= 200 && response.status < 300)
         co_return DocumentWrite{WriteOutcome::stored, {}, strongEtag(response.header("etag")), std::move(body)};
     if (response.status == 412)
-        co_return outcome(WriteOutcome::conflict);
+        co_return co_await readBack(
+            url, std::move(body), QStringLiteral("refused as changed"), outcome(WriteOutcome::conflict));
+    if (response.status == 401)
+        co_return co_await readBack(url, std::move(body), QStringLiteral("refused the login"),
+            outcome(WriteOutcome::refused, refusalOf(url, response)));
     co_return outcome(WriteOutcome::refused, refusalOf(url, response));
 }
 
@@ -137,7 +153,7 @@ QCoro::Task<DocumentWrite> replaceStatements(QString url, QByteArray stored, QBy
     try {
         const ConditionalWriteOutcome replaced = co_await replaceIfContentUnchanged(url, stored, body);
         if (replaced.conflict)
-            co_return outcome(WriteOutcome::conflict);
+            broke = QStringLiteral("refused as changed");
     } catch (const PodConnectionError& error) {
         broke = QString::fromUtf8(error.what());
     } catch (const NotLoggedInException&) {
@@ -146,7 +162,7 @@ QCoro::Task<DocumentWrite> replaceStatements(QString url, QByteArray stored, QBy
         co_return outcome(WriteOutcome::refused, QString::fromUtf8(error.what()));
     }
     if (broke)
-        co_return co_await readBack(url, std::move(body), *broke);
+        co_return co_await readBack(url, std::move(body), *broke, outcome(WriteOutcome::conflict));
     co_return DocumentWrite{WriteOutcome::stored, {}, std::nullopt, std::move(body)};
 }
 
@@ -174,18 +190,30 @@ QCoro::Task<void> giveAccessRule(QString url)
     }
 }
 
-// Whether the server tags its copies strongly, told by the folder that holds `url`.
+// Whether the server tags its copies strongly, told by the nearest folder above `url` that exists.
 QCoro::Task<bool> givesStrongTags(QString url)
 {
-    const StoredCopy folder = co_await probeDocument(url.left(url.lastIndexOf(QLatin1Char('/')) + 1));
-    co_return folder.etag.has_value();
+    QString folder = url.left(url.lastIndexOf(QLatin1Char('/')) + 1);
+    while (QUrl(folder).path().size() >= 1) {
+        const PodResponse response = co_await send("HEAD", folder, readHeaders());
+        if (response.status != 404)
+            co_return response.status >= 200 && response.status < 300 && strongEtag(response.header("etag"));
+        if (QUrl(folder).path() == QLatin1String("/"))
+            break;
+        folder = folder.left(folder.lastIndexOf(QLatin1Char('/'), folder.size() - 2) + 1);
+    }
+    co_return false;
 }
 
 QCoro::Task<DocumentWrite> createUnderLock(QString url, std::function<QCoro::Task<QByteArray>()> encrypt)
 {
     const StoredCopy now = co_await probeDocument(url);
     // The key file as it stands: the document's key is made by one writer only, the lock's holder.
-    co_await IndividualKeyManager::loadIndividualKeys(true);
+    try {
+        co_await IndividualKeyManager::loadIndividualKeys(true);
+    } catch (const ResourceNotExistException&) {
+        // No key file yet: the key made for the document starts it.
+    }
     if (now.exists)
         co_return outcome(WriteOutcome::conflict);
     QByteArray body = co_await encrypt();
