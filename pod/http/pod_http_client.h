@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -118,11 +119,17 @@ public:
     void noteWrittenWithRules(const QString& url) { _writtenWithRules.insert(url); }
     void forget(const QString& url) { _writtenWithRules.remove(url); }
 
+    // Whether the pod gives strong entity tags, once an answer told: where it gives none, writers
+    // of a document take turns (pod/resources/document_write.h).
+    std::optional<bool> givesStrongTags() const { return _strongTags; }
+    void noteStrongTags(bool strong) { _strongTags = strong; }
+
     struct Connections; // the network manager and the replies in flight, shared with each request
 
 private:
     std::shared_ptr<Connections> _connections;
     QSet<QString> _writtenWithRules;
+    std::optional<bool> _strongTags;
 };
 
 // Closes the session's client (at logout): requests in flight end with PodConnectionError; the next

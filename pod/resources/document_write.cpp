@@ -191,7 +191,7 @@ QCoro::Task<void> giveAccessRule(QString url)
 }
 
 // Whether the server tags its copies strongly, told by the nearest folder above `url` that exists.
-QCoro::Task<bool> givesStrongTags(QString url)
+QCoro::Task<bool> folderTaggedStrongly(QString url)
 {
     QString folder = url.left(url.lastIndexOf(QLatin1Char('/')) + 1);
     while (QUrl(folder).path().size() >= 1) {
@@ -203,6 +203,16 @@ QCoro::Task<bool> givesStrongTags(QString url)
         folder = folder.left(folder.lastIndexOf(QLatin1Char('/'), folder.size() - 2) + 1);
     }
     co_return false;
+}
+
+// The same, asked once per session.
+QCoro::Task<bool> givesStrongTags(QString url)
+{
+    if (const std::optional<bool> known = PodHttpClient::instance().givesStrongTags())
+        co_return *known;
+    const bool strong = co_await folderTaggedStrongly(url);
+    PodHttpClient::instance().noteStrongTags(strong);
+    co_return strong;
 }
 
 QCoro::Task<DocumentWrite> createUnderLock(QString url, std::function<QCoro::Task<QByteArray>()> encrypt)
@@ -251,7 +261,9 @@ QCoro::Task<StoredCopy> probeDocument(QString url)
     if (response.status < 200 || response.status >= 300)
         throw std::runtime_error(
             QStringLiteral("The pod answered %1 for %2").arg(response.status).arg(url).toStdString());
-    co_return StoredCopy{true, strongEtag(response.header("etag")), {}};
+    std::optional<QString> etag = strongEtag(response.header("etag"));
+    PodHttpClient::instance().noteStrongTags(etag.has_value());
+    co_return StoredCopy{true, std::move(etag), {}};
 }
 
 QCoro::Task<QByteArray> encryptDocument(QString url, std::vector<std::string> pieces)
@@ -271,7 +283,13 @@ QCoro::Task<QByteArray> encryptDocument(QString url, std::vector<std::string> pi
 QCoro::Task<DocumentWrite> writeEncryptedIfUnchanged(
     QString url, std::function<QCoro::Task<QByteArray>()> encrypt, StoredCopy over)
 {
-    if (over.etag) {
+    const bool anyCopy = over.etag == QStringLiteral("*");
+    bool untaggedServer = false;
+    if (anyCopy) {
+        const bool strong = co_await givesStrongTags(url);
+        untaggedServer = !strong;
+    }
+    if (over.etag && !untaggedServer) {
         QByteArray body = co_await encrypt();
         co_return co_await put(url, std::move(body), ifMatch(*over.etag));
     }
@@ -284,7 +302,7 @@ QCoro::Task<DocumentWrite> writeEncryptedIfUnchanged(
                 co_await giveAccessRule(url);
             co_return created;
         }
-    } else if (over.bytes.isEmpty()) {
+    } else if (over.bytes.isEmpty() && !anyCopy) {
         co_return outcome(WriteOutcome::refused,
             QStringLiteral("The pod server gives no entity tag for %1 and no copy of it was read, so it cannot be "
                            "changed safely")
@@ -294,7 +312,11 @@ QCoro::Task<DocumentWrite> writeEncryptedIfUnchanged(
     DocumentWrite written;
     std::exception_ptr failure;
     try {
-        if (over.exists)
+        if (anyCopy) {
+            // Whatever copy is stored: only not in the middle of another writer's turn.
+            QByteArray body = co_await encrypt();
+            written = co_await put(url, std::move(body), std::nullopt);
+        } else if (over.exists)
             written = co_await replaceUnderLock(url, encrypt, over.bytes, lock);
         else
             written = co_await createUnderLock(url, encrypt);
