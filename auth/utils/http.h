@@ -47,6 +47,14 @@ std::chrono::milliseconds requestDeadline();
 
 // The process-wide client for identity-provider traffic (discovery, tokens, profiles).
 QNetworkAccessManager& authNetwork();
+// A client of its own for the server clock: its HEAD never rides on a kept-alive connection, so
+// reuse does not skew the timing.
+QNetworkAccessManager& clockNetwork();
+// Closes both clients: their managers go at the next deferred delete, and each takes its worker
+// thread with it. A program calls it before its application object ends (and has the deferred
+// deletes done): a request thread still delivering events while the application is torn down
+// crashes the exit. A later request makes a new client.
+void closeAuthNetworks();
 
 // The form of an address in requestLog.
 QString loggedAddress(const QUrl& url);

@@ -35,12 +35,14 @@ Item {
     }
 
     component Strip: Item {
+        // How far the frame is drawn taller upwards, its top edge outside the strip.
+        property real raised: 0
         clip: true
         Rectangle {
             x: -parent.x
-            y: -parent.y
+            y: -parent.y - parent.raised
             width: outline.width
-            height: outline.height
+            height: outline.height + parent.raised
             radius: outline.radius
             color: "transparent"
             border.width: outline.lineWidth
@@ -52,12 +54,15 @@ Item {
         width: outline.gapWidth > 0 ? outline.gapStart : outline.width
         height: outline.height
     }
+    // Under the gap: the frame's bottom edge only. The strip spans the full height, as the other
+    // two do, so that its edge falls on the same pixel row; a strip cut below the top edge showed
+    // its bottom edge a row off on a box at a fractional position.
     Strip {
         visible: outline.gapWidth > 0
         x: outline.gapStart
-        y: outline.lineWidth
         width: outline.gapWidth
-        height: outline.height - outline.lineWidth
+        height: outline.height
+        raised: outline.radius + outline.lineWidth
     }
     Strip {
         visible: outline.gapWidth > 0
