@@ -404,7 +404,10 @@ class Run:
         a.type_into("Account name *", name)
         a.type_into("Opening balance", "250")
         a.press("Save")
-        a.wait(name=name, timeout=60)
+        a.wait_gone(name="Account name *", timeout=60)
+        # The shared pod may hold many accounts already: find the new one as a user would.
+        a.type_into("Search accounts…", name)
+        a.wait(name=name, role="push button", timeout=60)
         self.shot("nss-accounts")
         code, out, err = self.cli("accounts", "export")
         if code != 0:
@@ -425,9 +428,10 @@ class Run:
 
     def nss_nothing_readable(self):
         """Without logging in, no listing of the app's folders and none of its files can be read,
-        apart from the public key that sharing hands out and the folder into which other users put
-        the keys they share (public by design, its keys encrypted for this user). The folders and
-        files are those the CLI lists with the program's login."""
+        apart from the public key that sharing hands out, the folder into which other users put
+        the keys they share (public by design, its keys encrypted for this user) and the profile
+        once the user made it public. The folders and files are those the CLI lists with the
+        program's login."""
         app = self.base + "tessary/"
         folders, files = [app], []
         pending = ["tessary"]
@@ -449,7 +453,14 @@ class Run:
         status = self.anonymous_status(public_key)
         if status != 200:
             raise drv.DriverError(f"the public key {public_key} answered {status} without a login, not 200")
-        private = [url for url in folders + files if url != public_key and not url.startswith(app + "shared/")]
+        public_folders = [app + "shared/"]
+        code, out, err = self.cli("profile", "show")
+        if code != 0:
+            raise drv.DriverError(f"tessary-cli profile show failed ({code}): {err.strip()}")
+        if json.loads(out).get("public"):
+            public_folders.append(app + "profile/")
+        private = [url for url in folders + files
+                   if url != public_key and not any(url.startswith(folder) for folder in public_folders)]
         readable = [f"{url} ({status})" for url in private if (status := self.anonymous_status(url)) not in (401, 403)]
         if readable:
             raise drv.DriverError("readable without logging in: " + ", ".join(readable))
