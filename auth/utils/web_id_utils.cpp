@@ -49,8 +49,8 @@ QCoro::Task<bool> servesOwnDiscovery(const QUrl& url)
     QNetworkRequest request(url.resolved(QUrl(QStringLiteral("/.well-known/openid-configuration"))));
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Connection", "close");
-    QNetworkAccessManager network;
-    const HttpResponse response = co_await sendRequest(network, "GET", request);
+    // The shared client, for the same reason as getIssuer's.
+    const HttpResponse response = co_await sendRequest(authNetwork(), "GET", request);
     co_return response.status == 200;
 }
 
