@@ -16,6 +16,7 @@
 #include "pod/session/login_pod_session.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
 #include "ui_kit/login/login_settings.h"
+#include "ui_kit/profile/solid_profile_service.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/window/solid_window_size.h"
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
         {QStringLiteral("defaultServer"), ui::defaultPodServer()},
         {QStringLiteral("oidcClientId"), AppSettings::oidcClientId()},
         {QStringLiteral("redirectUris"), AppSettings::redirectUris()},
+        {QStringLiteral("firstReads"),
+            QStringList{QStringLiteral("data/") + PodService::kResourceName} + ui::SolidProfileService::firstReads()},
     });
 
     // The window is made once its QML types are read. They are read (imports, plugins, type

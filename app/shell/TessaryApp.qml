@@ -16,6 +16,7 @@ ApplicationWindow {
     property var redirectUris: []
     property string homeLink: ""
     property string loginTitle: ""
+    property var firstReads: []
 
     visible: false
     width: 1280
@@ -58,6 +59,7 @@ ApplicationWindow {
                 oidcClientId: window.oidcClientId
                 redirectUris: window.redirectUris
                 homeLink: window.homeLink
+                firstReads: window.firstReads
             }
         }
 

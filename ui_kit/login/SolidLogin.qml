@@ -17,6 +17,7 @@ Item {
     property string oidcClientId
     property var redirectUris: []
     property string homeLink
+    property var firstReads: []
 
     readonly property alias model: loginModel
 
@@ -30,6 +31,7 @@ Item {
         oidcClientId: page.oidcClientId
         redirectUris: page.redirectUris
         homeLink: page.homeLink
+        firstReads: page.firstReads
         pageWidth: page.width
     }
 
