@@ -4,6 +4,7 @@
 #include "host/event_loop_watchdog.h"
 #include "host/single_instance.h"
 #include "host/warm_fonts.h"
+#include "host/warm_graphics.h"
 #include "host/when_true.h"
 #include "host/window_icon.h"
 
@@ -113,8 +114,10 @@ int main(int argc, char** argv)
         return true;
     };
     types.loadUrl(root, QQmlComponent::Asynchronous);
-    // Meanwhile this thread is free: it opens the fonts the first screen needs.
+    // Meanwhile this thread is free: it opens the fonts the first screen needs and loads the
+    // graphics driver the window is about to make its surface with.
     QTimer::singleShot(0, &app, &host::warmFonts);
+    QTimer::singleShot(0, &app, &host::warmGraphics);
     if (!types.isLoading()) {
         if (!makeWindow())
             return 1;
