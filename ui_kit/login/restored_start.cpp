@@ -4,6 +4,7 @@
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
 #include "pod/http/start_reads.h"
+#include "pod/keys/key_manager.h"
 #include "pod/resources/app_resources.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/session/login_session.h"
@@ -42,6 +43,7 @@ QCoro::Task<std::optional<bool>> beginRestoredStart(QStringList firstReads)
     for (const QString& path : firstReads)
         readAhead(
             path.endsWith(QLatin1Char('/')) ? pod::getDirUrl(app + path.chopped(1)) : pod::getFileUrl(app + path));
+    readAhead(pod::KeyManager::stagedKeyChangeUrl());
     std::vector<QCoro::Task<pod::PodResponse>> keys;
     for (const QString& path : {pod::getEncKeyPath(), pod::getIndKeyPath()})
         keys.push_back(pod::fetchResource(pod::getFileUrl(path)));

@@ -396,7 +396,7 @@ TEST_F(LoginFlow, ARestoredStartAsksOnceForEverythingAndChecksTheStructureAfter)
     (void)runSync(pod::fetchResource(app + QStringLiteral("data/accounts.ttl")));
     const QStringList atStart = sent;
     for (const QString& first : {QStringLiteral("encryption/enc-keys.ttl"), QStringLiteral("encryption/ind-keys.ttl"),
-             QStringLiteral("data/accounts.ttl")})
+             QStringLiteral("encryption/key-change.ttl"), QStringLiteral("data/accounts.ttl")})
         EXPECT_TRUE(atStart.contains(QStringLiteral("GET ") + app + first)) << first.toStdString();
     for (const QString& request : atStart)
         EXPECT_FALSE(request.contains(QStringLiteral("/logs/")))
