@@ -16,14 +16,15 @@
 
 namespace tessary::pod {
 
+// Whether `seen` (address → there or not) tells of the resource at `url`; a folder holding a
+// resource seen there is there too.
+std::optional<bool> seenIn(const QHash<QString, bool>& seen, const QString& url);
+
 // The reads of one start: while open, GETs of the same address with the same headers share one
 // answer, and what each GET or HEAD showed about a resource (there, or not there) is kept, so
 // that the first screen's documents, asked for at once, are not fetched again by whoever needs
 // them next. A write to an address forgets what was seen of it and of its folder. It closes by
 // itself after its time, so nothing read at the start is served to a later action.
-// Whether `seen` (address → there or not) tells of the resource at `url`.
-std::optional<bool> seenIn(const QHash<QString, bool>& seen, const QString& url);
-
 class StartReads {
 public:
     void open(std::chrono::milliseconds lasting);
@@ -38,10 +39,10 @@ public:
     // A request that is not a GET or HEAD changes what is there.
     void noteWrite(const QString& url);
 
-    // Whether the resource was seen there (true) or not (false) in this start; a folder holding
-    // a resource seen there is there too.
+    // Whether the resource was seen there (true) or not (false) in this start.
     std::optional<bool> seen(const QString& url) const;
-    QHash<QString, bool> seenSoFar() const { return _seen; }
+    // Nothing once the start has run out of time: what it saw may have changed since.
+    QHash<QString, bool> seenSoFar() const { return isOpen() ? _seen : QHash<QString, bool>{}; }
 
     // The folder-structure check this start left for after its first screen.
     void deferStructureCheck() { _structureCheckDue = true; }

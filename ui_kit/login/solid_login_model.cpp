@@ -722,7 +722,7 @@ QCoro::Task<bool> SolidLoginModel::performContinue()
             checkNow = keys != true;
         }
     }
-    if (!_defaultFolders.isEmpty() && !checkNow) {
+    if (!checkNow) {
         pod::PodHttpClient::instance().startReads().deferStructureCheck();
     } else if (!_defaultFolders.isEmpty()) {
         std::optional<pod::StructureTestResult> result;
