@@ -32,36 +32,49 @@ Item {
     SolidScaffold {
         id: scaffold
         anchors.fill: parent
-        title: shell.title
-        defaultServer: root.defaultServer
-        pages: [
-            Object.assign({ component: accountsPage }, shell.pages[0]),
-            Object.assign({ component: importPage }, shell.pages[1]),
-            Object.assign({ component: historyPage }, shell.pages[2]),
-            Object.assign({ component: chartsPage }, shell.pages[3])
+        menu: [
+            ShellPage { index: 0; child: accountsPage },
+            ShellPage { index: 1; child: importPage },
+            ShellPage { index: 2; child: historyPage },
+            ShellPage { index: 3; child: chartsPage }
         ]
-        actions: [{ icon: "refresh", label: shell.refreshLabel }]
-        keyManagerTitle: shell.keyManagerTitle
-        changeLogUrl: shell.changeLogUrl
-        aboutName: shell.title
-        aboutLegal: shell.aboutLegal
-        aboutDescription: shell.aboutDescription
-        aboutMoreInfoUrl: shell.homePage
-        aboutIcon: "qrc:/Tessary/App/assets/app_image.svg"
+        appBar: SolidAppBarConfig {
+            title: shell.title
+            actions: [
+                SolidAppBarAction {
+                    icon: "refresh"
+                    label: shell.refreshLabel
+                    onPressed: shell.refresh(scaffold)
+                }
+            ]
+            version: SolidVersionConfig { changeLogUrl: shell.changeLogUrl }
+        }
+        statusBar: SolidStatusBarConfig {
+            serverInfo: SolidServerInfo { serverUrl: root.defaultServer }
+            securityKeyStatus: SolidSecurityKeyStatus {
+                isKeySaved: shell.keyKnown ? shell.keySaved : undefined
+                title: shell.keyManagerTitle
+                onKeyStatusChanged: (saved) => shell.keyStatusChanged(saved)
+            }
+        }
+        themeToggle: SolidThemeToggleConfig { enabled: true }
+        about: SolidAboutConfig {
+            applicationName: shell.title
+            icon: "account_balance"
+            iconSize: 64
+            applicationLegalese: shell.aboutLegal
+            description: shell.aboutDescription
+            moreInfoUrl: shell.homePage
+        }
         podProblem: shell.podProblem
         statusNotice: shell.notSavedNotice
         statusNoticeName: shell.notSavedName
         statusNoticeTip: shell.notSavedTip
         onStatusNoticePressed: shell.retrySave()
-        onActionTriggered: shell.refresh(scaffold)
         onLoginItemPressed: model.loginAction(scaffold)
         onLoginTilePressed: SolidAuthHandler.handleAuthAction(scaffold)
         Component.onCompleted: SolidLoginStatusNotifier.refresh()
 
-        Connections {
-            target: scaffold.model
-            function onKeyStatusReported(saved) { shell.keyStatusChanged(saved) }
-        }
         // Later changes of the key status (key entered or forgotten elsewhere) reach the frame.
         Connections {
             target: SecurityKeyNotifier
@@ -77,16 +90,14 @@ Item {
             property: "webId"
             value: SolidLoginStatusNotifier.webId
         }
-        Binding {
-            target: scaffold.model
-            property: "keySaved"
-            value: shell.keySaved
-        }
-        Binding {
-            target: scaffold.model
-            property: "keyKnown"
-            value: shell.keyKnown
-        }
+    }
+
+    // One of the shell's pages: its title, icon and tip as the shell words them.
+    component ShellPage: SolidMenuItem {
+        required property int index
+        title: shell.pages[index].title
+        icon: shell.pages[index].icon
+        tooltip: shell.pages[index].tooltip
     }
 
     Component {

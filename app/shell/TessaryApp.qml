@@ -34,6 +34,12 @@ ApplicationWindow {
         property: "dark"
         value: SolidThemeNotifier.dark
     }
+    // The stored mode shows from the first frame; changes after that blend.
+    Binding {
+        target: SolidTheme
+        property: "animated"
+        value: window.visible
+    }
     Component.onCompleted: SolidThemeNotifier.initialize()
 
     // The screen on view. The next one is made across several frames while this one stays, then
@@ -60,6 +66,16 @@ ApplicationWindow {
                 redirectUris: window.redirectUris
                 homeLink: window.homeLink
                 firstReads: window.firstReads
+                // Login and Register; no way past the page without a login.
+                loginButtonStyle: LoginButtonStyle {}
+                registerButtonStyle: RegisterButtonStyle {}
+                infoButtonStyle: InfoButtonStyle { visible: false }
+                continueButtonStyle: ContinueButtonStyle { visible: false }
+                changeKeyButtonStyle: ChangeKeyButtonStyle {}
+                skipLoginEnabled: false
+                loginTheme: SolidLoginTheme {}
+                // Three seconds; the theme's message colours (black text would vanish on them).
+                messageConfig: SnackbarConfig { durationMs: 3000 }
             }
         }
 

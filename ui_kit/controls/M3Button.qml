@@ -13,7 +13,7 @@ T.Button {
 
     readonly property bool _solid: kind === "filled" || kind === "tonal" || kind === "danger"
     readonly property color _disabled: Qt.rgba(SolidTheme.onSurface.r, SolidTheme.onSurface.g, SolidTheme.onSurface.b, 0.38)
-    readonly property color containerColor: !_solid ? "transparent"
+    property color containerColor: !_solid ? "transparent"
         : !enabled ? Qt.rgba(SolidTheme.onSurface.r, SolidTheme.onSurface.g, SolidTheme.onSurface.b, 0.12)
         : kind === "filled" ? SolidTheme.primary
         : kind === "danger" ? SolidTheme.error

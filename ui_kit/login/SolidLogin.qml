@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tessary.UiKit
 
-// The login page: the picture beside (or behind) the card with the server field, Login and
-// Register. Everything it does is the model's.
+// The login page: the picture beside (or behind) the card with the server field and its buttons
+// (Login, Continue, Register, Info, as their styles and skipLoginEnabled offer them). Everything it
+// does is the model's.
 Item {
     id: page
     objectName: "solidLogin"
@@ -18,8 +19,19 @@ Item {
     property var redirectUris: []
     property string homeLink
     property var firstReads: []
+    property bool skipLoginEnabled: false
+    property LoginButtonStyle loginButtonStyle: LoginButtonStyle {}
+    property RegisterButtonStyle registerButtonStyle: RegisterButtonStyle {}
+    property InfoButtonStyle infoButtonStyle: InfoButtonStyle {}
+    property ContinueButtonStyle continueButtonStyle: ContinueButtonStyle {}
+    property ChangeKeyButtonStyle changeKeyButtonStyle: ChangeKeyButtonStyle {}
+    property SolidLoginTheme loginTheme: SolidLoginTheme {}
+    property SnackbarConfig messageConfig: SnackbarConfig {}
 
     readonly property alias model: loginModel
+    // The page's palette in the theme mode on view; its colours follow a change of mode as the
+    // rest of the theme does.
+    readonly property SolidLoginPalette palette: loginTheme.paletteFor(SolidThemeNotifier.dark)
 
     SolidLoginModel {
         id: loginModel
@@ -32,6 +44,10 @@ Item {
         redirectUris: page.redirectUris
         homeLink: page.homeLink
         firstReads: page.firstReads
+        skipLoginEnabled: page.skipLoginEnabled
+        messageConfig: page.messageConfig
+        continueButtonStyle: page.continueButtonStyle
+        changeKeyButtonStyle: page.changeKeyButtonStyle
         pageWidth: page.width
     }
 
@@ -40,7 +56,8 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: SolidTheme.background
+        color: page.palette.background
+        Behavior on color { PaletteChange {} }
     }
 
     TapHandler {
@@ -88,8 +105,10 @@ Item {
             implicitHeight: Math.max(500, content.implicitHeight + 64)
             height: implicitHeight
             radius: 16
-            color: SolidTheme.surface
-            border.color: SolidTheme.outlineVariant
+            color: page.palette.card
+            border.color: page.palette.cardBorder
+            Behavior on color { PaletteChange {} }
+            Behavior on border.color { PaletteChange {} }
 
             SolidThemeButton {
                 id: themeButton
@@ -120,7 +139,7 @@ Item {
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
-                    color: SolidTheme.outlineVariant
+                    color: page.palette.cardBorder
                 }
 
                 Label {
@@ -131,7 +150,7 @@ Item {
                     wrapMode: Text.Wrap
                     font.bold: true
                     font.pointSize: 20
-                    color: SolidTheme.onSurface
+                    color: page.palette.title
                 }
 
                 SolidServerField {
@@ -142,32 +161,46 @@ Item {
                     input.KeyNavigation.tab: stayBox
                 }
 
-                RowLayout {
+                // In rows of two, in the order of the focus handles.
+                GridLayout {
                     Layout.fillWidth: true
-                    spacing: 12
+                    columns: 2
+                    columnSpacing: 12
+                    rowSpacing: 8
 
-                    M3Button {
+                    StyledButton {
                         id: loginButton
                         objectName: "loginButton"
-                        Layout.fillWidth: true
-                        text: "Login"
+                        buttonStyle: page.loginButtonStyle
                         kind: "filled"
                         focus: true
-                        enabled: !loginModel.busy
-                        KeyNavigation.tab: registerButton
+                        KeyNavigation.tab: continueButton.visible ? continueButton : registerButton
                         onClicked: loginModel.login()
-                        MarkdownTip { text: loginModel.loginTooltip }
                     }
-                    M3Button {
+                    StyledButton {
+                        id: continueButton
+                        objectName: "continueButton"
+                        buttonStyle: page.continueButtonStyle
+                        shown: loginModel.continueShown
+                        kind: "tonal"
+                        KeyNavigation.tab: registerButton
+                        onClicked: loginModel.continueToApp()
+                    }
+                    StyledButton {
                         id: registerButton
                         objectName: "registerButton"
-                        Layout.fillWidth: true
-                        text: "Register"
+                        buttonStyle: page.registerButtonStyle
                         kind: "outlined"
-                        enabled: !loginModel.busy
-                        KeyNavigation.tab: serverField.input
+                        KeyNavigation.tab: infoButton.visible ? infoButton : serverField.input
                         onClicked: loginModel.registerAccount()
-                        MarkdownTip { text: loginModel.registerTooltip }
+                    }
+                    StyledButton {
+                        id: infoButton
+                        objectName: "infoButton"
+                        buttonStyle: page.infoButtonStyle
+                        kind: "text"
+                        KeyNavigation.tab: serverField.input
+                        onClicked: loginModel.openInfo()
                     }
                 }
 
@@ -203,12 +236,41 @@ Item {
                     selectByMouse: true
                     activeFocusOnTab: false
                     horizontalAlignment: Text.AlignHCenter
-                    color: SolidTheme.onSurfaceVariant
+                    color: page.palette.text
                     font.pixelSize: 12
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
             }
+        }
+    }
+
+    component PaletteChange: ColorAnimation {
+        duration: SolidTheme.changeDurationMs
+        easing.type: Easing.Linear
+    }
+
+    // A button as its style asks: label, tip, colours, shown or not.
+    component StyledButton: M3Button {
+        id: styled
+        required property SolidLoginButtonStyle buttonStyle
+        property bool shown: buttonStyle.visible
+        visible: shown
+        Layout.fillWidth: true
+        text: buttonStyle.label
+        enabled: !loginModel.busy
+        MarkdownTip { text: styled.buttonStyle.tooltip }
+        Binding {
+            target: styled
+            property: "containerColor"
+            value: styled.buttonStyle.background
+            when: styled.buttonStyle.hasBackground
+        }
+        Binding {
+            target: styled
+            property: "contentColor"
+            value: styled.buttonStyle.foreground
+            when: styled.buttonStyle.hasForeground
         }
     }
 }

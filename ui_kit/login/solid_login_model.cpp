@@ -4,7 +4,9 @@
 #include "auth/secure/keyring_errors.h"
 #include "auth/session/auth_session.h"
 #include "auth/session/solid_auth_session_store.h"
+#include "platform/platform_services.h"
 #include "platform/preferences_store.h"
+#include "platform/url_launcher.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_session.h"
 #include "pod/http/pod_http_client.h"
@@ -17,6 +19,7 @@
 #include "ui_kit/forms/create_account_popup.h"
 #include "ui_kit/login/login_assets.h"
 #include "ui_kit/login/login_settings.h"
+#include "ui_kit/login/login_styles.h"
 #include "ui_kit/login/restored_start.h"
 #include "ui_kit/login/secure_storage_notice.h"
 #include "ui_kit/login_services/auth_handler.h"
@@ -374,6 +377,10 @@ QCoro::Task<void> SolidLoginModel::pageStart(QPointer<QQuickItem> page)
     _imageSource = SolidLoginAssetHelper::resolveAssetWithFallback(_image, SolidLoginAssetHelper::defaultPicture());
     _imagesResolved = true;
 
+    if (_messageConfig)
+        messages().configure(*_messageConfig);
+    if (_changeKeyButtonStyle)
+        SolidAuthHandler::instance().configureChangeKeyButton(*_changeKeyButtonStyle);
     SolidAuthHandler::instance().autoConfigureFromLogin(SolidLoginConfig{
         _title, _appDirectory, defaultServer(), _logo, _image, _homeLink, _oidcClientId, _redirectUris});
     loadDefaultStructure();
@@ -467,6 +474,43 @@ void SolidLoginModel::chooseServer(const QString& server)
     _typedLength = int(server.size());
     if (!server.trimmed().isEmpty())
         platform::preferences()->setString(lastServerKey, server.trimmed());
+}
+
+bool SolidLoginModel::continueShown() const
+{
+    return _skipLoginEnabled && _continueButtonStyle && _continueButtonStyle->visible();
+}
+
+void SolidLoginModel::setContinueButtonStyle(SolidLoginButtonStyle* style)
+{
+    if (style == _continueButtonStyle)
+        return;
+    if (_continueButtonStyle)
+        disconnect(_continueButtonStyle, nullptr, this, nullptr);
+    _continueButtonStyle = style;
+    if (style)
+        connect(style, &SolidLoginButtonStyle::changed, this, &SolidLoginModel::settingsChanged);
+    Q_EMIT settingsChanged();
+}
+
+void SolidLoginModel::continueToApp()
+{
+    if (continueShown())
+        guarded(continueFlow(), "performContinue");
+}
+
+QCoro::Task<void> SolidLoginModel::continueFlow()
+{
+    co_await performContinue();
+}
+
+void SolidLoginModel::openInfo() const
+{
+    const QUrl url(_homeLink);
+    if (_homeLink.isEmpty() || !url.isValid() || !platform::PlatformServices::has<platform::UrlLauncher>())
+        return;
+    if (!platform::PlatformServices::get<platform::UrlLauncher>()->openUrl(url))
+        qWarning().noquote() << "Cannot launch URL: " + url.toString();
 }
 
 void SolidLoginModel::registerAccount()
@@ -696,9 +740,13 @@ QCoro::Task<bool> SolidLoginModel::performContinue()
     }
     if (!self)
         co_return false;
-    // This page never lets the app open without a login.
-    if (!loggedIn)
-        co_return false;
+    // Without a login only a page that may be left so opens the app.
+    if (!loggedIn) {
+        if (!_skipLoginEnabled)
+            co_return false;
+        SolidAppFlow::instance().showApp();
+        co_return true;
+    }
     co_await SolidLoginStatusNotifier::instance().refreshStatus();
     if (!self)
         co_return false;

@@ -2,6 +2,8 @@
 
 #include "pod/resources/app_resources.h"
 #include "ui_kit/login/connection_diagnosis.h"
+#include "ui_kit/login/login_styles.h"
+#include "ui_kit/navigation/snackbar_config.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -48,6 +50,16 @@ class SolidLoginModel : public QObject {
     Q_PROPERTY(QString homeLink MEMBER _homeLink NOTIFY settingsChanged)
     Q_PROPERTY(QString logo MEMBER _logo NOTIFY settingsChanged)
     Q_PROPERTY(QString image MEMBER _image NOTIFY settingsChanged)
+    // Whether the page may be left without a login (through Continue); false: it waits for one.
+    Q_PROPERTY(bool skipLoginEnabled MEMBER _skipLoginEnabled NOTIFY settingsChanged)
+    // The messages' settings, handed to SolidMessages when the page starts.
+    Q_PROPERTY(SnackbarConfig* messageConfig MEMBER _messageConfig NOTIFY settingsChanged)
+    Q_PROPERTY(SolidLoginButtonStyle* continueButtonStyle READ continueButtonStyle WRITE setContinueButtonStyle NOTIFY
+            settingsChanged)
+    // Handed to SolidAuthHandler for the key manager when the page starts.
+    Q_PROPERTY(SolidLoginButtonStyle* changeKeyButtonStyle MEMBER _changeKeyButtonStyle NOTIFY settingsChanged)
+    // Continue is offered when its style shows it and the page may be left without a login.
+    Q_PROPERTY(bool continueShown READ continueShown NOTIFY settingsChanged)
     // What the page shows: the configured images, or their stand-ins when missing.
     Q_PROPERTY(QString logoSource READ logoSource NOTIFY stateChanged)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY stateChanged)
@@ -100,6 +112,9 @@ public:
     QString imageSource() const { return _imageSource; }
     bool busy() const { return _busy; }
     QString versionText() const { return QStringLiteral("Version ") + _appVersion; }
+    bool continueShown() const;
+    SolidLoginButtonStyle* continueButtonStyle() const { return _continueButtonStyle; }
+    void setContinueButtonStyle(SolidLoginButtonStyle* style);
 
     static QString loginTooltip();
     static QString registerTooltip();
@@ -114,6 +129,10 @@ public:
     Q_INVOKABLE void registerAccount();
     Q_INVOKABLE void tryAnotherAccount();
     Q_INVOKABLE void toggleStaySignedIn();
+    // Continue: into the app with the login held, or without one where that is allowed.
+    Q_INVOKABLE void continueToApp();
+    // Info: the app's home page in the browser.
+    Q_INVOKABLE void openInfo() const;
     // The busy dialog's Cancel.
     Q_INVOKABLE void cancelLogin();
 
@@ -127,6 +146,7 @@ public:
     QCoro::Task<void> handleLogin(QString server);
     QCoro::Task<void> proceedWithPodSetup(QString server);
     QCoro::Task<bool> performContinue();
+    QCoro::Task<void> continueFlow();
     QCoro::Task<void> performTryAnotherAccount();
     QCoro::Task<bool> checkAutoLogin();
     QCoro::Task<void> clearSessionIfRequired();
@@ -157,6 +177,10 @@ private:
     QString _homeLink;
     QString _logo;
     QString _image;
+    bool _skipLoginEnabled = false;
+    QPointer<SnackbarConfig> _messageConfig;
+    QPointer<SolidLoginButtonStyle> _continueButtonStyle;
+    QPointer<SolidLoginButtonStyle> _changeKeyButtonStyle;
     QString _logoSource;
     QString _imageSource;
     bool _imagesResolved = false;

@@ -132,9 +132,11 @@ QCoro::Task<bool> showLoginRequiredDialog(QPointer<QQuickItem> context)
     co_return answer.toBool();
 }
 
-QCoro::Task<bool> showLoginRequiredAndHandle(QPointer<QQuickItem> context)
+QCoro::Task<bool> showLoginRequiredAndHandle(QPointer<QQuickItem> context, std::function<void()> popRouteBeforeLogin)
 {
     const bool logIn = co_await showLoginRequiredDialog(context);
+    if (logIn && popRouteBeforeLogin)
+        popRouteBeforeLogin();
     if (logIn)
         SolidAuthHandler::instance().handleLogin();
     co_return logIn;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui_kit/login_services/button_style.h"
 #include "ui_kit/login_services/shared_instance.h"
 
 #include <QCoro/QCoroTask>
@@ -33,12 +34,16 @@ class SolidAuthHandler : public QObject, public SharedInstance<SolidAuthHandler>
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool configured READ configured NOTIFY configuredChanged)
+    // The key manager's Change button as the last login page styled it.
+    Q_PROPERTY(SolidLoginButtonStyle* changeKeyButtonStyle READ changeKeyButtonStyle CONSTANT)
 
 public:
     // The login page hands its settings over each time it starts.
     void autoConfigureFromLogin(const SolidLoginConfig& config);
     bool configured() const { return _configured; }
     const SolidLoginConfig& config() const { return _config; }
+    SolidLoginButtonStyle* changeKeyButtonStyle() { return &_changeKeyButtonStyle; }
+    void configureChangeKeyButton(const SolidLoginButtonStyle& style) { _changeKeyButtonStyle.copyFrom(style); }
 
     // The login screen in front.
     Q_INVOKABLE void handleLogin();
@@ -59,6 +64,7 @@ private:
     SolidAuthHandler() = default;
     SolidLoginConfig _config;
     bool _configured = false;
+    ChangeKeyButtonStyle _changeKeyButtonStyle{this};
 };
 
 // The question of the logout dialog.
@@ -73,7 +79,9 @@ QCoro::Task<bool> logoutPopup(
 
 // "Login Required": true when the user chose "Log In".
 QCoro::Task<bool> showLoginRequiredDialog(QPointer<QQuickItem> context);
-// The same, then the login screen when chosen.
-QCoro::Task<bool> showLoginRequiredAndHandle(QPointer<QQuickItem> context);
+// The same, then the login screen when chosen; `popRouteBeforeLogin` (when given) first closes the
+// page or dialog that asked.
+QCoro::Task<bool> showLoginRequiredAndHandle(
+    QPointer<QQuickItem> context, std::function<void()> popRouteBeforeLogin = {});
 
 } // namespace tessary::ui

@@ -11,13 +11,14 @@ SolidMessages& SolidMessages::instance()
 SolidMessages* SolidMessages::create(QQmlEngine*, QJSEngine*)
 {
     QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(instance().config(), QJSEngine::CppOwnership);
     return &instance();
 }
 
 void SolidMessages::show(const QString& text, int durationMs, Tone tone, const QString& actionLabel)
 {
     _lastText = text;
-    Q_EMIT shown(text, durationMs, tone, actionLabel);
+    Q_EMIT shown(text, durationMs < 0 ? _config.durationMs() : durationMs, tone, actionLabel);
 }
 
 void SolidMessages::hideCurrent()

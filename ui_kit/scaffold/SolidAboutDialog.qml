@@ -14,7 +14,9 @@ M3Dialog {
     property alias legal: about.legal
     property alias description: about.description
     property alias moreInfoUrl: about.moreInfoUrl
-    property string iconSource: ""
+    // The app's icon: a Material icon by name, drawn `iconSize` square in the primary colour.
+    property string iconName: ""
+    property int iconSize: 64
     readonly property alias model: about
 
     SolidAboutModel { id: about }
@@ -38,13 +40,15 @@ M3Dialog {
                 spacing: 12
                 RowLayout {
                     spacing: 16
-                    Image {
+                    MaterialIcon {
                         objectName: "aboutIcon"
-                        visible: dialog.iconSource !== ""
-                        source: dialog.iconSource
-                        sourceSize: Qt.size(64, 64)
-                        Layout.preferredWidth: 64
-                        Layout.preferredHeight: 64
+                        visible: dialog.iconName !== ""
+                        name: dialog.iconName
+                        size: dialog.iconSize
+                        color: SolidTheme.primary
+                        Layout.preferredWidth: dialog.iconSize
+                        Layout.preferredHeight: dialog.iconSize
+                        Accessible.ignored: true
                     }
                     ColumnLayout {
                         spacing: 2

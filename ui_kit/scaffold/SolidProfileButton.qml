@@ -24,7 +24,7 @@ T.ToolButton {
     Accessible.onPressAction: clicked()
 
     onClicked: {
-        frame.recheckLogin(0)
+        frame.recheckLoginFromProfileMenu(0)
         menu.open()
     }
 
@@ -67,14 +67,14 @@ T.ToolButton {
             icon.name: ""
             Accessible.name: text
             Accessible.onPressAction: triggered()
-            onTriggered: { button.frame.requestProfile(); button.frame.recheckLogin(500) }
+            onTriggered: { button.frame.requestProfile(); button.frame.recheckLoginFromProfileMenu(500) }
         }
         MenuItem {
             objectName: "profileMenuPreferences"
             text: "Preferences"
             Accessible.name: text
             Accessible.onPressAction: triggered()
-            onTriggered: { button.preferencesRequested(); button.frame.recheckLogin(500) }
+            onTriggered: { button.preferencesRequested(); button.frame.recheckLoginFromProfileMenu(500) }
         }
         MenuSeparator {
             visible: button.frame && button.frame.accountEntriesShown
@@ -87,7 +87,7 @@ T.ToolButton {
             Accessible.onPressAction: triggered()
             visible: button.frame && button.frame.accountEntriesShown
             height: visible ? implicitHeight : 0
-            onTriggered: { button.frame.changePassword(button); button.frame.recheckLogin(500) }
+            onTriggered: { button.frame.changePassword(button); button.frame.recheckLoginFromProfileMenu(500) }
         }
         MenuItem {
             objectName: "profileMenuBackup"
@@ -96,7 +96,7 @@ T.ToolButton {
             Accessible.onPressAction: triggered()
             visible: button.frame && button.frame.accountEntriesShown && button.frame.backupAvailable
             height: visible ? implicitHeight : 0
-            onTriggered: { button.frame.requestBackup(); button.frame.recheckLogin(500) }
+            onTriggered: { button.frame.requestBackup(); button.frame.recheckLoginFromProfileMenu(500) }
         }
         MenuSeparator {
             visible: button.frame && button.frame.loggedIn

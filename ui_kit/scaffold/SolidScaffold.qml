@@ -5,26 +5,21 @@ import QtQuick.Layouts
 import Tessary.UiKit
 
 // The frame around the app's pages: title bar, rail (wide) or drawer and bottom bar (narrow), the
-// selected page and the status bar. Each page is {title, icon, tooltip, component}; each action
-// {icon, label} and pressing one emits actionTriggered(index).
+// selected page and the status bar, configured by the app through the kit's settings types:
+// the pages (SolidMenuItem), the title bar (SolidAppBarConfig), the status bar
+// (SolidStatusBarConfig), the theme button (SolidThemeToggleConfig) and the about box
+// (SolidAboutConfig).
 Item {
     id: scaffold
     objectName: "solidScaffold"
 
-    property var pages: []
-    property var actions: []
-    property string title: ""
-    property bool themeToggle: true
-    property string defaultServer: ""
-    property bool keyStatusConfigured: true
-    property string keyManagerTitle: title + " Security Keys"
-    property string changeLogUrl: ""
-    // The about box: name, legal line, Markdown description, further-information address, icon.
-    property string aboutName: title
-    property string aboutLegal: ""
-    property string aboutDescription: ""
-    property string aboutMoreInfoUrl: ""
-    property string aboutIcon: ""
+    property list<SolidMenuItem> menu
+    property SolidAppBarConfig appBar: SolidAppBarConfig {}
+    property SolidStatusBarConfig statusBar: SolidStatusBarConfig {}
+    property SolidThemeToggleConfig themeToggle: SolidThemeToggleConfig {}
+    property SolidAboutConfig about: SolidAboutConfig {}
+    readonly property SolidSecurityKeyStatus _keyStatus: statusBar.securityKeyStatus
+    readonly property var _tabs: frame.navTabs(menu)
     // The app's word on the pod: a problem shown in place of "Logged In", and a notice with an
     // action at the end of the status bar (empty: hidden), pressed as statusNoticePressed().
     property string podProblem: ""
@@ -37,7 +32,6 @@ Item {
     readonly property Item drawerAvatarSlot: drawerHeader.avatarSlot
     readonly property Item currentPage: pageLoader.item
 
-    signal actionTriggered(int index)
     signal themeToggleRequested()
     signal keyItemPressed()
     signal loginItemPressed()
@@ -47,24 +41,35 @@ Item {
     SolidScaffoldModel {
         id: frame
         width: scaffold.width
-        pageCount: scaffold.pages.length
-        defaultServer: scaffold.defaultServer
+        pageCount: scaffold.menu.length
+        defaultServer: scaffold.statusBar.serverInfo.serverUrl
+        serverDisplay: scaffold.statusBar.serverInfo.displayText
         podProblem: scaffold.podProblem
-        themeToggle: scaffold.themeToggle
-        actionLabels: scaffold.actions.map(a => a.label)
-        actionIcons: scaffold.actions.map(a => a.icon)
-        changeLogUrl: scaffold.changeLogUrl
+        themeToggle: scaffold.themeToggle.enabled
+        actionLabels: Array.from(scaffold.appBar.actions, a => a.label)
+        actionIcons: Array.from(scaffold.appBar.actions, a => a.icon)
+        changeLogUrl: scaffold.appBar.version.changeLogUrl
+        showVersion: scaffold.appBar.version.shown
+        keyKnown: scaffold._keyStatus !== null && scaffold._keyStatus.known
+        keySaved: scaffold._keyStatus !== null && scaffold._keyStatus.saved
         backupAvailable: true
         profileName: SolidProfileNotifier.displayName
     }
-    // The profile menu's entries that open other parts of the kit.
+    // The profile menu's entries that open other parts of the kit; the key manager's word goes to
+    // the app's key status.
     Connections {
         target: frame
         function onProfileRequested() { SolidProfileNotifier.openEditor(scaffold, true) }
         function onBackupRequested() { SolidBackup.open(scaffold) }
+        function onKeyStatusReported(saved) {
+            if (scaffold._keyStatus)
+                scaffold._keyStatus.keyStatusChanged(saved)
+        }
     }
 
-    function openKeyManager() { frame.openKeyManager(scaffold, scaffold.keyManagerTitle) }
+    function openKeyManager() {
+        frame.openKeyManager(scaffold, scaffold._keyStatus ? scaffold._keyStatus.title : "")
+    }
     function openAbout() { aboutLoader.active = true; aboutLoader.item.open() }
     function openPreferences() { preferencesLoader.active = true; preferencesLoader.item.open() }
 
@@ -74,18 +79,18 @@ Item {
             SolidThemeNotifier.toggleTheme()
         } else if (kind === "about") {
             scaffold.openAbout()
-        } else {
-            scaffold.actionTriggered(index)
+        } else if (index < scaffold.appBar.actions.length) {
+            scaffold.appBar.actions[index].pressed()
         }
     }
 
     // The about button's name and tip; the box itself is made when first opened.
     SolidAboutModel {
         id: aboutTexts
-        name: scaffold.aboutName
-        legal: scaffold.aboutLegal
-        description: scaffold.aboutDescription
-        moreInfoUrl: scaffold.aboutMoreInfoUrl
+        name: scaffold.about.applicationName
+        legal: scaffold.about.applicationLegalese
+        description: scaffold.about.description
+        moreInfoUrl: scaffold.about.moreInfoUrl
     }
 
     // The dialogs are made when first opened, then kept: made at start they would hold up the
@@ -94,11 +99,12 @@ Item {
         id: aboutLoader
         active: false
         sourceComponent: SolidAboutDialog {
-            name: scaffold.aboutName
-            legal: scaffold.aboutLegal
-            description: scaffold.aboutDescription
-            moreInfoUrl: scaffold.aboutMoreInfoUrl
-            iconSource: scaffold.aboutIcon
+            name: scaffold.about.applicationName
+            legal: scaffold.about.applicationLegalese
+            description: scaffold.about.description
+            moreInfoUrl: scaffold.about.moreInfoUrl
+            iconName: scaffold.about.icon
+            iconSize: scaffold.about.iconSize
         }
     }
 
@@ -139,7 +145,7 @@ Item {
                 Label {
                     objectName: "titleLabel"
                     Layout.fillWidth: true
-                    text: scaffold.title
+                    text: scaffold.appBar.title
                     font.pixelSize: 18
                     font.bold: true
                     elide: Text.ElideRight
@@ -210,7 +216,7 @@ Item {
                                 Accessible.onPressAction: triggered()
                                 onTriggered: {
                                     scaffold._runButton(modelData.kind, modelData.index)
-                                    frame.recheckLogin(500)
+                                    frame.recheckLoginFromOverflow(500)
                                 }
                             }
                         }
@@ -239,7 +245,7 @@ Item {
                 visible: frame.wide
                 Layout.fillHeight: true
                 Layout.preferredWidth: 88
-                pages: scaffold.pages
+                pages: scaffold._tabs
                 selectedIndex: frame.selectedIndex
                 onSelected: (index) => frame.selectedIndex = index
             }
@@ -256,8 +262,8 @@ Item {
                 objectName: "pageHolder"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: scaffold.pages.length > frame.selectedIndex
-                                 ? scaffold.pages[frame.selectedIndex].component : null
+                sourceComponent: scaffold.menu.length > frame.selectedIndex
+                                 ? scaffold.menu[frame.selectedIndex].child : null
             }
         }
 
@@ -265,7 +271,7 @@ Item {
             visible: frame.showBottomBar
             Layout.fillWidth: true
             Layout.preferredHeight: 64
-            pages: scaffold.pages
+            pages: scaffold._tabs
             selectedIndex: frame.selectedIndex
             onSelected: (index) => frame.selectedIndex = index
         }
@@ -315,7 +321,7 @@ Item {
                         spacing: 6
                         StatusItem {
                             objectName: "keyItem"
-                            visible: scaffold.keyStatusConfigured && frame.keyKnown
+                            visible: frame.keyKnown
                             iconName: frame.keyIcon
                             text: frame.keyText
                             colour: frame.keySaved ? SolidTheme.success : SolidTheme.error
@@ -323,7 +329,7 @@ Item {
                             onClicked: { scaffold.keyItemPressed(); scaffold.openKeyManager() }
                         }
                         Label {
-                            visible: scaffold.keyStatusConfigured && frame.keyKnown
+                            visible: frame.keyKnown
                             text: "·"
                             color: SolidTheme.onSurfaceVariant
                         }
@@ -386,7 +392,7 @@ Item {
             }
 
             Repeater {
-                model: frame.drawerListsPages ? scaffold.pages : []
+                model: frame.drawerListsPages ? scaffold._tabs : []
                 delegate: ItemDelegate {
                     id: drawerEntry
                     required property var modelData
@@ -425,7 +431,7 @@ Item {
 
             DrawerTile {
                 objectName: "drawerKeyTile"
-                visible: scaffold.keyStatusConfigured && frame.keyKnown
+                visible: frame.keyKnown
                 iconName: frame.keyIcon
                 text: frame.keyText
                 colour: frame.keySaved ? SolidTheme.success : SolidTheme.error

@@ -12,11 +12,13 @@
 #include "ui_kit/navigation/solid_messages.h"
 #include "ui_kit/preferences/solid_preferences_notifier.h"
 #include "ui_kit/scaffold/change_password_popup.h"
+#include "ui_kit/scaffold/scaffold_config.h"
 #include "ui_kit/scaffold/solid_about.h"
 #include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 
 #include <QDebug>
+#include <QQmlListReference>
 #include <QTimer>
 #include <QUrl>
 
@@ -185,14 +187,38 @@ void SolidScaffoldModel::setDefaultServer(const QString& server)
     Q_EMIT statusChanged();
 }
 
+void SolidScaffoldModel::setServerDisplay(const QString& text)
+{
+    if (text == _serverDisplay)
+        return;
+    _serverDisplay = text;
+    Q_EMIT statusChanged();
+}
+
 QString SolidScaffoldModel::serverUrl() const
 {
-    return loggedIn() ? WebIdParts::serverOf(_webId) : _defaultServer;
+    return loggedIn() ? SolidServerInfo::fromWebId(_webId)->serverUrl() : _defaultServer;
 }
 
 QString SolidScaffoldModel::serverText() const
 {
-    return WebIdParts::formatForDisplay(loggedIn() ? _webId : _defaultServer);
+    if (loggedIn())
+        return SolidServerInfo::fromWebId(_webId)->shownText();
+    return SolidServerInfo::textFor(_defaultServer, _serverDisplay);
+}
+
+QVariantList SolidScaffoldModel::navTabs(const QVariant& menu)
+{
+    // A QML list arrives as a reference to the list property.
+    QList<QObject*> items;
+    if (menu.canConvert<QQmlListReference>()) {
+        const QQmlListReference list = menu.value<QQmlListReference>();
+        for (qsizetype i = 0; i < list.count(); ++i)
+            items.append(list.at(i));
+    } else {
+        items = menu.value<QList<QObject*>>();
+    }
+    return SolidNavTab::fromMenu(items);
 }
 
 QString SolidScaffoldModel::serverTooltip() const
@@ -375,9 +401,10 @@ QCoro::Task<void> SolidScaffoldModel::runKeyManager(QPointer<QQuickItem> context
     if (!self || !*reported)
         co_return;
     // The notifier and the WebID as they are once the manager's work has settled.
-    QTimer::singleShot(300, self.data(), [] {
+    QTimer::singleShot(300, self.data(), [self] {
         SecurityKeyNotifier::instance().refresh();
-        SolidLoginStatusNotifier::instance().refresh();
+        if (self)
+            self->loadWebId();
     });
 }
 
@@ -443,6 +470,7 @@ void SolidScaffoldModel::componentComplete()
 {
     _complete = true;
     rebuildLayout();
+    loadWebId();
 }
 
 void SolidScaffoldModel::rebuildLayout()
@@ -568,11 +596,20 @@ void SolidScaffoldModel::openChangeLog() const
 void SolidScaffoldModel::openProfileCard() const
 {
     const auto parts = loggedIn() ? WebIdParts::tryParse(_webId) : std::nullopt;
-    if (!parts || !platform::PlatformServices::has<platform::UrlLauncher>())
+    if (!parts)
         return;
-    const QUrl url(parts->profileCardUrl());
+    const QUrl url(parts->profileCardUrl(), QUrl::StrictMode);
+    QString problem;
+    if (!url.isValid())
+        problem = QStringLiteral("not an address: ") + url.errorString();
+    else if (!platform::PlatformServices::has<platform::UrlLauncher>())
+        problem = QStringLiteral("no URL launcher registered");
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Error launching profile URL: ") + problem;
+        return;
+    }
     if (!platform::PlatformServices::get<platform::UrlLauncher>()->openUrl(url))
-        qWarning().noquote() << "Cannot launch URL:" << url.toString();
+        qWarning().noquote() << "Cannot launch URL: " + url.toString();
 }
 
 void SolidScaffoldModel::setProfileName(const QString& name)
@@ -629,10 +666,37 @@ QCoro::Task<void> SolidScaffoldModel::runChangePassword(QPointer<QQuickItem> con
     }
 }
 
-void SolidScaffoldModel::recheckLogin(int delayMs)
+void SolidScaffoldModel::recheckLoginFromOverflow(int delayMs)
 {
     QTimer::singleShot(
-        delayMs, &SolidLoginStatusNotifier::instance(), [] { SolidLoginStatusNotifier::instance().refresh(); });
+        delayMs, this, [this] { readLoginState(QStringLiteral("Error checking login status in overflow menu: ")); });
+}
+
+void SolidScaffoldModel::recheckLoginFromProfileMenu(int delayMs)
+{
+    QTimer::singleShot(
+        delayMs, this, [this] { readLoginState(QStringLiteral("ProfileMenuChip: login status check failed: ")); });
+}
+
+QCoro::Task<void> SolidScaffoldModel::loadWebId()
+{
+    co_await readLoginState(QStringLiteral("Error loading current webId: "));
+}
+
+QCoro::Task<void> SolidScaffoldModel::readLoginState(QString failureLine)
+{
+    QPointer<SolidScaffoldModel> self(this);
+    std::optional<QString> webId;
+    try {
+        webId = co_await auth::getWebId();
+        if (!co_await auth::isUserLoggedIn())
+            webId.reset();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << failureLine + QString::fromUtf8(error.what());
+        webId.reset();
+    }
+    if (self)
+        self->setWebId(webId.value_or(QString()));
 }
 
 QString SolidScaffoldModel::tipForDisplay(const QString& text)

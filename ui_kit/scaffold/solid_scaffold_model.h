@@ -42,6 +42,8 @@ class SolidScaffoldModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY statusChanged)
     Q_PROPERTY(QString webId READ webId WRITE setWebId NOTIFY statusChanged)
     Q_PROPERTY(QString defaultServer READ defaultServer WRITE setDefaultServer NOTIFY statusChanged)
+    // The configured server's own text for the status bar (empty: its address for display).
+    Q_PROPERTY(QString serverDisplay READ serverDisplay WRITE setServerDisplay NOTIFY statusChanged)
     Q_PROPERTY(QString serverUrl READ serverUrl NOTIFY statusChanged)
     Q_PROPERTY(QString serverText READ serverText NOTIFY statusChanged)
     Q_PROPERTY(QString serverTooltip READ serverTooltip NOTIFY statusChanged)
@@ -132,6 +134,8 @@ public:
     void setWebId(const QString& webId);
     QString defaultServer() const { return _defaultServer; }
     void setDefaultServer(const QString& server);
+    QString serverDisplay() const { return _serverDisplay; }
+    void setServerDisplay(const QString& text);
     QString serverUrl() const;
     QString serverText() const;
     QString serverTooltip() const;
@@ -197,8 +201,13 @@ public:
     Q_INVOKABLE void requestBackup() { Q_EMIT backupRequested(); }
     Q_INVOKABLE void changePassword(QQuickItem* context);
     QCoro::Task<void> runChangePassword(QPointer<QQuickItem> context);
-    // A pop-up menu opened or chose: the login state is read again (after `delayMs`).
-    Q_INVOKABLE void recheckLogin(int delayMs = 0);
+    // The overflow menu or the profile menu chose (or opened): the login state is read again after
+    // `delayMs`, a failure logged in the menu's words and read as logged out.
+    Q_INVOKABLE void recheckLoginFromOverflow(int delayMs = 0);
+    Q_INVOKABLE void recheckLoginFromProfileMenu(int delayMs = 0);
+    // The WebID while a valid login is held, else none; read at the frame's start.
+    QCoro::Task<void> loadWebId();
+    QCoro::Task<void> readLoginState(QString failureLine);
 
     // Opens the server address in the browser.
     Q_INVOKABLE void openServer() const;
@@ -209,6 +218,9 @@ public:
     // The login item: the logout dialog when logged in, else the login screen.
     Q_INVOKABLE void loginAction(QQuickItem* context);
     QCoro::Task<void> runLoginAction(QPointer<QQuickItem> context);
+
+    // The rail's, drawer's and bottom bar's tabs of a menu (a list of SolidMenuItem).
+    Q_INVOKABLE static QVariantList navTabs(const QVariant& menu);
 
     // Help texts are kept as written and shown with every line's leading white space removed, so
     // Markdown does not take an indented line for code.
@@ -243,6 +255,7 @@ private:
     bool _loginKnown = false;
     QString _webId;
     QString _defaultServer;
+    QString _serverDisplay;
     QString _podProblem;
     bool _keyKnown = false;
     bool _keySaved = false;

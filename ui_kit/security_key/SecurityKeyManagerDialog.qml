@@ -39,13 +39,29 @@ SolidDialog {
                 text: "Show Security Key"
                 onClicked: dialog.manager.showKey()
             }
+            // Styled as the login page asked (SolidAuthHandler keeps its ChangeKeyButtonStyle).
             M3Button {
+                id: changeButton
+                readonly property SolidLoginButtonStyle buttonStyle: SolidAuthHandler.changeKeyButtonStyle
                 objectName: "changeKeyButton"
                 Layout.fillWidth: true
-                visible: dialog.manager && dialog.manager.isKeyCached
+                visible: dialog.manager && dialog.manager.isKeyCached && buttonStyle.visible
                 kind: "tonal"
-                text: "Change Security Key"
+                text: buttonStyle.label
                 onClicked: dialog.manager.change()
+                MarkdownTip { text: changeButton.buttonStyle.tooltip }
+                Binding {
+                    target: changeButton
+                    property: "containerColor"
+                    value: changeButton.buttonStyle.background
+                    when: changeButton.buttonStyle.hasBackground
+                }
+                Binding {
+                    target: changeButton
+                    property: "contentColor"
+                    value: changeButton.buttonStyle.foreground
+                    when: changeButton.buttonStyle.hasForeground
+                }
             }
             M3Button {
                 objectName: "clearKeyButton"

@@ -11,7 +11,7 @@
 #include "ui_kit/elements/dialogs.h"
 #include "ui_kit/forms/security_key_dialog.h"
 #include "ui_kit/forms/security_key_ui.h"
-#include "ui_kit/navigation/solid_app_flow.h"
+#include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/navigation/solid_messages.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 
@@ -249,9 +249,14 @@ QCoro::Task<void> SolidSecurityKeyManager::cacheTask()
     if (!self)
         co_return;
     if (!loggedIn) {
-        // Without a login there is no pod to check the key against: back to the login screen.
-        close();
-        SolidAppFlow::instance().showLogin();
+        // Without a login there is no pod to check the key against: the user is asked to log in,
+        // and the manager closes only when they choose to.
+        // A named function: g++ 12 destroys a lambda temporary in a co_await twice.
+        const std::function<void()> closeManager = [self] {
+            if (self)
+                self->close();
+        };
+        co_await showLoginRequiredAndHandle(_context, closeManager);
         co_return;
     }
     const QVariant answer = co_await showDialog(_context, QStringLiteral("CacheKeyDialog"), QVariantMap());

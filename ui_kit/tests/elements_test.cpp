@@ -5,6 +5,7 @@
 #include "ui_kit/elements/tips.h"
 #include "ui_kit/navigation/solid_messages.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 
 using namespace tessary::ui;
@@ -263,6 +264,73 @@ Item { FloatingMessages { objectName: "messages" } }
     QTest::qWait(150);
     EXPECT_EQ(messages->property("current").toString(), "Saved");
     EXPECT_TRUE(waitUntil([&] { return messages->property("current").toString().isEmpty(); }, 1000ms));
+}
+
+// The close button is named for assistive technology and reached and pressed by keys alone; the
+// keyboard then goes back to the field it left.
+TEST_F(ElementsTest, FloatingMessageClosesByItsCloseButtonFromTheKeyboard)
+{
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item {
+    TextInput { objectName: "field"; width: 200; height: 30; focus: true; activeFocusOnTab: true }
+    FloatingMessages { objectName: "messages" }
+}
+)"));
+    auto* messages = root->findChild<QQuickItem*>("messages");
+    auto* field = root->findChild<QQuickItem*>("field");
+    ASSERT_TRUE(messages && field);
+    QMetaObject::invokeMethod(messages, "show", Q_ARG(QVariant, "Logged in with your previously saved session."),
+        Q_ARG(QVariant, 60000), Q_ARG(QVariant, int(SolidMessages::Tone::plain)), Q_ARG(QVariant, ""));
+    auto* close = root->findChild<QQuickItem*>("floatingMessageClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(close)->text(QAccessible::Name), "Close");
+    ASSERT_TRUE(waitUntil([&] { return close->isVisible(); }));
+    field->forceActiveFocus();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F6);
+    ASSERT_TRUE(close->hasActiveFocus()) << "F6 reaches the close button";
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return messages->property("current").toString().isEmpty(); }));
+    EXPECT_TRUE(field->hasActiveFocus());
+
+    QMetaObject::invokeMethod(messages, "show", Q_ARG(QVariant, "Command copied."), Q_ARG(QVariant, 60000),
+        Q_ARG(QVariant, int(SolidMessages::Tone::plain)), Q_ARG(QVariant, "OK"));
+    QTest::keyClick(window.get(), Qt::Key_F6);
+    ASSERT_TRUE(close->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return messages->property("current").toString().isEmpty(); }));
+}
+
+// The app's messageConfig: a plain message in its colours and default duration, without the close
+// button when it asks so.
+TEST_F(ElementsTest, FloatingMessagesFollowTheMessageConfig)
+{
+    SnackbarConfig config;
+    config.setProperty("textColor", QColor("#000000"));
+    config.setProperty("backgroundColor", QColor("#fff8e1"));
+    config.setProperty("durationMs", 5000);
+    config.setProperty("showCloseIcon", false);
+    SolidMessages::instance().configure(config);
+    std::unique_ptr<QQuickItem> root(load(R"(
+import QtQuick
+import Tessary.UiKit
+Item { FloatingMessages { objectName: "messages" } }
+)"));
+    auto* messages = root->findChild<QQuickItem*>("messages");
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->property("defaultDuration").toInt(), 5000);
+    QMetaObject::invokeMethod(messages, "show", Q_ARG(QVariant, "Command copied."), Q_ARG(QVariant, 60000),
+        Q_ARG(QVariant, int(SolidMessages::Tone::plain)), Q_ARG(QVariant, "OK"));
+    auto* surface = root->findChild<QQuickItem*>("floatingMessageSurface");
+    auto* close = root->findChild<QQuickItem*>("floatingMessageClose");
+    ASSERT_TRUE(surface && close);
+    EXPECT_EQ(surface->property("color").value<QColor>(), QColor("#fff8e1"));
+    EXPECT_EQ(root->findChild<QObject*>("floatingMessage")->property("foreground").value<QColor>(), QColor("#000000"));
+    EXPECT_FALSE(close->isVisible());
+    SolidMessages::instance().configure(SnackbarConfig());
 }
 
 TEST_F(ElementsTest, BannerAndOverlayFollowTheirInputs)

@@ -19,15 +19,17 @@ const QByteArray kFrame = R"(
 import QtQuick
 import Tessary.UiKit
 SolidScaffold {
-    title: "Tessary"
-    pages: [
-        { title: "Accounts", icon: "account_balance", tooltip: "**Accounts**", component: page },
-        { title: "Export/Import", icon: "swap_horiz", tooltip: "**Export/Import**", component: page },
-        { title: "History", icon: "history", tooltip: "**History**", component: page }
+    id: frame
+    menu: [
+        SolidMenuItem { title: "Accounts"; icon: "account_balance"; tooltip: "**Accounts**"; child: page },
+        SolidMenuItem { title: "Export/Import"; icon: "swap_horiz"; tooltip: "**Export/Import**"; child: page },
+        SolidMenuItem { title: "History"; icon: "history"; tooltip: "**History**"; child: page }
     ]
-    actions: [{ icon: "refresh", label: "Refresh from Pod" }]
+    appBar: SolidAppBarConfig {
+        title: "Tessary"
+        actions: [SolidAppBarAction { icon: "refresh"; label: "Refresh from Pod"; onPressed: frame.refreshes++ }]
+    }
     property int refreshes: 0
-    onActionTriggered: refreshes++
     Component { id: page; Item {} }
 }
 )";
@@ -39,15 +41,17 @@ import Tessary.UiKit
 Item {
     property alias loaded: loader.active
     readonly property bool ready: loader.status === Loader.Ready
-    property var frameActions: [{ icon: "refresh", label: "Refresh from Pod" }]
+    property string refreshLabel: "Refresh from Pod"
     Loader {
         id: loader
         anchors.fill: parent
         asynchronous: true
         sourceComponent: SolidScaffold {
-            title: "Tessary"
-            pages: [{ title: "Accounts", icon: "account_balance", tooltip: "**Accounts**", component: page }]
-            actions: frameActions
+            menu: [SolidMenuItem { title: "Accounts"; icon: "account_balance"; tooltip: "**Accounts**"; child: page }]
+            appBar: SolidAppBarConfig {
+                title: "Tessary"
+                actions: [SolidAppBarAction { icon: "refresh"; label: refreshLabel }]
+            }
             Component { id: page; Item {} }
         }
     }

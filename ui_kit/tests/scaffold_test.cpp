@@ -2,11 +2,17 @@
 
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
+#include "platform/run_sync.h"
+#include "platform/secure_store.h"
+#include "platform/url_launcher.h"
 #include "ui_kit/login_services/theme_notifier.h"
 #include "ui_kit/preferences/solid_preferences_notifier.h"
 #include "ui_kit/scaffold/app_bar_actions.h"
+#include "ui_kit/scaffold/scaffold_config.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -353,4 +359,165 @@ TEST(SolidScaffoldModel, TipsLoseTheirIndentSoMarkdownDoesNotTurnThemIntoCode)
 {
     EXPECT_EQ(SolidScaffoldModel::tipForDisplay("\n    **Title**\n\n    first line\n      second\n\n    "),
         "**Title**\n\nfirst line\nsecond");
+}
+
+namespace {
+
+// A keyring that cannot be read, as a locked one.
+class LockedStore : public tessary::platform::SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        throw tessary::platform::SecureStoreError(
+            ("secure store read of " + key + " failed (4, KeyringLocked)").toStdString());
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<bool> contains(QString) override { co_return false; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+    std::shared_ptr<SecureStore> inNamespace(const QString&) override { return std::make_shared<LockedStore>(); }
+};
+
+QStringList& warnings()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        warnings() << text;
+}
+
+bool warned(const QString& start)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        for (const QString& line : warnings())
+            if (line.startsWith(start))
+                return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return false;
+}
+
+} // namespace
+
+// Each place that reads the login state says which it was when the keyring cannot be read, and
+// the frame reads the failure as logged out.
+TEST(SolidScaffoldModel, FailedLoginReadsAreLoggedInTheWordsOfTheirPlace)
+{
+    using tessary::platform::PlatformServices;
+    using tessary::platform::SecureStore;
+    const std::shared_ptr<SecureStore> kept
+        = PlatformServices::has<SecureStore>() ? PlatformServices::get<SecureStore>() : nullptr;
+    PlatformServices::provide<SecureStore>(std::make_shared<LockedStore>());
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    SolidScaffoldModel model(makeMemoryPreferencesStore());
+    const struct {
+        const char* line;
+        std::function<void()> read;
+    } places[] = {
+        {"Error loading current webId: ", [&] { model.loadWebId(); }},
+        {"Error checking login status in overflow menu: ", [&] { model.recheckLoginFromOverflow(0); }},
+        {"ProfileMenuChip: login status check failed: ", [&] { model.recheckLoginFromProfileMenu(0); }},
+    };
+    for (const auto& place : places) {
+        warnings().clear();
+        model.setWebId(kWebId);
+        place.read();
+        EXPECT_TRUE(warned(QString::fromLatin1(place.line) + "secure store read of")) << place.line;
+        EXPECT_FALSE(model.loggedIn()) << place.line;
+        EXPECT_TRUE(model.loginKnown());
+    }
+    qInstallMessageHandler(previous);
+    if (kept)
+        PlatformServices::provide<SecureStore>(kept);
+    else
+        PlatformServices::remove<SecureStore>();
+}
+
+TEST(SolidScaffoldModel, TheProfileCardOpensInTheBrowserOrSaysWhyNot)
+{
+    using tessary::platform::PlatformServices;
+    using tessary::platform::UrlLauncher;
+    struct Launcher : UrlLauncher {
+        bool works = true;
+        QList<QUrl> opened;
+        bool openUrl(const QUrl& url) override
+        {
+            opened << url;
+            return works;
+        }
+    };
+    const std::shared_ptr<UrlLauncher> kept
+        = PlatformServices::has<UrlLauncher>() ? PlatformServices::get<UrlLauncher>() : nullptr;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    SolidScaffoldModel model(makeMemoryPreferencesStore());
+    model.setWebId(kWebId);
+
+    warnings().clear();
+    PlatformServices::remove<UrlLauncher>();
+    model.openProfileCard();
+    EXPECT_EQ(warnings(), QStringList{"Error launching profile URL: no URL launcher registered"});
+
+    auto launcher = std::make_shared<Launcher>();
+    PlatformServices::provide<UrlLauncher>(launcher);
+    warnings().clear();
+    model.openProfileCard();
+    EXPECT_EQ(launcher->opened, QList<QUrl>{QUrl("https://pod.example:8443/alice/profile/card#")});
+    EXPECT_TRUE(warnings().isEmpty());
+    launcher->works = false;
+    model.openProfileCard();
+    EXPECT_EQ(warnings(), QStringList{"Cannot launch URL: https://pod.example:8443/alice/profile/card#"});
+
+    qInstallMessageHandler(previous);
+    if (kept)
+        PlatformServices::provide<UrlLauncher>(kept);
+    else
+        PlatformServices::remove<UrlLauncher>();
+}
+
+// The settings types' defaults and rules: the server of a WebID, the key status's three states,
+// the tabs made of the pages.
+TEST(ScaffoldSettings, DefaultsAndRules)
+{
+    const auto fromWebId = SolidServerInfo::fromWebId(kWebId);
+    EXPECT_EQ(fromWebId->serverUrl(), "https://pod.example:8443");
+    EXPECT_EQ(fromWebId->shownText(), "pod.example/alice");
+    EXPECT_EQ(SolidServerInfo::textFor("http://localhost:3000/", ""), "localhost");
+    EXPECT_EQ(SolidServerInfo::textFor("http://localhost:3000/", "My pod"), "My pod");
+
+    SolidSecurityKeyStatus status;
+    QSignalSpy changed(&status, &SolidSecurityKeyStatus::changed);
+    EXPECT_FALSE(status.known());
+    status.setKeySaved(QVariant());
+    EXPECT_EQ(changed.count(), 0) << "still unknown";
+    status.setKeySaved(false);
+    EXPECT_TRUE(status.known());
+    EXPECT_FALSE(status.saved());
+    status.setKeySaved(true);
+    EXPECT_TRUE(status.saved());
+    EXPECT_EQ(changed.count(), 2);
+
+    SolidMenuItem accounts;
+    accounts.setProperty("title", "Accounts");
+    accounts.setProperty("icon", "account_balance");
+    accounts.setProperty("tooltip", "**Accounts**");
+    QObject stranger;
+    const QVariantList tabs = SolidNavTab::fromMenu({&accounts, &stranger});
+    ASSERT_EQ(tabs.size(), 1) << "only pages become tabs";
+    const auto tab = tabs.at(0).value<SolidNavTab>();
+    EXPECT_EQ(tab.title, "Accounts");
+    EXPECT_EQ(tab.icon, "account_balance");
+    EXPECT_EQ(tab.tooltip, "**Accounts**");
+
+    EXPECT_EQ(SolidAboutConfig().property("iconSize").toInt(), 64);
+    EXPECT_TRUE(SolidVersionConfig().property("shown").toBool());
+    EXPECT_TRUE(SolidThemeToggleConfig().property("enabled").toBool());
+    SolidAppBarConfig bar;
+    ASSERT_NE(bar.version(), nullptr);
+    EXPECT_TRUE(bar.actionList().isEmpty());
 }

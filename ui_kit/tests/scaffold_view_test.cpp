@@ -3,7 +3,10 @@
 #include "platform/platform_services.h"
 #include "platform/preferences_store.h"
 
+#include "ui_kit/scaffold/solid_scaffold_model.h"
+
 #include <QAccessible>
+#include <QSignalSpy>
 
 namespace {
 
@@ -12,15 +15,19 @@ import QtQuick
 import Tessary.UiKit
 SolidScaffold {
     id: frame
-    title: "Tessary"
-    pages: [
-        { title: "Accounts", icon: "account_balance", tooltip: "**Accounts**", component: pageA },
-        { title: "Export/Import", icon: "swap_horiz", tooltip: "**Export/Import**", component: pageB },
-        { title: "History", icon: "history", tooltip: "**History**", component: pageC }
+    menu: [
+        SolidMenuItem { title: "Accounts"; icon: "account_balance"; tooltip: "**Accounts**"; child: pageA },
+        SolidMenuItem { title: "Export/Import"; icon: "swap_horiz"; tooltip: "**Export/Import**"; child: pageB },
+        SolidMenuItem { title: "History"; icon: "history"; tooltip: "**History**"; child: pageC }
     ]
-    actions: [{ icon: "refresh", label: "Refresh from Pod" }]
+    appBar: SolidAppBarConfig {
+        title: "Tessary"
+        actions: [SolidAppBarAction { icon: "refresh"; label: "Refresh from Pod"; onPressed: frame.refreshes++ }]
+    }
+    statusBar: SolidStatusBarConfig {
+        securityKeyStatus: SolidSecurityKeyStatus { title: "Tessary Security Keys" }
+    }
     property int refreshes: 0
-    onActionTriggered: refreshes++
     property int noticePresses: 0
     onStatusNoticePressed: noticePresses++
     Component { id: pageA; Item { objectName: "pageA" } }
@@ -112,7 +119,11 @@ TEST_F(ScaffoldViewTest, IconButtonsAndEntriesCarryTheirNames)
         {"bottomEntry_2", "History"},
         {"serverItem", "localhost"},
     };
-    frame->setProperty("defaultServer", QStringLiteral("http://localhost:3000/"));
+    frame->property("statusBar")
+        .value<QObject*>()
+        ->property("serverInfo")
+        .value<QObject*>()
+        ->setProperty("serverUrl", QStringLiteral("http://localhost:3000/"));
     for (const auto& e : expected) {
         SCOPED_TRACE(e.object);
         QQuickItem* control = item(e.object);
@@ -145,4 +156,42 @@ TEST_F(ScaffoldViewTest, TheAppsNoticeShowsInTheStatusBarWithItsNameAndAction)
 
     frame->setProperty("statusNotice", QString());
     EXPECT_TRUE(waitUntil([&] { return !shown(item("statusNotice")); }));
+}
+
+// The key status the app configures: no item while unknown, its words once known, and the key
+// manager's report handed back through keyStatusChanged; the about box takes its icon and size
+// from SolidAboutConfig.
+TEST_F(ScaffoldViewTest, TheStatusAndAboutSettingsReachTheFrame)
+{
+    window->resize(1000, 800);
+    std::unique_ptr<QQuickItem> frame(load(kFrame));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown(item("statusBar")); }));
+    QObject* status = frame->property("statusBar").value<QObject*>()->property("securityKeyStatus").value<QObject*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(shown(item("keyItem"))) << "unknown: no key item";
+    status->setProperty("isKeySaved", true);
+    ASSERT_TRUE(waitUntil([&] { return shown(item("keyItem")); }));
+    EXPECT_EQ(item("keyItem")->property("text").toString(), "Security Key Cached Locally");
+    status->setProperty("isKeySaved", false);
+    EXPECT_EQ(item("keyItem")->property("text").toString(), "Security Key Not Cached");
+
+    QSignalSpy told(status, SIGNAL(keyStatusChanged(bool)));
+    auto* model = frame->property("model").value<tessary::ui::SolidScaffoldModel*>();
+    ASSERT_NE(model, nullptr);
+    Q_EMIT model->keyStatusReported(true);
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_TRUE(told.at(0).at(0).toBool());
+
+    QObject* about = frame->property("about").value<QObject*>();
+    about->setProperty("applicationName", "Tessary");
+    about->setProperty("icon", "account_balance");
+    QMetaObject::invokeMethod(frame.get(), "openAbout");
+    QObject* dialog = openPopup("aboutDialog");
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* icon = item("aboutIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->property("text").toString(), "account_balance") << "the bank-building icon";
+    EXPECT_EQ(icon->property("size").toInt(), 64);
+    EXPECT_EQ(dialog->property("title").toString(), "About Tessary");
 }

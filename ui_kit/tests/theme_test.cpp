@@ -91,18 +91,53 @@ TEST(Hct, SolvedColoursHaveTheAskedHueAndTone)
 TEST(SolidTheme, SwitchesSchemesOfTheAppSeed)
 {
     SolidTheme theme;
-    QSignalSpy changed(&theme, &SolidTheme::changed);
     const Hct seed = Hct::fromRgb(SolidTheme::seedColor);
     const Hct lightPrimary = Hct::fromRgb(theme.primary().rgb());
     EXPECT_NEAR(lightPrimary.tone, 40.0, 0.5);
     EXPECT_LT(hueDistance(lightPrimary.hue, seed.hue), 2.0);
 
     theme.setDark(true);
-    EXPECT_EQ(changed.count(), 1);
+    theme.transition().setCurrentTime(SolidTheme::changeDurationMs);
+    EXPECT_TRUE(theme.dark());
     EXPECT_NEAR(Hct::fromRgb(theme.primary().rgb()).tone, 80.0, 0.5);
     EXPECT_NEAR(lstarFromRgb(theme.surface().rgb()), 10.0, 0.5);
     EXPECT_EQ(theme.success(), QColor::fromRgb(0xFF66BB6A));
     EXPECT_EQ(theme.property("mutedText").value<QColor>(), theme.onSurfaceVariant());
+    QSignalSpy changed(&theme, &SolidTheme::changed);
     theme.setDark(true);
-    EXPECT_EQ(changed.count(), 1) << "no change, no signal";
+    EXPECT_EQ(changed.count(), 0) << "no change, no signal";
+}
+
+// A change of theme runs 200 ms, linearly: halfway every role is halfway between the two schemes,
+// and a change back while one runs starts from the colours on view.
+TEST(SolidTheme, ChangesRunThroughTheBlendOfBothSchemes)
+{
+    const ColorScheme light = ColorScheme::fromSeed(SolidTheme::seedColor, false);
+    const ColorScheme dark = ColorScheme::fromSeed(SolidTheme::seedColor, true);
+    const ColorScheme half = ColorScheme::blend(light, dark, 0.5);
+    EXPECT_EQ(qRed(half.surface), (qRed(light.surface) + qRed(dark.surface) + 1) / 2);
+    EXPECT_EQ(ColorScheme::blend(light, dark, 0.0).primary, light.primary);
+    EXPECT_EQ(ColorScheme::blend(light, dark, 1.0).onSurface, dark.onSurface);
+
+    SolidTheme theme;
+    QSignalSpy changed(&theme, &SolidTheme::changed);
+    theme.setDark(true);
+    EXPECT_TRUE(theme.dark()) << "the mode turns at once, the colours follow";
+    EXPECT_EQ(theme.surface().rgb(), light.surface);
+    EXPECT_EQ(theme.transition().duration(), 200);
+    EXPECT_EQ(theme.transition().easingCurve().type(), QEasingCurve::Linear);
+    theme.transition().setCurrentTime(100);
+    EXPECT_TRUE(near(theme.surface().rgb(), half.surface));
+    EXPECT_TRUE(near(theme.primary().rgb(), half.primary));
+    EXPECT_GE(changed.count(), 2) << "bindings hear every step";
+
+    theme.setDark(false);
+    EXPECT_TRUE(near(theme.surface().rgb(), half.surface)) << "no jump back to dark";
+    theme.transition().setCurrentTime(200);
+    EXPECT_EQ(theme.surface().rgb(), light.surface);
+    EXPECT_EQ(theme.transition().state(), QAbstractAnimation::Stopped);
+
+    theme.setProperty("animated", false);
+    theme.setDark(true);
+    EXPECT_EQ(theme.surface().rgb(), dark.surface) << "before the window shows, at once";
 }

@@ -1,6 +1,9 @@
 #include "ui_kit/theme/solid_theme.h"
 
+#include <QEasingCurve>
+
 #include <algorithm>
+#include <cmath>
 
 namespace tessary::ui {
 
@@ -85,22 +88,91 @@ ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
     return s;
 }
 
-SolidTheme::SolidTheme(QObject* parent) : QObject(parent) { }
+namespace {
+
+constexpr QRgb ColorScheme::*roles[] = {&ColorScheme::primary, &ColorScheme::onPrimary, &ColorScheme::primaryContainer,
+    &ColorScheme::onPrimaryContainer, &ColorScheme::secondary, &ColorScheme::onSecondary,
+    &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer, &ColorScheme::tertiary,
+    &ColorScheme::onTertiary, &ColorScheme::tertiaryContainer, &ColorScheme::onTertiaryContainer, &ColorScheme::error,
+    &ColorScheme::onError, &ColorScheme::errorContainer, &ColorScheme::onErrorContainer, &ColorScheme::background,
+    &ColorScheme::onBackground, &ColorScheme::surface, &ColorScheme::onSurface, &ColorScheme::surfaceVariant,
+    &ColorScheme::onSurfaceVariant, &ColorScheme::outline, &ColorScheme::outlineVariant, &ColorScheme::inverseSurface,
+    &ColorScheme::inverseOnSurface, &ColorScheme::inversePrimary, &ColorScheme::surfaceContainerHigh,
+    &ColorScheme::surfaceContainerHighest, &ColorScheme::success, &ColorScheme::successContainer,
+    &ColorScheme::onSuccessContainer};
+static_assert(std::size(roles) * sizeof(QRgb) == sizeof(ColorScheme), "every role blends");
+
+int channel(int from, int to, qreal progress)
+{
+    return int(std::lround(from + (to - from) * progress));
+}
+
+} // namespace
+
+ColorScheme ColorScheme::blend(const ColorScheme& from, const ColorScheme& to, qreal progress)
+{
+    const qreal t = std::clamp(progress, 0.0, 1.0);
+    ColorScheme s{};
+    for (QRgb ColorScheme::*role : roles) {
+        const QRgb a = from.*role;
+        const QRgb b = to.*role;
+        s.*role = qRgba(channel(qRed(a), qRed(b), t), channel(qGreen(a), qGreen(b), t), channel(qBlue(a), qBlue(b), t),
+            channel(qAlpha(a), qAlpha(b), t));
+    }
+    return s;
+}
+
+SolidTheme::SolidTheme(QObject* parent) : QObject(parent)
+{
+    _transition.setDuration(changeDurationMs);
+    _transition.setEasingCurve(QEasingCurve::Linear);
+    _transition.setStartValue(0.0);
+    _transition.setEndValue(1.0);
+    connect(&_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (_transition.state() == QAbstractAnimation::Running)
+            step(value.toReal());
+    });
+    connect(&_transition, &QVariantAnimation::finished, this, [this] { step(1.0); });
+}
+
+const ColorScheme& SolidTheme::target(bool dark) const
+{
+    std::optional<ColorScheme>& scheme = dark ? _darkScheme : _lightScheme;
+    if (!scheme)
+        scheme = ColorScheme::fromSeed(seedColor, dark);
+    return *scheme;
+}
 
 const ColorScheme& SolidTheme::scheme() const
 {
-    std::optional<ColorScheme>& scheme = _dark ? _darkScheme : _lightScheme;
-    if (!scheme)
-        scheme = ColorScheme::fromSeed(seedColor, _dark);
-    return *scheme;
+    return _blended ? *_blended : target(_dark);
+}
+
+void SolidTheme::step(qreal progress)
+{
+    if (progress >= 1.0)
+        _blended.reset();
+    else
+        _blended = ColorScheme::blend(_from, target(_dark), progress);
+    Q_EMIT changed();
 }
 
 void SolidTheme::setDark(bool dark)
 {
     if (_dark == dark)
         return;
+    // A change that meets a running one starts from the colours on view.
+    _from = scheme();
     _dark = dark;
+    _transition.stop();
+    if (!_animated) {
+        _blended.reset();
+        Q_EMIT changed();
+        return;
+    }
+    _blended = _from;
     Q_EMIT changed();
+    _transition.start();
 }
 
 } // namespace tessary::ui

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -46,15 +47,22 @@ struct ColorScheme {
     QRgb onSuccessContainer;
 
     static ColorScheme fromSeed(QRgb seed, bool dark);
+    // Every role part of the way from `from` to `to` (0: from, 1: to), channel by channel.
+    static ColorScheme blend(const ColorScheme& from, const ColorScheme& to, qreal progress);
 };
 
-// The app's theme for QML: light or dark scheme of the seed colour, one property per role.
+// The app's theme for QML: light or dark scheme of the seed colour, one property per role. A change
+// between the two runs over `changeDurationMs`, linearly, the roles passing through their blends.
 class SolidTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
     Q_PROPERTY(QColor seed READ seed CONSTANT)
+    // How long a change of theme runs, for the parts that blend their own colours.
+    Q_PROPERTY(int changeDurationMs READ changeDuration CONSTANT)
+    // Off until the window is on screen: the stored mode applied at start shows at once.
+    Q_PROPERTY(bool animated MEMBER _animated NOTIFY animatedChanged)
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
     Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
@@ -91,13 +99,18 @@ class SolidTheme : public QObject {
 
 public:
     static constexpr QRgb seedColor = 0xFF1B5E20;
+    static constexpr int changeDurationMs = 200;
 
     explicit SolidTheme(QObject* parent = nullptr);
 
+    static int changeDuration() { return changeDurationMs; }
     bool dark() const { return _dark; }
     void setDark(bool dark);
     QColor seed() const { return QColor::fromRgb(seedColor); }
+    // The scheme on view: the target one, or a blend while a change runs.
     const ColorScheme& scheme() const;
+    // The running change (stopped when none), for tests that step through it.
+    QVariantAnimation& transition() { return _transition; }
 
     QColor primary() const { return QColor::fromRgb(scheme().primary); }
     QColor onPrimary() const { return QColor::fromRgb(scheme().onPrimary); }
@@ -134,12 +147,20 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void animatedChanged();
 
 private:
+    const ColorScheme& target(bool dark) const;
+    void step(qreal progress);
+
     // Each made when first shown: the start needs one of them.
     mutable std::optional<ColorScheme> _lightScheme;
     mutable std::optional<ColorScheme> _darkScheme;
     bool _dark = false;
+    bool _animated = true;
+    QVariantAnimation _transition;
+    ColorScheme _from{};
+    std::optional<ColorScheme> _blended;
 };
 
 } // namespace tessary::ui

@@ -11,6 +11,8 @@
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/login_services/theme_notifier.h"
 #include "ui_kit/navigation/solid_app_flow.h"
+#include "ui_kit/navigation/solid_messages.h"
+#include "ui_kit/security_key/security_key_manager.h"
 #include "ui_kit/tests/quick_fixture.h"
 #include "ui_kit/tests/task_outcome.h"
 
@@ -98,6 +100,81 @@ TEST_F(LoginPage, ControlsAreNamedAndTabbedInReadingOrder)
     EXPECT_TRUE(item("registerButton")->hasActiveFocus());
     QTest::keyClick(window.get(), Qt::Key_Tab);
     EXPECT_TRUE(item("serverInputInput")->hasActiveFocus());
+}
+
+// The kit's own settings: this app's page has Login and Register only; Info and Continue appear
+// when their styles ask, Continue only where the page may be left without a login, and every
+// shown button takes its label and colours from its style and its place in the Tab order.
+TEST_F(LoginPage, ButtonsFollowTheirStylesAndSkipLogin)
+{
+    EXPECT_FALSE(item("infoButton")->isVisible());
+    EXPECT_FALSE(item("continueButton")->isVisible());
+    EXPECT_EQ(item("loginButton")->property("text").toString(), "Login");
+    EXPECT_EQ(item("registerButton")->property("text").toString(), "Register");
+
+    const QByteArray settings = R"(
+import QtQuick
+import Tessary.UiKit
+SolidLogin {
+    title: "Tessary"
+    defaultServer: "http://localhost:3000/"
+    loginButtonStyle: LoginButtonStyle { label: "Sign in"; background: "#123456"; foreground: "#fedcba" }
+    changeKeyButtonStyle: ChangeKeyButtonStyle { label: "New key" }
+    infoButtonStyle: InfoButtonStyle { visible: true }
+    continueButtonStyle: ContinueButtonStyle { visible: true }
+    messageConfig: SnackbarConfig { durationMs: 4500 }
+    loginTheme: SolidLoginTheme { light: SolidLoginPalette { background: "#ffeedd" } }
+}
+)";
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skip login enabled" : "waits for a login");
+        QQuickItem* other = load(settings, {{"skipLoginEnabled", skip}});
+        ASSERT_NE(other, nullptr);
+        auto* otherModel = other->property("model").value<SolidLoginModel*>();
+        ASSERT_TRUE(waitUntil([&] { return !otherModel->showProgress(); }));
+        const auto in = [&](const char* name) { return findItem(other, QString::fromLatin1(name)); };
+        EXPECT_EQ(in("loginButton")->property("text").toString(), "Sign in");
+        EXPECT_EQ(accessibleName(in("loginButton")), "Sign in");
+        EXPECT_EQ(in("loginButton")->property("containerColor").value<QColor>(), QColor("#123456"));
+        EXPECT_EQ(in("loginButton")->property("contentColor").value<QColor>(), QColor("#fedcba"));
+        EXPECT_TRUE(in("infoButton")->isVisible());
+        EXPECT_EQ(in("infoButton")->property("text").toString(), "Info");
+        EXPECT_EQ(in("continueButton")->isVisible(), skip);
+        EXPECT_EQ(otherModel->continueShown(), skip);
+        EXPECT_EQ(SolidAuthHandler::instance().changeKeyButtonStyle()->label(), "New key")
+            << "kept for the key manager once the page has gone";
+
+        in("loginButton")->forceActiveFocus();
+        QStringList order;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(window.get(), Qt::Key_Tab);
+            order << window->activeFocusItem()->objectName();
+        }
+        EXPECT_EQ(order,
+            skip ? QStringList({"continueButton", "registerButton", "infoButton"})
+                 : QStringList({"registerButton", "infoButton", "serverInputInput"}));
+
+        QSignalSpy shown(&SolidMessages::instance(), &SolidMessages::shown);
+        SolidMessages::instance().show("Saved.");
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_EQ(shown.at(0).at(1).toInt(), 4500) << "the configured duration when none is named";
+        SolidThemeNotifier::instance().setThemeMode("light");
+        EXPECT_EQ(
+            other->property("palette").value<QObject*>()->property("background").value<QColor>(), QColor("#ffeedd"));
+
+        SolidAppFlow::instance().showLogin();
+        if (skip)
+            click(other, "continueButton");
+        else
+            otherModel->continueToApp();
+        EXPECT_EQ(waitUntil([] { return SolidAppFlow::instance().screen() == SolidAppFlow::Screen::app; },
+                      std::chrono::milliseconds(skip ? 4000 : 300)),
+            skip)
+            << "without a login Continue opens the app only where allowed";
+        delete other;
+    }
+    SolidMessages::instance().configure(SnackbarConfig());
+    SolidAuthHandler::instance().configureChangeKeyButton(ChangeKeyButtonStyle());
 }
 
 TEST_F(LoginPage, TypingCompletesAKnownServerWithTheTailSelected)
@@ -218,6 +295,30 @@ TEST_F(LoginPage, LoginRequiredLeadsToTheLoginScreenOnlyWhenChosen)
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, logIn);
         EXPECT_EQ(SolidAppFlow::instance().screen(), logIn ? SolidAppFlow::Screen::login : SolidAppFlow::Screen::app);
+    }
+}
+
+// The key manager's Cache without a login asks the Login Required question: Cancel keeps the
+// manager open, Log In closes it and opens the login screen.
+TEST_F(LoginPage, CachingTheKeyWithoutALoginAsksToLogInFirst)
+{
+    for (const bool logIn : {false, true}) {
+        SCOPED_TRACE(logIn ? "Log In" : "Cancel");
+        SolidAppFlow::instance().showApp();
+        SolidSecurityKeyManager manager("Tessary Security Keys", page);
+        QSignalSpy closes(&manager, &SolidSecurityKeyManager::closeRequested);
+        bool done = false;
+        QString error;
+        auto running = keepOutcome(manager.cacheTask(), done, error);
+        QObject* dialog = openPopup("confirmDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("title").toString(), "Login Required");
+        click(dialog, logIn ? "confirmButton" : "cancelButton");
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(closes.count(), logIn ? 1 : 0);
+        EXPECT_EQ(SolidAppFlow::instance().screen(), logIn ? SolidAppFlow::Screen::login : SolidAppFlow::Screen::app);
+        EXPECT_EQ(openPopup("cacheKeyDialog", std::chrono::milliseconds(200)), nullptr) << "no key asked for";
     }
 }
 
