@@ -3,7 +3,8 @@
 # Installs what is missing, builds the optimised program, starts the pinned Community Solid Server
 # on http://localhost:3000/ (its data kept under $XDG_DATA_HOME/tessary/pod-server, so accounts
 # survive restarts), serves the app's client identifier document beside it, runs the app, and stops
-# what it started when the app exits. TESSARY_POD_SERVER=URL uses that server instead.
+# what it started when the app exits (or, when a Tessary started earlier is still open, when that
+# one closes). TESSARY_POD_SERVER=URL uses that server instead.
 #   bash scripts/run.sh --pod-server-only   starts just the local pod server (and the client
 #                                            identifier document), until Ctrl+C, for an installed app
 set -euo pipefail
@@ -21,9 +22,10 @@ if [ "${1:-}" = "--pod-server-only" ]; then
 fi
 
 if [ "$pod_server_only" -eq 0 ]; then
-  say "building the optimised program in build/release"
+  say "building the optimised program in build/release (the first build takes a few minutes)"
   cmake --preset release >/dev/null
-  cmake --build --preset release --target tessary -j "$(nproc)" >/dev/null
+  # The build's own progress: one updating line in a terminal, a line a step otherwise.
+  cmake --build --preset release --target tessary -j "$(nproc)"
 fi
 
 local_base="http://localhost:3000/"
@@ -105,8 +107,28 @@ if [ "$pod_server_only" -eq 1 ]; then
   say "press Ctrl+C to stop what this command started"
   while :; do sleep 3600 & wait $!; done
 fi
+# Where a running Tessary of this desktop session listens (as the program itself names it).
+if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
+  instance_socket="$XDG_RUNTIME_DIR/tessary.socket"
+else
+  instance_socket="${TMPDIR:-/tmp}/tessary-$(id -u)"
+fi
+instance_answers() {
+  [ -S "$instance_socket" ] && python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.settimeout(1)
+s.connect(sys.argv[1])' "$instance_socket" 2>/dev/null
+}
+
 say "starting Tessary against $server (Register makes an account on it, then Login)"
 status=0
 build/release/host/tessary "$@" || status=$?
 say "Tessary ended (status $status)"
+# A Tessary started earlier is still open (this start only brought its window forward): what this
+# command started serves that one now, until it closes.
+if [ -n "$pod_pid$client_pid" ] && instance_answers; then
+  say "Tessary was already running; the pod server started here stays until its window closes (Ctrl+C stops it now)"
+  while instance_answers; do sleep 2; done
+fi
 exit "$status"

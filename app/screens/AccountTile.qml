@@ -5,22 +5,25 @@ import Tessary.UiKit
 import Tessary.App
 
 // One account as a card laid out on a grid: icon beside the name (then "Closed"), the description
-// below, the change column when wide enough, the figures right-aligned in a column of fixed width
-// so that they line up from tile to tile, record and delete at the end.
+// below, the change column when there is room for it beside the names, the figures right-aligned,
+// record and delete at the end. Every column but the names' has the width all tiles share, so the
+// columns line up from tile to tile and the names take what is left.
 Rectangle {
     id: tile
 
     required property AccountTileModel tileModel
+    required property TileColumns columns
     signal historyRequested()
     signal recordRequested()
     signal deleteRequested()
     signal statementRequested()
 
-    // Column widths shared by every tile; a longer figure widens its own column rather than being cut.
-    readonly property int changeLabelWidth: 84
-    readonly property int changeValueWidth: 120
-    readonly property int figuresWidth: 176
-    readonly property bool showsChange: tileModel.showsChange(width - 14 - 4)
+    readonly property int changeWidth: columns.changeLabelWidth + 8 + columns.changeValueWidth
+    // Everything in a row but the names and the change column, with the gaps between them.
+    readonly property real fixedWidth: icon.width + content.spacing + content.spacing + columns.figuresWidth
+                                       + content.spacing + buttons.width
+    readonly property bool showsChange: tileModel.showsChange(content.width - fixedWidth,
+                                                                     changeWidth + content.spacing, columns.nameWidth)
 
     objectName: "tile_" + tileModel.name
     implicitHeight: content.implicitHeight + 24
@@ -80,6 +83,7 @@ Rectangle {
 
         // As tall as the name's line, so that the icon sits beside the name on tiles of any height.
         MaterialIcon {
+            id: icon
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: nameLabel.implicitHeight
             name: tile.tileModel.icon
@@ -88,16 +92,21 @@ Rectangle {
         }
 
         ColumnLayout {
+            objectName: "nameColumn"
             Layout.fillWidth: true
+            // What is left after the other columns, whatever the texts' own widths.
+            Layout.preferredWidth: 0
             Layout.alignment: Qt.AlignTop
             spacing: 2
-            // The name at its own width (elided when short of room), "Closed" right after it.
-            Item {
+            // The name at its own width (elided when short of room), "Closed" right after it, or
+            // below it when both do not fit on one line.
+            Flow {
                 Layout.fillWidth: true
-                implicitHeight: nameLabel.implicitHeight
+                spacing: 8
                 Label {
                     id: nameLabel
-                    width: Math.min(implicitWidth, parent.width - (closedChip.visible ? closedChip.implicitWidth + 8 : 0))
+                    objectName: "nameLabel"
+                    width: Math.min(implicitWidth, parent.width)
                     text: tile.tileModel.name
                     font.pixelSize: 16
                     font.weight: Font.Medium
@@ -107,8 +116,8 @@ Rectangle {
                 Label {
                     id: closedChip
                     objectName: "closedChip"
-                    x: nameLabel.width + 8
-                    anchors.verticalCenter: nameLabel.verticalCenter
+                    height: Math.max(implicitHeight, nameLabel.height)
+                    verticalAlignment: Text.AlignVCenter
                     visible: tile.tileModel.closed
                     text: "Closed"
                     font.pixelSize: 12
@@ -139,6 +148,7 @@ Rectangle {
                 }
             }
             Label {
+                objectName: "subtitleLabel"
                 Layout.fillWidth: true
                 text: tile.tileModel.subtitle
                 font.pixelSize: 12
@@ -166,14 +176,15 @@ Rectangle {
         GridLayout {
             objectName: "changeColumn"
             Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: tile.changeWidth
             visible: tile.showsChange
             columns: 2
             columnSpacing: 8
             rowSpacing: 4
             AccountStat {
-                labelWidth: tile.changeLabelWidth
-                valueWidth: tile.changeValueWidth
-                label: "Since 1 Jul"
+                labelWidth: tile.columns.changeLabelWidth
+                valueWidth: tile.columns.changeValueWidth
+                label: tile.tileModel.changeLabel
                 value: tile.tileModel.changeText
                 valueColor: tile.tileModel.changeTone === "error" ? SolidTheme.error
                           : tile.tileModel.changeTone === "primary" ? SolidTheme.primary : SolidTheme.mutedText
@@ -182,8 +193,8 @@ Rectangle {
             AccountStat {
                 Layout.row: 1
                 visible: tile.tileModel.monthlyText !== ""
-                labelWidth: tile.changeLabelWidth
-                valueWidth: tile.changeValueWidth
+                labelWidth: tile.columns.changeLabelWidth
+                valueWidth: tile.columns.changeValueWidth
                 label: tile.tileModel.monthlyLabel
                 value: tile.tileModel.monthlyText
                 valueColor: SolidTheme.primary
@@ -194,7 +205,7 @@ Rectangle {
         ColumnLayout {
             objectName: "figuresColumn"
             Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: Math.max(tile.figuresWidth, implicitWidth)
+            Layout.preferredWidth: tile.columns.figuresWidth
             spacing: 2
             Label {
                 Layout.alignment: Qt.AlignRight
@@ -227,39 +238,43 @@ Rectangle {
             }
         }
 
-        IconButton {
-            objectName: "recordButton"
+        // The tile's buttons, close together: they are round and pad themselves.
+        Row {
+            id: buttons
+            objectName: "tileButtons"
             Layout.alignment: Qt.AlignVCenter
-            iconName: "post_add"
-            color: SolidTheme.primary
-            Accessible.name: recordTip.title
-            onClicked: tile.recordRequested()
-            MarkdownTip { id: recordTip; text: tile.tileModel.recordTip }
-        }
-        // Its place is kept on a shareholding's tile, so that the buttons line up from tile to tile.
-        Item {
-            Layout.alignment: Qt.AlignVCenter
-            implicitWidth: statementButton.implicitWidth
-            implicitHeight: statementButton.implicitHeight
+            spacing: 4
             IconButton {
-                id: statementButton
-                objectName: "statementButton"
-                visible: tile.tileModel.takesStatements
-                iconName: "upload"
+                objectName: "recordButton"
+                iconName: "post_add"
                 color: SolidTheme.primary
-                Accessible.name: statementTip.title
-                onClicked: tile.statementRequested()
-                MarkdownTip { id: statementTip; text: tile.tileModel.statementTip }
+                Accessible.name: recordTip.title
+                onClicked: tile.recordRequested()
+                MarkdownTip { id: recordTip; text: tile.tileModel.recordTip }
             }
-        }
-        IconButton {
-            objectName: "deleteButton"
-            Layout.alignment: Qt.AlignVCenter
-            iconName: "delete_outline"
-            color: SolidTheme.mutedText
-            Accessible.name: deleteTip.title
-            onClicked: tile.deleteRequested()
-            MarkdownTip { id: deleteTip; text: tile.tileModel.deleteTip }
+            // Its place is kept on a shareholding's tile, so that the buttons line up from tile to tile.
+            Item {
+                width: statementButton.implicitWidth
+                height: statementButton.implicitHeight
+                IconButton {
+                    id: statementButton
+                    objectName: "statementButton"
+                    visible: tile.tileModel.takesStatements
+                    iconName: "upload"
+                    color: SolidTheme.primary
+                    Accessible.name: statementTip.title
+                    onClicked: tile.statementRequested()
+                    MarkdownTip { id: statementTip; text: tile.tileModel.statementTip }
+                }
+            }
+            IconButton {
+                objectName: "deleteButton"
+                iconName: "delete_outline"
+                color: SolidTheme.mutedText
+                Accessible.name: deleteTip.title
+                onClicked: tile.deleteRequested()
+                MarkdownTip { id: deleteTip; text: tile.tileModel.deleteTip }
+            }
         }
     }
 }

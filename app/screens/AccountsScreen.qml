@@ -27,6 +27,14 @@ Item {
         phase: screen.screenModel.phase
     }
 
+    // The tiles' fonts, for the widths of the columns they share.
+    Label { id: titleFont; visible: false; font.pixelSize: 16; font.weight: Font.Medium }
+    Label { id: detailFont; visible: false; font.pixelSize: 12 }
+    Label { id: statFont; visible: false; font.pixelSize: 14; font.weight: Font.Medium }
+    Binding { target: screen.screenModel.tiles.columns; property: "titleFont"; value: titleFont.font }
+    Binding { target: screen.screenModel.tiles.columns; property: "detailFont"; value: detailFont.font }
+    Binding { target: screen.screenModel.tiles.columns; property: "statFont"; value: statFont.font }
+
     ColumnLayout {
         anchors.fill: parent
         visible: !screen.screenModel.busy
@@ -98,6 +106,7 @@ Item {
                 }
                 AccountTile {
                     Layout.fillWidth: true
+                    columns: screen.screenModel.tiles.columns
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
                     tileModel: row.modelData

@@ -16,15 +16,8 @@ Item {
     Component.onCompleted: screenModel.active = true
     Component.onDestruction: if (screenModel) screenModel.active = false
 
-    // One colour per account type, from the theme, in both schemes.
-    function typeColor(index) {
-        const palette = [SolidTheme.primary, SolidTheme.tertiary, SolidTheme.error, SolidTheme.success,
-                         SolidTheme.secondary, SolidTheme.inversePrimary, SolidTheme.onSurfaceVariant]
-        return palette[index % palette.length]
-    }
-
-    function faded(c, alpha) {
-        return Qt.rgba(c.r, c.g, c.b, alpha)
+    function typeColor(index, shade) {
+        return ChartPalette.band(index, shade, SolidTheme.dark)
     }
 
     StartupOverlay {
@@ -159,9 +152,9 @@ Item {
                             asynchronous: true
                             ShapePath {
                                 strokeWidth: modelData.filled ? -1 : 1.5
-                                strokeColor: modelData.filled ? "transparent" : screen.typeColor(modelData.color)
-                                fillColor: modelData.filled ? screen.faded(screen.typeColor(modelData.color),
-                                                                           modelData.alternate ? 0.4 : 0.65)
+                                strokeColor: modelData.filled ? "transparent"
+                                                              : screen.typeColor(modelData.color, modelData.shade)
+                                fillColor: modelData.filled ? screen.typeColor(modelData.color, modelData.shade)
                                                             : "transparent"
                                 PathMultiline { paths: modelData.paths }
                             }
@@ -243,14 +236,21 @@ Item {
                 Repeater {
                     model: screen.screenModel.legend
                     delegate: Row {
+                        id: entry
                         required property var modelData
                         spacing: 6
-                        Rectangle {
-                            width: 12
-                            height: 12
-                            radius: 3
+                        // A square in the one or two shades the type is drawn in.
+                        Row {
                             anchors.verticalCenter: parent.verticalCenter
-                            color: screen.typeColor(modelData.color)
+                            Repeater {
+                                model: entry.modelData.shades
+                                delegate: Rectangle {
+                                    required property int modelData
+                                    width: 12 / entry.modelData.shades.length
+                                    height: 12
+                                    color: screen.typeColor(entry.modelData.color, modelData)
+                                }
+                            }
                         }
                         Label {
                             text: modelData.name
@@ -329,7 +329,7 @@ Item {
                             width: modelData.w
                             height: modelData.h
                             radius: Math.min(4, width / 3)
-                            color: screen.typeColor(modelData.color)
+                            color: screen.typeColor(modelData.color, 0)
                             activeFocusOnTab: true
                             Accessible.role: Accessible.ListItem
                             Accessible.name: modelData.text

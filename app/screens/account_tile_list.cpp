@@ -53,6 +53,7 @@ QList<AccountTileModel*> AccountTileList::setTiles(QList<AccountTileModel*> tile
         offered.remove(tile);
     for (AccountTileModel* tile : std::as_const(offered))
         tile->deleteLater();
+    _columns->measure(_tiles);
     return _tiles;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/account_tile_model.h"
+#include "app/screens/tile_columns.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -15,6 +16,7 @@ class AccountTileList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the accounts screen")
+    Q_PROPERTY(tessary::TileColumns* columns READ columns CONSTANT)
 
 public:
     explicit AccountTileList(QObject* parent = nullptr);
@@ -27,8 +29,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    TileColumns* columns() const { return _columns; }
+
 private:
     QList<AccountTileModel*> _tiles;
+    TileColumns* _columns = new TileColumns(this);
 };
 
 } // namespace tessary

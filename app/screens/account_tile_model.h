@@ -22,6 +22,7 @@ class AccountTileModel : public QObject {
     Q_PROPERTY(QString latest READ latest CONSTANT)
     Q_PROPERTY(QString latestTip READ latestTip CONSTANT)
     Q_PROPERTY(QString note READ note CONSTANT)
+    Q_PROPERTY(QString changeLabel READ changeLabel CONSTANT)
     Q_PROPERTY(QString changeText READ changeText CONSTANT)
     Q_PROPERTY(QString changeTone READ changeTone CONSTANT)
     Q_PROPERTY(QString changeTip READ changeTip CONSTANT)
@@ -42,9 +43,6 @@ class AccountTileModel : public QObject {
     Q_PROPERTY(QString statementTip READ statementTip CONSTANT)
 
 public:
-    // The change column needs this much width inside the tile's inner margins.
-    static constexpr double changeColumnWidth = 560;
-
     AccountTileModel(Account account, DateTime now, bool notSaved = false, QObject* parent = nullptr);
 
     const Account& account() const { return _account; }
@@ -56,6 +54,7 @@ public:
     QString latest() const { return _texts.latest; }
     QString latestTip() const;
     QString note() const { return _account.note().value_or(QString()); }
+    static QString changeLabel() { return QStringLiteral("Since 1 Jul"); }
     // "—", or a sign (+ or U+2212) and the amount; tone: "muted", "primary" or "error".
     QString changeText() const { return _texts.changeText; }
     QString changeTone() const { return _texts.changeTone; }
@@ -80,8 +79,12 @@ public:
     // The exchange-rate service the tips name.
     static QString ratesHost();
 
-    // Whether the change column fits a tile of this inner width.
-    Q_INVOKABLE static bool showsChange(double innerWidth) { return innerWidth >= changeColumnWidth; }
+    // Whether the change column fits beside names that need `nameWidth`, in `nameRoom` left by
+    // the other columns.
+    Q_INVOKABLE static bool showsChange(double nameRoom, double changeWidth, double nameWidth)
+    {
+        return nameRoom - changeWidth >= nameWidth;
+    }
 
 private:
     // The texts that differ from account to account, made once: the view and the list that keeps

@@ -119,8 +119,6 @@ TEST(AccountTileModel, ShowsFiguresSignsAndTips)
 
     AccountTileModel offset(opened("Loan", AccountType::offset, 12000, 6), kNow);
     EXPECT_TRUE(offset.monthlyTip().contains("would save in\na month at 6.00% p.a."));
-    EXPECT_TRUE(AccountTileModel::showsChange(560));
-    EXPECT_FALSE(AccountTileModel::showsChange(559.5));
 }
 
 TEST(AccountTileModel, DescribesTheAccount)

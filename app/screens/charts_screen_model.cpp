@@ -272,15 +272,17 @@ void ChartsScreenModel::layoutTotal()
     _frame.lo = ticks.lo;
     _frame.hi = ticks.hi;
 
-    // One shape per account type (two when stacked, alternating so that neighbours show apart):
-    // a few shapes for any number of accounts. The stack runs type by type.
+    // One shape per account type and shade: a few shapes for any number of accounts. The stack
+    // runs type by type; in every column the bands shown alternate in shade from the bottom up, so
+    // that neighbours differ in lightness as well as in hue. A band changes shade where a band
+    // below it begins or ends.
     std::stable_sort(lines.begin(), lines.end(),
         [](const Line& x, const Line& y) { return typeIndex(x.series->type) < typeIndex(y.series->type); });
     std::vector<double> bottom(at.size(), 0.0);
     std::vector<double> top(at.size(), 0.0);
-    QMap<int, QVariantList> groups; // type index × 2 + alternate → paths
-    int previousType = -1;
-    int alternate = 0;
+    std::vector<int> shadeBelow(at.size(), -1); // of the topmost band shown in each column; -1: the page
+    QMap<int, QVariantList> groups; // type index × 2 + shade → paths
+    QMap<int, QList<int>> shadesOfType; // what the legend shows
     const double minBand = 2 * (_frame.hi - _frame.lo) / std::max(1.0, _plotSize.height()); // two pixels
     double thickest = 0; // of the band being gathered
     for (size_t li = 0; li < lines.size(); ++li) {
@@ -288,26 +290,49 @@ void ChartsScreenModel::layoutTotal()
         const int type = typeIndex(line.series->type);
         if (!_stacked) {
             groups[type * 2] += chart::stepLines(_frame, at, line.values);
+            if (std::any_of(line.values.begin(), line.values.end(), [](const auto& v) { return v.has_value(); }))
+                shadesOfType[type] = {0};
             continue;
         }
         // A gap adds nothing to the stack: the band is empty there, not drawn at zero. Accounts
         // of one type too thin to see apart share a band until it is two pixels thick.
         for (size_t i = 0; i < at.size(); ++i) {
             top[i] += line.values[i].value_or(0.0);
-            thickest = std::max(thickest, top[i] - bottom[i]);
+            thickest = std::max(thickest, std::abs(top[i] - bottom[i]));
         }
         const bool lastOfType = li + 1 == lines.size() || typeIndex(lines[li + 1].series->type) != type;
-        if (thickest < minBand && !lastOfType)
+        if (thickest == 0 || (thickest < minBand && !lastOfType))
             continue;
-        alternate = type == previousType ? 1 - alternate : 0;
-        previousType = type;
-        groups[type * 2 + alternate].append(QVariant::fromValue(chart::band(_frame, at, bottom, top)));
+        // The shade of each column; where the band is empty, the one before (or after) it.
+        std::vector<int> shade(at.size(), -1);
+        for (size_t i = 0; i < at.size(); ++i)
+            if (top[i] != bottom[i]) {
+                shade[i] = shadeBelow[i] < 0 ? 0 : 1 - shadeBelow[i];
+                shadeBelow[i] = shade[i];
+            }
+        int fill = *std::find_if(shade.begin(), shade.end(), [](int v) { return v >= 0; });
+        for (int& v : shade)
+            fill = v = v >= 0 ? v : fill;
+        // One piece per run of one shade, each from the last column of the piece before it.
+        for (size_t from = 0, end = 0; from + 1 < at.size(); from = end - 1) {
+            end = from + 1;
+            while (end < at.size() && shade[end] == shade[from + 1])
+                ++end;
+            const auto piece = [&](const std::vector<double>& v) {
+                return std::vector<double>(v.begin() + qsizetype(from), v.begin() + qsizetype(end));
+            };
+            const std::vector<qint64> pieceAt(at.begin() + qsizetype(from), at.begin() + qsizetype(end));
+            const int s = shade[from + 1];
+            groups[type * 2 + s].append(QVariant::fromValue(chart::band(_frame, pieceAt, piece(bottom), piece(top))));
+            if (!shadesOfType[type].contains(s))
+                shadesOfType[type].append(s);
+        }
         bottom = top;
         thickest = 0;
     }
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         _accountShapes.append(
-            QVariantMap{{QStringLiteral("color"), it.key() / 2}, {QStringLiteral("alternate"), it.key() % 2 == 1},
+            QVariantMap{{QStringLiteral("color"), it.key() / 2}, {QStringLiteral("shade"), it.key() % 2},
                 {QStringLiteral("filled"), _stacked}, {QStringLiteral("paths"), it.value()}});
     _totalLines = chart::stepLines(_frame, at, total);
     _valueTicks
@@ -327,16 +352,14 @@ void ChartsScreenModel::layoutTotal()
     if (_awaiting > 0)
         _totalSummary += QStringLiteral(" (%1 awaiting prices/rates left out)").arg(_awaiting);
 
-    // The legend names what is drawn: a type whose accounts have no value in AUD here is not.
-    QList<int> types;
-    for (const Line& line : lines)
-        if (!types.contains(typeIndex(line.series->type))
-            && std::any_of(line.values.begin(), line.values.end(), [](const auto& v) { return v.has_value(); }))
-            types.append(typeIndex(line.series->type));
-    std::sort(types.begin(), types.end());
-    for (int t : types)
-        _legend.append(
-            QVariantMap{{QStringLiteral("name"), label(kAllAccountTypes[size_t(t)])}, {QStringLiteral("color"), t}});
+    // The legend names what is drawn, in the shades drawn: a type whose accounts have no value in
+    // AUD here has none.
+    for (auto it = shadesOfType.cbegin(); it != shadesOfType.cend(); ++it) {
+        QList<int> shades = it.value();
+        std::sort(shades.begin(), shades.end());
+        _legend.append(QVariantMap{{QStringLiteral("name"), label(kAllAccountTypes[size_t(it.key())])},
+            {QStringLiteral("color"), it.key()}, {QStringLiteral("shades"), QVariant::fromValue(shades)}});
+    }
 }
 
 void ChartsScreenModel::layoutIncome()
@@ -376,7 +399,7 @@ void ChartsScreenModel::layoutIncome()
             _bars.append(QVariantMap{
                 {QStringLiteral("x"), left + barWidth * double(ti)},
                 {QStringLiteral("y"), std::min(y, zero)},
-                {QStringLiteral("w"), std::max(1.0, barWidth - 1)},
+                {QStringLiteral("w"), std::max(1.0, barWidth - 2)}, // the page shows between bars
                 {QStringLiteral("h"), std::max(1.0, std::abs(zero - y))},
                 {QStringLiteral("color"), typeIndex(types[ti])},
                 {QStringLiteral("text"),

@@ -38,11 +38,13 @@ class ChartsScreenModel : public QObject {
     Q_PROPERTY(QString totalName READ totalName CONSTANT)
     Q_PROPERTY(QString totalSummary READ totalSummary NOTIFY viewChanged)
     Q_PROPERTY(QVariantList totalLines READ totalLines NOTIFY viewChanged)
-    // [{paths: [QPolygonF…], filled, color: type index, alternate}]: one or two per account type
+    // [{paths: [QPolygonF…], filled, color: type index, shade}]: one or two per account type; the
+    // colours are ChartPalette's
+
     Q_PROPERTY(QVariantList accountShapes READ accountShapes NOTIFY viewChanged)
     Q_PROPERTY(QVariantList valueTicks READ valueTicks NOTIFY viewChanged)
     Q_PROPERTY(QVariantList timeTicks READ timeTicks NOTIFY viewChanged)
-    Q_PROPERTY(QVariantList legend READ legend NOTIFY viewChanged)
+    Q_PROPERTY(QVariantList legend READ legend NOTIFY viewChanged) // [{name, color, shades}]
 
     Q_PROPERTY(bool focusVisible READ focusVisible NOTIFY focusChanged)
     Q_PROPERTY(QPointF focusPoint READ focusPoint NOTIFY focusChanged)

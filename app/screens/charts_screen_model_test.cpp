@@ -1,9 +1,12 @@
 #include "app/screens/account_chart_model.h"
 #include "app/screens/account_total_bar_model.h"
+#include "app/screens/chart_palette.h"
 #include "app/screens/charts_screen_model.h"
 #include "app/services/exchange_service.h"
 
 #include "ui_kit/tests/gtest_qt.h"
+#include "ui_kit/theme/contrast.h"
+#include "ui_kit/theme/solid_theme.h"
 
 #include <QCoreApplication>
 #include <QPolygonF>
@@ -137,7 +140,8 @@ TEST_F(ChartsFixture, OpenAccountsDrawnAsBandsOrLinesGroupedByType)
         return out;
     };
     const int savings = 0, shares = 4, transaction = 2;
-    EXPECT_EQ(groups(), (QList<std::pair<int, qsizetype>>{{savings, 1}, {transaction, 1}, {shares, 1}}));
+    // The rupiah, without a rate, adds nothing to the stack and draws no band.
+    EXPECT_EQ(groups(), (QList<std::pair<int, qsizetype>>{{savings, 1}, {shares, 1}}));
     for (const QVariant& shape : model.accountShapes())
         EXPECT_TRUE(shape.toMap().value("filled").toBool());
 
@@ -152,6 +156,93 @@ TEST_F(ChartsFixture, OpenAccountsDrawnAsBandsOrLinesGroupedByType)
     EXPECT_NEAR(line.last().x(), model.plotSize().width(), 0.5);
     EXPECT_GE(line.last().y(), 0);
     EXPECT_LT(line.last().y(), line.first().y()); // it went up
+}
+
+// Every band stands 3:1 off the page and off each band it touches, in both schemes: measured on
+// the colours the page fills the model's bands with, column by column where each band shows.
+TEST(ChartsPalette, TouchingBandsAndThePageDifferByThreeToOne)
+{
+    ExchangeService::setRates(RateTable{{"USD", 0.65}});
+    AppProvider state;
+    QList<Account> accounts = portfolio();
+    accounts.append(
+        {account("Second saver", AccountType::savings, {entry(K::created, day(2024, 9, 1), {.amount = 3000})}),
+            account("Term", AccountType::termDeposit, {entry(K::created, day(2025, 2, 1), {.amount = 5000})}),
+            account("Everyday", AccountType::transaction, {entry(K::created, day(2024, 4, 1), {.amount = 2500})}),
+            account("Offset", AccountType::offset, {entry(K::created, day(2024, 6, 1), {.amount = 8000})}),
+            account("Super", AccountType::superannuation, {entry(K::created, day(2024, 3, 15), {.amount = 20000})}),
+            account("Other", AccountType::other, {entry(K::created, day(2025, 1, 10), {.amount = 1500})})});
+    state.importAccounts(accounts);
+    state.setStartupPhase(StartupPhase::ready);
+    ChartsScreenModel model{&state};
+    model.setNow(kNow);
+    model.setPeriod(ChartsScreenModel::all);
+    settle(model);
+
+    struct Band {
+        QPolygonF polygon;
+        int type;
+        int shade;
+    };
+    QList<Band> bands;
+    QMap<int, QList<int>> drawnShades;
+    for (const QVariant& v : model.accountShapes()) {
+        const QVariantMap shape = v.toMap();
+        for (const QVariant& path : shape.value("paths").toList())
+            bands.append({path.value<QPolygonF>(), shape.value("color").toInt(), shape.value("shade").toInt()});
+        drawnShades[shape.value("color").toInt()].append(shape.value("shade").toInt());
+    }
+    ASSERT_EQ(drawnShades.size(), 7) << "every type draws a band";
+    for (const QVariant& v : model.legend()) {
+        const QVariantMap entry = v.toMap();
+        QList<int> shades = drawnShades.value(entry.value("color").toInt());
+        std::sort(shades.begin(), shades.end());
+        EXPECT_EQ(entry.value("shades").value<QList<int>>(), shades) << entry.value("name").toString().toStdString();
+    }
+    EXPECT_EQ(model.legend().size(), drawnShades.size());
+
+    for (const bool dark : {false, true}) {
+        const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(ui::SolidTheme::seedColor, dark);
+        // What any portfolio relies on: every colour off the page (lines and bars too), and either
+        // shade of any type off the other shade of any type.
+        for (int a = 0; a < 7; ++a)
+            for (int b = 0; b < 7; ++b) {
+                EXPECT_GE(ui::contrastRatio(ChartPalette::colour(a, 0, dark), ChartPalette::colour(b, 1, dark)), 3.0)
+                    << a << " and " << b << ", dark " << dark;
+                EXPECT_GE(ui::contrastRatio(ChartPalette::colour(a, b % 2, dark), scheme.background), 3.0);
+            }
+        int touching = 0;
+        for (const Band& band : bands) {
+            const QRgb colour = ChartPalette::colour(band.type, band.shade, dark);
+            EXPECT_GE(ui::contrastRatio(colour, scheme.background), 3.0) << "type " << band.type << " dark " << dark;
+            EXPECT_GE(ui::contrastRatio(colour, scheme.surface), 3.0) << "type " << band.type << " dark " << dark;
+        }
+        // A piece of a band runs along its top from left to right and back along its bottom; its
+        // first column is the last of the piece before it, in that piece's shade.
+        QMap<qint64, QList<std::tuple<double, double, QRgb>>> columns; // x → bottom, top (downwards), colour
+        for (const Band& band : bands) {
+            const qsizetype n = band.polygon.size() / 2;
+            for (qsizetype c = 1; c < n; ++c) {
+                const double top = band.polygon[c].y();
+                const double bottom = band.polygon[2 * n - 1 - c].y();
+                if (bottom - top > 0.5)
+                    columns[qRound64(band.polygon[c].x() * 100)].append(
+                        {bottom, top, ChartPalette::colour(band.type, band.shade, dark)});
+            }
+        }
+        for (auto shown = columns.begin(); shown != columns.end(); ++shown) {
+            std::sort(shown->begin(), shown->end(),
+                [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+            for (qsizetype i = 1; i < shown->size(); ++i) {
+                if (std::abs(std::get<0>(shown->at(i)) - std::get<1>(shown->at(i - 1))) > 0.5)
+                    continue;
+                ++touching;
+                EXPECT_GE(ui::contrastRatio(std::get<2>(shown->at(i)), std::get<2>(shown->at(i - 1))), 3.0)
+                    << "x " << shown.key() / 100.0 << ", bands " << i - 1 << " and " << i << ", dark " << dark;
+            }
+        }
+        EXPECT_GT(touching, 2 * columns.size()) << "the fixture stacks bands on each other";
+    }
 }
 
 TEST_F(ChartsFixture, FocusWalksTheStepsAndNamesTheEntryThatMovedTheTotal)

@@ -49,8 +49,16 @@ AppProvider::AppProvider(std::shared_ptr<AccountsStore> store, QObject* parent)
 
 QCoro::Task<void> AppProvider::retrySave()
 {
-    if (hasUnsavedChanges() && _loadError.isEmpty())
-        (void)co_await saveToPod(); // a failure again schedules the next try
+    if (!hasUnsavedChanges() || !_loadError.isEmpty())
+        co_return;
+    QCoro::Task<void> saving = [](QPointer<AppProvider> self) -> QCoro::Task<void> {
+        if (self)
+            (void)co_await self->saveToPod(); // a failure again schedules the next try
+    }(this);
+    if (_trackWrite)
+        co_await _trackWrite(std::move(saving));
+    else
+        co_await std::move(saving);
 }
 
 void AppProvider::setClock(Clock clock)

@@ -69,6 +69,9 @@ public:
     // each such failure, until one is stored or answered otherwise.
     void setRetryInterval(std::chrono::milliseconds interval) { _retry.setInterval(interval); }
     bool retryScheduled() const { return _retry.isActive(); }
+    // Runs each automatic retry, so that the window can count it as a write in flight like any other.
+    using WriteTracker = std::function<QCoro::Task<void>(QCoro::Task<void>)>;
+    void setWriteTracker(WriteTracker tracker) { _trackWrite = std::move(tracker); }
 
     const QList<Account>& accounts() const { return _accounts; }
     bool isLoading() const { return _isLoading; }
@@ -171,6 +174,7 @@ private:
     std::optional<QString> _unreachablePod;
     pod::AsyncFifoLock _saving;
     QTimer _retry;
+    WriteTracker _trackWrite;
 };
 
 using StartupPhase = AppProvider::StartupPhase;

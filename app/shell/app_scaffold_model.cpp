@@ -118,6 +118,8 @@ void AppScaffoldModel::setState(AppProvider* state)
     _import = nullptr;
     _state = state;
     if (state) {
+        state->setWriteTracker(
+            [](QCoro::Task<void> saving) { return ui::SolidPendingWrites::instance().track(std::move(saving)); });
         _accounts = new AccountsScreenModel(state, this);
         _history = new HistoryScreenModel(state, this);
         _import = new ImportScreenModel(*state, this);

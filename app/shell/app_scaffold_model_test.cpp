@@ -437,6 +437,32 @@ bool failsToSave(QCoro::Task<void> command)
 
 } // namespace
 
+// The retry that follows by itself once the pod could not be reached is a write the close guard
+// waits for, like the one Retry starts.
+TEST_F(AppScaffoldModelTest, TheAutomaticRetryIsCountedAsAWriteInFlight)
+{
+    const Account savings = holding("Savings", "CBA.AX", 9.0);
+    store->stored = QList<Account>{savings};
+    ASSERT_FALSE(platform::runSync(state.loadFromPod()));
+    AppScaffoldModel model(&state, script.operations());
+    AccountActions actions(&state);
+    state.setRetryInterval(5ms);
+    store->saveError = QStringLiteral("Connection refused");
+    store->saveErrorKind = SaveFailure::Kind::unreachable;
+    EXPECT_TRUE(failsToSave(actions.addAccount(holding("New", "NAB.AX", 30.0))));
+    ASSERT_TRUE(state.retryScheduled());
+
+    auto& writes = ui::SolidPendingWrites::instance();
+    int peak = writes.pending(); // a retry may already run
+    const QMetaObject::Connection watching = QObject::connect(
+        &writes, &ui::SolidPendingWrites::pendingChanged, [&] { peak = std::max(peak, writes.pending()); });
+    store->saveError.reset();
+    ASSERT_TRUE(waitUntil([&] { return !state.hasUnsavedChanges() && writes.pending() == 0; }));
+    QObject::disconnect(watching);
+    EXPECT_EQ(peak, 1) << "the close guard did not count the automatic retry";
+    EXPECT_EQ(store->saved.last().size(), 2);
+}
+
 // After saves that failed, the status bar says how many changes are kept and whether the pod can
 // be reached, their tiles are marked, and Retry stores each change once.
 TEST_F(AppScaffoldModelTest, FailedSavesShowInTheStatusBarAndOnTheirTilesUntilRetried)

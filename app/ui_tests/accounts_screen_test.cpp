@@ -129,19 +129,89 @@ TEST_F(AccountsScreenTest, DeletingAnAccountNeedsConfirmation)
     EXPECT_EQ(item("tile_Rainy day"), nullptr) << "the account stays deleted in memory";
 }
 
-TEST_F(AccountsScreenTest, ChangeColumnNeedsFiveHundredSixtyPixels)
+// At every width the columns of all tiles line up, and a name or description is cut only when
+// nothing else can give way: the change column is hidden and no column is wider than its widest text.
+TEST_F(AccountsScreenTest, TileColumnsLineUpAndCutNamesOnlyWithoutRoom)
 {
-    // Tiles sit 12 px in from each side; the column needs 560 inside the tile's 14 + 4 margins.
-    const struct {
-        int width;
-        bool shown;
-    } widths[] = {{1280, true}, {12 + 18 + 560 + 12, true}, {12 + 18 + 559 + 12, false}, {560, false}};
-    for (const auto& w : widths) {
-        screen->setWidth(w.width);
-        QTest::qWait(50);
-        auto* tile = item("tile_Rainy day");
-        ASSERT_NE(tile, nullptr);
-        EXPECT_EQ(findItem(tile, "changeColumn")->isVisible(), w.shown) << w.width;
+    OpenAccountArgs term;
+    term.name = "12-month term";
+    term.institution = "Harbour Bank";
+    term.type = AccountType::termDeposit;
+    term.date = DateTime::localMidnight(QDate(2024, 1, 1));
+    term.openingBalance = 50000;
+    state->addAccount(Account::open(term));
+    OpenAccountArgs rupiah = term;
+    rupiah.name = "Rupiah account";
+    rupiah.type = AccountType::other;
+    rupiah.currency = "IDR";
+    rupiah.openingBalance = 12500000;
+    state->addAccount(Account::open(rupiah));
+    OpenAccountArgs cheque = term;
+    cheque.name = "Old cheque account";
+    cheque.type = AccountType::transaction;
+    cheque.openingBalance = 0;
+    Account closed = Account::open(cheque);
+    state->addAccount(Account(AccountFields{.id = closed.id(),
+                                  .name = closed.name(),
+                                  .institution = closed.institution(),
+                                  .type = closed.type(),
+                                  .currency = closed.currency(),
+                                  .isClosed = true})
+                          .rebuilt(closed.events()));
+    const QStringList names{"Rainy day", "Index fund", "12-month term", "Rupiah account", "Old cheque account"};
+    window->resize(1600, 1200);
+    screen->setHeight(1200);
+
+    for (const int width : {560, 600, 680, 800, 1024, 1280, 1600}) {
+        screen->setWidth(width);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* tile = item("tile_Old cheque account");
+            return tile && std::abs(tile->width() - (width - 24)) < 0.5;
+        })) << width;
+        QTest::qWait(20);
+        struct Columns {
+            double names, change, figures, figuresRight, buttons;
+            bool changeShown;
+        };
+        std::optional<Columns> first;
+        double widestFigure = 0;
+        double figuresWidth = 0;
+        for (const QString& name : names) {
+            QQuickItem* tile = item("tile_" + name);
+            ASSERT_NE(tile, nullptr) << name.toStdString();
+            const auto x = [&](const char* part) {
+                QQuickItem* found = findItem(tile, part);
+                EXPECT_NE(found, nullptr) << part;
+                return found ? found->mapToItem(screen.get(), QPointF()).x() : -1.0;
+            };
+            QQuickItem* figures = findItem(tile, "figuresColumn");
+            QQuickItem* change = findItem(tile, "changeColumn");
+            const Columns c{x("nameColumn"), change->isVisible() ? x("changeColumn") : -1.0, x("figuresColumn"),
+                x("figuresColumn") + figures->width(), x("tileButtons"), change->isVisible()};
+            if (!first)
+                first = c;
+            const std::string at = name.toStdString() + " at " + std::to_string(width) + " px";
+            EXPECT_NEAR(c.names, first->names, 0.5) << at;
+            EXPECT_EQ(c.changeShown, first->changeShown) << at;
+            EXPECT_NEAR(c.change, first->change, 0.5) << at;
+            EXPECT_NEAR(c.figures, first->figures, 0.5) << at;
+            EXPECT_NEAR(c.figuresRight, first->figuresRight, 0.5) << at;
+            EXPECT_NEAR(c.buttons, first->buttons, 0.5) << at;
+            for (QQuickItem* line : figures->childItems())
+                if (line->isVisible())
+                    widestFigure = std::max(widestFigure, line->implicitWidth());
+            figuresWidth = figures->width();
+            for (const char* label : {"nameLabel", "subtitleLabel"}) {
+                QQuickItem* text = findItem(tile, label);
+                ASSERT_NE(text, nullptr);
+                EXPECT_FALSE(text->property("truncated").toBool() && c.changeShown)
+                    << label << " of " << at << " cut beside the change column";
+            }
+        }
+        EXPECT_LE(figuresWidth, std::ceil(widestFigure) + 1) << "the figures column has room to spare at " << width;
+        EXPECT_TRUE(width < 1024 || first->changeShown) << width;
+        EXPECT_FALSE(findItem(item("tile_Old cheque account"), "nameLabel")->property("truncated").toBool())
+            << "the closed account's name at " << width;
     }
 }
 

@@ -40,7 +40,25 @@ struct State {
     // The master-key resolution in progress and the security key it is for.
     platform::SingleFlight<QByteArray> resolving;
     QString resolvingKey;
+    // Counts the times the keys were dropped (logout, a forgotten key): a resolution begun before
+    // the last drop must not bring its key back.
+    quint64 drops = 0;
 };
+
+// A key derived for keys that were dropped meanwhile (a logout) is not kept: it would undo the logout.
+void keepOnlyIfNotDroppedSince(const State& s, quint64 drops)
+{
+    if (s.drops == drops)
+        return;
+    qInfo().noquote() << "KeyManager => a key derived after the keys were dropped is not kept";
+    throw NotLoggedInException(QStringLiteral("The keys were dropped while the security key was checked"));
+}
+
+std::function<QCoro::Task<void>()>& derivationGate()
+{
+    static std::function<QCoro::Task<void>()> gate;
+    return gate;
+}
 
 // Shared, not referenced, by coroutines that suspend: the session may end meanwhile.
 std::shared_ptr<State> sharedState()
@@ -55,8 +73,11 @@ State& state()
 
 void dropKeysFromMemory()
 {
-    state().securityKey.reset();
-    state().masterKey.reset();
+    State& s = state();
+    s.securityKey.reset();
+    s.masterKey.reset();
+    ++s.drops;
+    s.resolving.forget();
 }
 
 QString keyChangeUrl()
@@ -215,6 +236,8 @@ QCoro::Task<QByteArray> rekeyToV2(QByteArray oldMasterKey, QString newSecurityKe
 QCoro::Task<QByteArray> resolveMasterKey(QString securityKey)
 {
     const EncKeysCache cache = co_await loadEncryptionKey();
+    if (const std::function<QCoro::Task<void>()> gate = derivationGate())
+        co_await gate();
     const VerifiedMasterKey verified = co_await verifyOffLoop(securityKey, cache.file, QStringLiteral("!"));
     if (verified.version >= 2)
         co_return verified.masterKey;
@@ -229,10 +252,13 @@ QCoro::Task<QByteArray> resolveAndKeep(QString securityKey)
 {
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
-    const std::function<QCoro::Task<QByteArray>()> resolve = [securityKey]() -> QCoro::Task<QByteArray> {
+    const quint64 drops = s.drops;
+    // Kept in the state it was begun for, and only while no logout dropped the keys meanwhile.
+    const std::function<QCoro::Task<QByteArray>()> resolve = [securityKey, held, drops]() -> QCoro::Task<QByteArray> {
         const QByteArray master = co_await resolveMasterKey(securityKey);
-        state().securityKey = securityKey;
-        state().masterKey = master;
+        keepOnlyIfNotDroppedSince(*held, drops);
+        held->securityKey = securityKey;
+        held->masterKey = master;
         co_return master;
     };
     if (s.resolving.isRunning() && s.resolvingKey != securityKey)
@@ -326,9 +352,11 @@ QCoro::Task<void> KeyManager::changeSecurityKey(QString currentKey, QString newK
 {
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
+    const quint64 drops = s.drops;
     const EncKeysCache cache = co_await loadEncryptionKey();
     const VerifiedMasterKey verified = co_await verifyOffLoop(currentKey, cache.file, QStringLiteral("!"));
     const QByteArray master = co_await rekeyToV2(verified.masterKey, newKey);
+    keepOnlyIfNotDroppedSince(s, drops);
     s.securityKey = newKey;
     s.masterKey = master;
     co_await KeyStorage::writeSecurityKey(newKey);
@@ -366,10 +394,12 @@ QCoro::Task<void> KeyManager::initPodKeys(QString securityKey)
     const std::shared_ptr<State> held = sharedState();
     State& s = *held;
     s.securityKey = securityKey;
+    const quint64 drops = s.drops;
     try {
         const QByteArray salt = generateSalt();
         const auto derive = [securityKey, salt]() { return deriveKeys(securityKey, salt); };
         const DerivedKeys derived = co_await offLoop(derive);
+        keepOnlyIfNotDroppedSince(s, drops);
         s.masterKey = derived.masterKey;
         const auto generate = []() { return crypto::generateRsaKeyPair(2048); };
         const crypto::RsaKeyPair pair = co_await offLoop(generate);
@@ -472,6 +502,11 @@ QCoro::Task<PodAppKey> KeyManager::verifyAppSecurityKey(QString appFolderUrl, QS
     const auto verify
         = [turtle, fileUrl, securityKey]() { return verifyOtherAppSecurityKey(turtle, fileUrl, securityKey); };
     co_return co_await offLoop(verify);
+}
+
+void KeyManager::setDerivationGate(std::function<QCoro::Task<void>()> gate)
+{
+    derivationGate() = std::move(gate);
 }
 
 QSet<QString>& KeyManager::confirmedKeyFolders()

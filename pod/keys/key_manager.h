@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tessary::pod {
@@ -58,6 +59,8 @@ public:
     static QString stagedKeyChangeUrl();
     // Whether the key files' cache is held (for tests of clear).
     static bool hasCachedKeyFiles();
+    // Awaited just before a security key is derived from: lets a test hold the derivation there.
+    static void setDerivationGate(std::function<QCoro::Task<void>()> gate);
 };
 
 } // namespace tessary::pod

@@ -1,5 +1,6 @@
 // Login session operations: the redirect choice, a login that is already there, and the two
-// logouts, each of which must leave no cache and no open pod client behind.
+// logouts, each of which must leave no cache and no open pod client behind, nor a key derived
+// after them.
 #include "auth/session/auth_data_manager.h"
 #include "auth/session/auth_session.h"
 #include "auth/session/solid_auth_session_store.h"
@@ -16,6 +17,9 @@
 #include "pod/tests/pod_test_support.h"
 #include "testing/login_agent/login_agent.h"
 
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -143,6 +147,30 @@ TEST_F(Session, AnEmptyClientIdFailsBeforeAnyRequest)
     EXPECT_FALSE(result);
     EXPECT_EQ(testing::podRequestCount(), before);
     EXPECT_TRUE(_browser->openedUrls().isEmpty());
+}
+
+TEST_F(Session, AKeyDerivedAfterALogoutIsNotKept)
+{
+    loginAndUseThePod();
+    runSync(KeyManager::clear(true)); // locked: the stored key is read and derived from on next use
+    QPromise<void> reached;
+    QPromise<void> release;
+    reached.start();
+    release.start();
+    KeyManager::setDerivationGate([&]() -> QCoro::Task<void> {
+        reached.finish();
+        co_await release.future();
+    });
+    QCoro::Task<QByteArray> unlock = KeyManager::getMasterKey();
+    runSync([](QFuture<void> held) -> QCoro::Task<void> { co_await held; }(reached.future()));
+    KeyManager::setDerivationGate({});
+
+    EXPECT_TRUE(runSync(logoutPod()));
+    release.finish();
+    EXPECT_THROW(runSync(std::move(unlock)), NotLoggedInException);
+    expectLoggedOutAndEmpty();
+    EXPECT_EQ(testing::errorOf([] { runSync(KeyManager::getMasterKey()); }), "You must first set the security key!")
+        << "the key derived for the ended login was kept";
 }
 
 } // namespace

@@ -3,7 +3,7 @@ import Tessary.UiKit
 
 // The outline of a text field or drop-down with its label: inside the box while the field is empty
 // and unfocused, floated onto the top edge otherwise. The edge leaves a gap for the floated label;
-// the gap is cut by drawing the rounded frame in three clipped strips, so corners stay smooth.
+// the frame is painted as one open path.
 Item {
     id: outline
 
@@ -34,36 +34,13 @@ Item {
         color: outline.fill
     }
 
-    component Strip: Item {
-        clip: true
-        Rectangle {
-            x: -parent.x
-            y: -parent.y
-            width: outline.width
-            height: outline.height
-            radius: outline.radius
-            color: "transparent"
-            border.width: outline.lineWidth
-            border.color: outline.color
-        }
-    }
-
-    Strip {
-        width: outline.gapWidth > 0 ? outline.gapStart : outline.width
-        height: outline.height
-    }
-    Strip {
-        visible: outline.gapWidth > 0
-        x: outline.gapStart
-        y: outline.lineWidth
-        width: outline.gapWidth
-        height: outline.height - outline.lineWidth
-    }
-    Strip {
-        visible: outline.gapWidth > 0
-        x: outline.gapStart + outline.gapWidth
-        width: Math.max(0, outline.width - x)
-        height: outline.height
+    OutlineFrame {
+        anchors.fill: parent
+        color: outline.color
+        lineWidth: outline.lineWidth
+        radius: outline.radius
+        gapStart: outline.gapStart
+        gapWidth: outline.gapWidth
     }
 
     Text {
