@@ -423,7 +423,6 @@ TEST_F(LoginFlow, ARestoredStartThatFindsAKeyFileMissingDropsTheLogin)
     runSync(model->performLogin());
     ASSERT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::app);
     ASSERT_TRUE(runSync(pod::isPodStructureInitialised()));
-    pod::PodSession::active().setAppDirName(appDir);
     runSync(pod::deleteResource(pod::getFileUrl(pod::getIndKeyPath()), pod::ResourceContentType::any));
 
     auth::AuthDataManager::resetInMemoryState();
