@@ -1,3 +1,4 @@
+#include "auth/utils/http.h"
 #include "auth/utils/tls_trust.h"
 #include "cli/cli_command.h"
 #include "cli/pod_cli_session.h"
@@ -37,6 +38,19 @@ void quietNotices(QtMsgType type, const QMessageLogContext&, const QString& mess
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
 }
 
+int run(const QStringList& args)
+{
+    // Every pod command works in this one session, on the login it restores; its end closes the
+    // pod's HTTP client.
+    tessary::pod::PodSession session(tessary::pod::loginSessionSetup(QString::fromLatin1(tessary::cli::kAppFolder)));
+    if (args.size() < 2)
+        return printUsage();
+    for (const Command& c : commands())
+        if (args.at(1) == QLatin1String(c.name))
+            return c.run(args.mid(2));
+    return printUsage();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,17 +69,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Every pod command works in this one session, on the login it restores.
-    tessary::pod::PodSession session(tessary::pod::loginSessionSetup(QString::fromLatin1(tessary::cli::kAppFolder)));
-
     QStringList args = QCoreApplication::arguments();
     if (args.removeAll(QStringLiteral("--verbose")) == 0)
         qInstallMessageHandler(quietNotices);
-    if (args.size() < 2)
-        return printUsage();
-
-    for (const Command& c : commands())
-        if (args.at(1) == QLatin1String(c.name))
-            return c.run(args.mid(2));
-    return printUsage();
+    const int code = run(args);
+    // The HTTP clients and their worker threads end before the application object does: a
+    // request thread still at work (the abort of a request that just timed out) while the
+    // application is torn down crashes the exit.
+    tessary::auth::closeAuthNetworks();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }

@@ -6,12 +6,9 @@
 #include "pod/address/pod_paths.h"
 #include "pod/core/off_loop.h"
 #include "pod/core/pod_exceptions.h"
-#include "pod/format/acl_documents.h"
 #include "pod/http/pod_http_client.h"
-#include "pod/http/pod_requests.h"
-#include "pod/http/pod_responses.h"
-#include "pod/keys/encryption.h"
 #include "pod/resources/app_resources.h"
+#include "pod/resources/document_write.h"
 #include "pod/resources/pod_structure.h"
 
 #include <QDebug>
@@ -38,34 +35,6 @@ std::string_view trimmed(std::string_view s)
 QString documentUrl()
 {
     return pod::generateResourceUrlFromPath(pod::PathType::relativeToData, PodService::kResourceName);
-}
-
-QCoro::Task<pod::PodResponse> sendRequest(
-    QByteArray method, QString url, QList<std::pair<QByteArray, QByteArray>> headers, QByteArray body = {})
-{
-    pod::PodRequest request{std::move(method), QUrl(url), std::move(headers), std::move(body)};
-    co_return co_await pod::PodHttpClient::instance().send(std::move(request));
-}
-
-struct Probe {
-    bool exists = false;
-    std::optional<QString> etag;
-};
-
-QCoro::Task<Probe> probe(QString url)
-{
-    QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Cache-Control", "no-cache"}};
-    const pod::PodResponse response = co_await sendRequest("HEAD", url, std::move(headers));
-    if (response.status == 404)
-        co_return Probe{false, std::nullopt};
-    if (response.status == 401)
-        throw pod::NotLoggedInException(QStringLiteral("The pod did not accept the login for ") + url);
-    if (response.status == 403)
-        throw pod::AccessForbiddenException(QStringLiteral("Access to ") + url + QStringLiteral(" is not allowed"));
-    if (response.status < 200 || response.status >= 300)
-        throw std::runtime_error(
-            QStringLiteral("The pod answered %1 for %2").arg(response.status).arg(url).toStdString());
-    co_return Probe{true, pod::strongEtag(response.header("etag"))};
 }
 
 using Staging = QCoro::Task<std::optional<LastGoodCopy::Staged>>;
@@ -98,16 +67,7 @@ QCoro::Task<QByteArray> encryptedAccountsDocument(QList<Account> accounts)
 {
     const QString url = documentUrl();
     pod::checkWriteAllowed(PodService::kResourceName, url, true);
-    const QByteArray key = co_await pod::configureEncKey(url);
-    const auto encrypt = [accounts, url, key]() {
-        const std::vector<std::string> pieces = PodService::buildTtlPieces(accounts);
-        std::vector<QByteArrayView> views;
-        views.reserve(pieces.size());
-        for (const std::string& piece : pieces)
-            views.emplace_back(piece.data(), qsizetype(piece.size()));
-        return pod::encryptedDocumentWithRandomIV(views, url, key);
-    };
-    QByteArray body = co_await pod::offLoop(encrypt);
+    QByteArray body = co_await pod::encryptDocument(url, PodService::buildTtlPieces(accounts));
     co_return body;
 }
 
@@ -127,66 +87,52 @@ QCoro::Task<Prepared> prepareDocument(QList<Account> accounts)
     co_return prepared;
 }
 
-// `sent` gets the body, so that the caller knows the bytes of what it wrote.
+using Encrypt = std::function<QCoro::Task<QByteArray>()>;
+
+// `sent` gets the bytes stored, so that the caller knows what it wrote. A write refused is an
+// error with the pod's reason; one whose outcome stayed unknown is an error of the connection.
 QCoro::Task<pod::ConditionalWriteOutcome> putIfUnchanged(
-    QByteArray body, bool exists, std::optional<QString> etag, QByteArray untagged, std::shared_ptr<QByteArray> sent)
+    Encrypt encrypt, pod::StoredCopy over, std::shared_ptr<QByteArray> sent)
 {
     const QString url = documentUrl();
-    *sent = body;
-    QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "*/*"}, {"Content-Type", "text/turtle"}};
-    if (etag)
-        headers.append(std::pair<QByteArray, QByteArray>("If-Match", etag->toLatin1()));
-    else if (!exists)
-        headers.append(std::pair<QByteArray, QByteArray>("If-None-Match", "*"));
-    // Every body sent here comes from encryptedAccountsDocument.
-    Staging staging = stageLastGood(url, body, LastGoodCopy::Content::encrypted);
-    std::exception_ptr failure;
-    pod::PodResponse response;
-    bool conflict = false;
-    try {
-        if (exists && !etag && !untagged.isEmpty()) {
-            conflict = (co_await pod::replaceIfContentUnchanged(url, untagged, body)).conflict;
-        } else {
-            response = co_await sendRequest("PUT", url, std::move(headers), body);
-            conflict = pod::checkPutIfMatchResponse(url, response.status, response.body);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const bool stored = !failure && !conflict;
-    co_await settleLastGood(std::move(staging), stored);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (conflict)
+    pod::DocumentWrite written = co_await pod::writeEncryptedIfUnchanged(url, std::move(encrypt), std::move(over));
+    switch (written.outcome) {
+    case pod::WriteOutcome::stored:
+        break;
+    case pod::WriteOutcome::conflict:
         co_return pod::ConditionalWriteOutcome{true, std::nullopt};
-
-    if (!exists) {
-        // A new document gets the owner-only access rules, as every resource the app creates.
-        const QString aclUrl = pod::getResAclFile(url);
-        const Probe acl = co_await probe(aclUrl);
-        if (!acl.exists) {
-            const QString rules = pod::genAclTurtle(url);
-            co_await pod::createResource(aclUrl, rules);
-        }
+    case pod::WriteOutcome::refused:
+        throw std::runtime_error(written.reason.toStdString());
+    case pod::WriteOutcome::unknown:
+        throw pod::PodConnectionError(written.reason.toStdString());
     }
-    co_return pod::ConditionalWriteOutcome{false, pod::strongEtag(response.header("etag"))};
+    *sent = written.stored;
+    // Every body written here comes from encryptedAccountsDocument.
+    co_await settleLastGood(stageLastGood(url, written.stored, LastGoodCopy::Content::encrypted), true);
+    co_return pod::ConditionalWriteOutcome{false, written.etag};
 }
 
-QCoro::Task<pod::ConditionalWriteOutcome> writePrepared(QCoro::Task<Prepared> preparing, bool exists,
-    std::optional<QString> etag, QByteArray untagged, std::shared_ptr<QByteArray> sent)
+pod::StoredCopy copyOf(const PodService::StoredAccounts& stored, std::optional<QString> etag)
+{
+    return pod::StoredCopy{stored.exists, std::move(etag), stored.untagged};
+}
+
+QCoro::Task<pod::ConditionalWriteOutcome> writePrepared(QCoro::Task<Prepared> preparing,
+    const PodService::StoredAccounts& stored, std::optional<QString> etag, std::shared_ptr<QByteArray> sent)
 {
     Prepared prepared = co_await std::move(preparing);
     if (prepared.error)
         std::rethrow_exception(prepared.error);
-    co_return co_await putIfUnchanged(
-        std::move(prepared.document), exists, std::move(etag), std::move(untagged), std::move(sent));
+    const auto ready = std::make_shared<QByteArray>(std::move(prepared.document));
+    Encrypt encrypt = [ready]() -> QCoro::Task<QByteArray> { co_return *ready; };
+    co_return co_await putIfUnchanged(std::move(encrypt), copyOf(stored, std::move(etag)), std::move(sent));
 }
 
-QCoro::Task<pod::ConditionalWriteOutcome> writeDocument(QList<Account> accounts, bool exists,
-    std::optional<QString> etag, QByteArray untagged, std::shared_ptr<QByteArray> sent)
+QCoro::Task<pod::ConditionalWriteOutcome> writeDocument(
+    const PodService::StoredAccounts& stored, std::optional<QString> etag, std::shared_ptr<QByteArray> sent)
 {
-    QByteArray body = co_await encryptedAccountsDocument(std::move(accounts));
-    co_return co_await putIfUnchanged(std::move(body), exists, std::move(etag), std::move(untagged), std::move(sent));
+    Encrypt encrypt = [accounts = stored.accounts]() { return encryptedAccountsDocument(accounts); };
+    co_return co_await putIfUnchanged(std::move(encrypt), copyOf(stored, std::move(etag)), std::move(sent));
 }
 
 // Reads go through the library, which checks the login itself; the tag probes come first.
@@ -289,7 +235,7 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readFor
     // Only the tag before the read: the copy read is that one or a later one, and the write made
     // from it is conditional on that tag, so a later copy is refused there and read again.
     requireLogin();
-    const Probe before = co_await probe(documentUrl());
+    const pod::StoredCopy before = co_await pod::probeDocument(documentUrl());
     if (!before.exists)
         co_return pod::TaggedDocument<StoredAccounts>{std::nullopt, StoredAccounts{{}, false}};
     KnownCopy read;
@@ -304,15 +250,14 @@ QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::readFor
 QCoro::Task<pod::TaggedDocument<PodService::StoredAccounts>> PodService::tagOnly()
 {
     requireLogin();
-    const Probe stored = co_await probe(documentUrl());
+    const pod::StoredCopy stored = co_await pod::probeDocument(documentUrl());
     co_return pod::TaggedDocument<StoredAccounts>{stored.etag, StoredAccounts{{}, stored.exists}};
 }
 
 QCoro::Task<pod::ConditionalWriteOutcome> PodService::writeAccountsIfUnchanged(
     StoredAccounts accounts, std::optional<QString> etag)
 {
-    co_return co_await writeDocument(std::move(accounts.accounts), accounts.exists, std::move(etag),
-        std::move(accounts.untagged), std::make_shared<QByteArray>());
+    co_return co_await writeDocument(accounts, std::move(etag), std::make_shared<QByteArray>());
 }
 
 QCoro::Task<AccountsSave> PodService::changeAccounts(AccountsChange change)
@@ -331,7 +276,8 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
     using Tagged = pod::TaggedDocument<StoredAccounts>;
     // Not logged in: the tag read says so, and nothing is prepared.
     std::optional<QCoro::Task<Prepared>> preparing;
-    if (replacement && pod::loggedInWebId())
+    // Only over a document known to exist: a new one gets its key where the write decides.
+    if (replacement && knownToExist && pod::loggedInWebId())
         preparing.emplace(prepareDocument(*replacement));
     std::function<bool(StoredAccounts&)> apply = [&change](StoredAccounts& stored) {
         stored.accounts = change(stored.accounts);
@@ -343,11 +289,11 @@ QCoro::Task<QList<Account>> PodService::writeChange(AccountsChange change, bool 
     std::function<QCoro::Task<pod::ConditionalWriteOutcome>(const StoredAccounts&, std::optional<QString>)> write
         = [&preparing, sent](const StoredAccounts& stored, std::optional<QString> etag) {
               if (!preparing)
-                  return writeDocument(stored.accounts, stored.exists, std::move(etag), stored.untagged, sent);
+                  return writeDocument(stored, std::move(etag), sent);
               // The first write sends the document built ahead; a retry after a conflict builds anew.
               QCoro::Task<Prepared> ready = std::move(*preparing);
               preparing.reset();
-              return writePrepared(std::move(ready), stored.exists, std::move(etag), stored.untagged, sent);
+              return writePrepared(std::move(ready), stored, std::move(etag), sent);
           };
     std::function<void(int)> notice = [](int attempt) {
         qDebug().noquote()

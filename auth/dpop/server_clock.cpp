@@ -3,7 +3,6 @@
 #include "auth/utils/http.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
 
 #include <algorithm>
 #include <optional>
@@ -23,15 +22,14 @@ QCoro::Task<void> ServerClock::syncWith(QUrl url)
     if (lastSync && lastSync->secsTo(QDateTime::currentDateTimeUtc()) < resyncAfterSeconds)
         co_return;
 
-    // The manager must outlive its replies: Qt signals a timed-out reply's end from inside its
-    // abort and goes on using it, so a manager owned by this frame (destroyed as the frame ends)
-    // could take the reply with it. The connection is closed after the answer all the same.
-    static QNetworkAccessManager* network = new QNetworkAccessManager();
+    // Not a manager of this frame: Qt signals a timed-out reply's end from inside its abort and
+    // goes on using it, so a manager destroyed as the frame ends could take the reply with it.
+    // The connection is closed after the answer all the same.
     QNetworkRequest request(url);
     request.setTransferTimeout(int(std::min(std::chrono::milliseconds(10000), transferTimeout()).count()));
     request.setRawHeader("Connection", "close");
     const QDateTime t0 = QDateTime::currentDateTimeUtc();
-    const HttpResponse response = co_await sendRequest(*network, "HEAD", request);
+    const HttpResponse response = co_await sendRequest(clockNetwork(), "HEAD", request);
     const QDateTime t1 = QDateTime::currentDateTimeUtc();
 
     if (response.status == 0) {

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -59,10 +60,48 @@ std::chrono::milliseconds requestDeadline()
     return std::chrono::seconds(*seconds);
 }
 
+namespace {
+
+// Never deleted by the end of the process: static destruction runs after the application object
+// is gone, too late for a manager's thread. closeAuthNetworks() is the one way they go.
+struct AuthNetworks {
+    QPointer<QNetworkAccessManager> shared;
+    QPointer<QNetworkAccessManager> clock;
+};
+
+AuthNetworks& authNetworks()
+{
+    static AuthNetworks* networks = new AuthNetworks();
+    return *networks;
+}
+
+QNetworkAccessManager& made(QPointer<QNetworkAccessManager>& slot)
+{
+    if (!slot)
+        slot = new QNetworkAccessManager();
+    return *slot;
+}
+
+} // namespace
+
 QNetworkAccessManager& authNetwork()
 {
-    static QNetworkAccessManager* network = new QNetworkAccessManager();
-    return *network;
+    return made(authNetworks().shared);
+}
+
+QNetworkAccessManager& clockNetwork()
+{
+    return made(authNetworks().clock);
+}
+
+void closeAuthNetworks()
+{
+    // Later, not now: a caller inside a reply's signal must not take the reply's manager away.
+    for (QPointer<QNetworkAccessManager>* slot : {&authNetworks().shared, &authNetworks().clock}) {
+        if (*slot)
+            (*slot)->deleteLater();
+        *slot = nullptr;
+    }
 }
 
 namespace {

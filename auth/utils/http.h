@@ -41,6 +41,14 @@ std::chrono::milliseconds requestDeadline();
 
 // The process-wide client for identity-provider traffic (discovery, tokens, profiles).
 QNetworkAccessManager& authNetwork();
+// A client of its own for the server clock: its HEAD never rides on a kept-alive connection, so
+// reuse does not skew the timing.
+QNetworkAccessManager& clockNetwork();
+// Closes both clients: their managers go at the next deferred delete, and each takes its worker
+// thread with it. A program calls it before its application object ends (and has the deferred
+// deletes done): a request thread still delivering events while the application is torn down
+// crashes the exit. A later request makes a new client.
+void closeAuthNetworks();
 
 // One request, awaited on the event loop; never throws for HTTP or network failures. Without a
 // transfer time-out of its own it gets transferTimeout().

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -56,9 +55,11 @@ QCoro::Task<QString> getIssuer(QString webIdOrServer)
     const QUrl url(webIdOrServer);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/ld+json, text/turtle;q=0.9");
+    // Closed after the answer. The shared client, not one of this frame: a reply that times out
+    // resumes this from inside its abort, and a manager that ended with the frame would delete
+    // the reply Qt is still working on.
     request.setRawHeader("Connection", "close");
-    QNetworkAccessManager network; // its connection closes when this returns
-    const HttpResponse response = co_await sendRequest(network, "GET", request);
+    const HttpResponse response = co_await sendRequest(authNetwork(), "GET", request);
     if (response.status == 0)
         throw SolidAuthDiscoveryException(
             webIdOrServer, QStringLiteral("Failed to fetch WebID profile: %1").arg(response.networkError));

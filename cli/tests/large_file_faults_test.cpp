@@ -1,9 +1,7 @@
 // Large files under a pod server killed at chosen moments and started again on the same data
 // folder: a name is never left taken, and a backup import cut short never loses the file. A pod
 // server of this test's own, logged in as alice.
-#include "cli/tests/cli_runner.h"
-#include "pod/tests/pod_test_support.h"
-#include "testing/pod-server/own_pod_server.h"
+#include "cli/tests/own_server_test.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -18,7 +16,6 @@
 #include <sys/stat.h>
 
 #include <functional>
-#include <memory>
 
 using namespace tessary::cli::testing;
 
@@ -39,17 +36,9 @@ int modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-class LargeFileFaults : public ::testing::Test {
+class LargeFileFaults : public OwnServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<testing::OwnPodServer>();
-        pod::testing::loginOnce(QStringLiteral("alice"));
-        pod::testing::registerSecret(QString::fromUtf8(kKey));
-        const CliResult init = runCli({"pod", "init"}, kKey + "\n");
-        ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { startLoggedIn(kKey); }
 
     QString localFile(const QString& name, qint64 size, quint32 seed)
     {
@@ -101,7 +90,6 @@ protected:
         return result;
     }
 
-    static inline std::unique_ptr<testing::OwnPodServer> server;
     QTemporaryDir _dir;
 };
 

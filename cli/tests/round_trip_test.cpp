@@ -193,13 +193,12 @@ TEST_F(RoundTrip, ProfileSetTwiceThenPublic)
         runCli({"profile", "show"}).out, QByteArray("{\"name\": \"Wren\", \"public\": true, \"hasPicture\": true}\n"));
 }
 
-// Six processes change the one accounts document at once, as six machines of one user would; an
-// export reads back what they stored.
-TEST_F(RoundTrip, SixImportsAtOnceKeepEveryAccount)
+// Six processes change the one accounts document at once, as six machines of one user would, the
+// first of them creating it; an export reads back what they stored.
+TEST_F(RoundTrip, SixImportsAtOnceIntoNoDocumentKeepEveryAccount)
 {
-    const CliResult seeded = runCli({"accounts", "import", accountsFile("seed", 2)});
-    ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
-    QStringList expected{"seed-0", "seed-1"};
+    ASSERT_EQ(runCli({"pod", "status", "accounts.ttl"}).out, "notExist\n");
+    QStringList expected;
     QList<QStringList> runs;
     for (int p = 0; p < 6; ++p) {
         const QString prefix = QStringLiteral("file%1").arg(p);
@@ -224,7 +223,26 @@ TEST_F(RoundTrip, SixImportsAtOnceKeepEveryAccount)
     ASSERT_EQ(runCli({"accounts", "export", exported}).exitCode, 0);
     const CliResult again = runCli({"accounts", "import", exported});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (20 skipped as duplicates).\n"));
+    EXPECT_EQ(again.out, QByteArray("Imported 0 new accounts (18 skipped as duplicates).\n"));
+}
+
+// A document too large for one update body of Node Solid Server (100 kB) is still only written
+// over the copy read: three imports at once on top of it keep all three.
+TEST_F(RoundTrip, ImportsAtOnceIntoADocumentAbove100kBKeepEveryAccount)
+{
+    const CliResult large = runCli({"accounts", "import", accountsFile("large", 1200)});
+    ASSERT_EQ(large.exitCode, 0) << large.err.toStdString();
+    ASSERT_GT(runCli({"pod", "read", "accounts.ttl"}).out.size(), 100 * 1000);
+    QList<QStringList> runs;
+    for (int p = 0; p < 3; ++p)
+        runs.append({"accounts", "import", accountsFile(QStringLiteral("onto%1").arg(p), 2)});
+    for (const CliResult& r : runCliTogether(runs)) {
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QByteArray("Imported 2 new accounts (0 skipped as duplicates).\n"));
+    }
+    const std::string ids = storedIds();
+    for (const char* id : {"large-0", "large-1199", "onto0-0", "onto0-1", "onto1-0", "onto1-1", "onto2-0", "onto2-1"})
+        EXPECT_NE(ids.find(id), std::string::npos) << id;
 }
 
 // Each new encrypted file adds its key to the one key file: six at once keep all six keys.

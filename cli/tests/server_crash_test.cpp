@@ -2,9 +2,7 @@
 // login outlives the outage, a torn document is neither exported nor imported over, and the last
 // good copy kept on this computer mends it. A pod server of this test's own, logged in as alice.
 #include "app/models/portfolio_json.h"
-#include "cli/tests/cli_runner.h"
-#include "pod/tests/pod_test_support.h"
-#include "testing/pod-server/own_pod_server.h"
+#include "cli/tests/own_server_test.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -16,8 +14,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace tessary::cli::testing;
 
@@ -41,17 +37,9 @@ QSet<QString> exportedIds(const CliResult& exported)
     return ids;
 }
 
-class ServerCrash : public ::testing::Test {
+class ServerCrash : public OwnServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<testing::OwnPodServer>();
-        pod::testing::loginOnce(QStringLiteral("alice"));
-        pod::testing::registerSecret(QString::fromUtf8(kKey));
-        const CliResult init = runCli({"pod", "init"}, kKey + "\n");
-        ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { startLoggedIn(kKey); }
 
     // The accounts document as the server's file store holds it.
     static QString storedFile()
@@ -78,7 +66,6 @@ protected:
         return path;
     }
 
-    static inline std::unique_ptr<testing::OwnPodServer> server;
     QTemporaryDir _dir;
 };
 

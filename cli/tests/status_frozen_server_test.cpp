@@ -1,7 +1,9 @@
 // `status` against a login server that has frozen: the login kept in the keyring names an issuer
 // that takes connections and never answers. Every run ends with the error in words and exit code
-// 1, never with a crash; the command is run several times at once, and again, because the crash
-// it guards against came and went.
+// 1, never with a crash; the command is run several times at once, and again. The crash came and
+// went: an HTTP worker thread still aborting the request that had just timed out while the
+// program's application object was torn down. So each run also has a check preloaded that fails
+// it whenever such a thread is still running as the application ends, at work or not.
 #include "auth/dpop/dpop_key_manager.h"
 #include "auth/secure/secure_storage.h"
 #include "auth/session/auth_data_manager.h"
@@ -61,6 +63,9 @@ TEST(CliStatus, AFrozenLoginServerEndsEveryRunWithAnErrorNotACrash)
         ini.write("[General]\npodTransferTimeoutSeconds=1\n");
     }
     qputenv("TESSARY_CONFIG_DIR", config.path().toLocal8Bit()); // the runs inherit it
+    qputenv("LD_PRELOAD", TESSARY_EXIT_THREAD_CHECK);
+    if (qEnvironmentVariableIsSet("ASAN_OPTIONS")) // the sanitizer's runtime then comes second
+        qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":verify_asan_link_order=0");
 
     const QByteArray expected = "error: Cannot reach the pod server at " + issuer.toUtf8() + ": no answer within 1 s";
     const QList<QStringList> together(4, QStringList{QStringLiteral("status")});

@@ -181,7 +181,7 @@ QCoro::Task<PodResponse> sendOnce(
 QCoro::Task<PodResponse> sendResending(
     std::shared_ptr<PodHttpClient::Connections> connections, PodRequest request, QDeadlineTimer until)
 {
-    if (!isResent(request.method))
+    if (!request.resend || !isResent(request.method))
         co_return co_await sendOnce(connections, request, until);
     try {
         co_return co_await sendOnce(connections, request, until);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -35,6 +36,7 @@ struct PodRequest {
     QByteArray body;
     BodyWatcher watchBody; // optional
     qsizetype maxBodyBytes = kMaxPodBodyBytes; // a larger answer (announced or received) is refused
+    bool resend = true; // false: never sent again here, for a writer that reads back what took instead
 };
 
 struct PodResponse {
@@ -82,8 +84,9 @@ inline constexpr const char* kPodRequestDeadlineKey = auth::kRequestDeadlineKey;
 
 // The session's client for pod requests, made on first use and shared by every pod operation so
 // that connections are kept alive between requests. GET, HEAD, PUT and DELETE are sent once more
-// after a connection-level failure (a kept-alive connection the server has just closed); POST and
-// PATCH never are by this layer, and no HTTP status is ever retried. (Below it, Qt reconnects once
+// after a connection-level failure (a kept-alive connection the server has just closed) unless
+// the request says otherwise; POST and PATCH never are by this layer, and no HTTP status is ever
+// retried. (Below it, Qt reconnects once
 // by itself when a connection closes before any byte of the answer, whatever the method.) A
 // request that stalls for the transfer time-out, or outlasts the request deadline, is given up and
 // not resent, and closing the client aborts every request in flight. Redirects are followed here,
@@ -121,6 +124,11 @@ public:
     // The reads of the start in progress (closed unless a start opened them).
     StartReads& startReads() { return *_startReads; }
 
+    // Whether the pod gives strong entity tags, once an answer told: where it gives none, writers
+    // of a document take turns (pod/resources/document_write.h).
+    std::optional<bool> givesStrongTags() const { return _strongTags; }
+    void noteStrongTags(bool strong) { _strongTags = strong; }
+
     struct Connections; // the network manager and the replies in flight, shared with each request
 
 private:
@@ -129,6 +137,7 @@ private:
     std::shared_ptr<Connections> _connections;
     std::shared_ptr<StartReads> _startReads;
     QSet<QString> _writtenWithRules;
+    std::optional<bool> _strongTags;
 };
 
 // Closes the session's client (at logout): requests in flight end with PodConnectionError; the next

@@ -249,7 +249,8 @@ QCoro::Task<bool> deleteOne(QString name)
         co_await deleteChunks(urls.chunkDir, chunks);
         if (listing.files.contains(marker))
             co_await deleteMending(urls.chunkDir + marker, ResourceContentType::turtleText, true);
-        co_await deleteAclForResource(urls.chunkDir);
+        // The folder's own rules go with it (both servers delete them with the folder): a folder
+        // whose delete is refused keeps them, and a later delete finds it as it was.
         co_await deleteMending(urls.chunkDir, ResourceContentType::directory, false);
     }
     co_return true;

@@ -4,6 +4,7 @@
 #include "pod/resources/large_files.h"
 
 #include "crypto/aes.h"
+#include "platform/preferences_store.h"
 #include "platform/run_sync.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_exceptions.h"
@@ -299,6 +300,37 @@ TEST_F(LargeFiles, DeletingClearsWhatACrashLeftAndTheKey)
     const QString plain = localFile("plain", 3000, 5);
     runSync(writeLargeFile(false, plain, name));
     EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(plain));
+}
+
+// A delete that stops before the chunk folder is gone leaves the folder its own access rules, and
+// the next delete finishes the job. Here the folder's DELETE never reaches the server.
+TEST_F(LargeFiles, ADeleteCutShortLeavesTheChunkFolderItsRules)
+{
+    const QString name = QStringLiteral("halfgone.bin");
+    const QString local = localFile(name, 2 * kMiB + 5);
+    runSync(writeLargeFile(true, local, name));
+    const QString folder = chunkDirUrl(name);
+    const QString rules = getResAclFile(folder);
+    const QByteArray storedRules = runSync(getResource(rules));
+    CuttingRelay relay{quint16(QUrl(tessary::testing::podServer().baseUrl).port())};
+    platform::preferences()->setInt(QString::fromLatin1(kPodTransferTimeoutKey), 2);
+    {
+        ThroughRelay through(relay, _webId);
+        relay.delayRequests("DELETE " + QUrl(folder).path().toUtf8() + " ", std::chrono::minutes(1));
+        EXPECT_THROW(runSync(deleteLargeFile(name)), PodTimeoutError);
+        EXPECT_EQ(relay.delayedRequests(), 1);
+    }
+    platform::preferences()->remove(QString::fromLatin1(kPodTransferTimeoutKey));
+    EXPECT_FALSE(exists(manifestUrl(name)));
+    EXPECT_FALSE(exists(folder + "0.bin"));
+    ASSERT_TRUE(exists(folder, false));
+    ASSERT_TRUE(exists(rules)) << "the folder without rules of its own";
+    EXPECT_EQ(runSync(getResource(rules)), storedRules);
+
+    runSync(deleteLargeFile(name));
+    EXPECT_FALSE(exists(folder, false));
+    runSync(writeLargeFile(true, local, name));
+    EXPECT_EQ(runSync(readLargeFileAsBytes(name)), contents(local));
 }
 
 // A replacement keeps a whole copy at every step; one cut short is read from its stand-in and

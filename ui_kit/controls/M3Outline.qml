@@ -3,7 +3,7 @@ import Tessary.UiKit
 
 // The outline of a text field or drop-down with its label: inside the box while the field is empty
 // and unfocused, floated onto the top edge otherwise. The edge leaves a gap for the floated label;
-// the frame is painted as one open path.
+// the gap is cut by drawing the rounded frame in three clipped strips, so corners stay smooth.
 Item {
     id: outline
 
@@ -34,13 +34,41 @@ Item {
         color: outline.fill
     }
 
-    OutlineFrame {
-        anchors.fill: parent
-        color: outline.color
-        lineWidth: outline.lineWidth
-        radius: outline.radius
-        gapStart: outline.gapStart
-        gapWidth: outline.gapWidth
+    component Strip: Item {
+        // How far the frame is drawn taller upwards, its top edge outside the strip.
+        property real raised: 0
+        clip: true
+        Rectangle {
+            x: -parent.x
+            y: -parent.y - parent.raised
+            width: outline.width
+            height: outline.height + parent.raised
+            radius: outline.radius
+            color: "transparent"
+            border.width: outline.lineWidth
+            border.color: outline.color
+        }
+    }
+
+    Strip {
+        width: outline.gapWidth > 0 ? outline.gapStart : outline.width
+        height: outline.height
+    }
+    // Under the gap: the frame's bottom edge only. The strip spans the full height, as the other
+    // two do, so that its edge falls on the same pixel row; a strip cut below the top edge showed
+    // its bottom edge a row off on a box at a fractional position.
+    Strip {
+        visible: outline.gapWidth > 0
+        x: outline.gapStart
+        width: outline.gapWidth
+        height: outline.height
+        raised: outline.radius + outline.lineWidth
+    }
+    Strip {
+        visible: outline.gapWidth > 0
+        x: outline.gapStart + outline.gapWidth
+        width: Math.max(0, outline.width - x)
+        height: outline.height
     }
 
     Text {
