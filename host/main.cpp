@@ -11,6 +11,7 @@
 #include "app/services/app_provider.h"
 #include "app/services/pod_service.h"
 #include "app/shell/app_settings.h"
+#include "auth/utils/http.h"
 #include "auth/utils/tls_trust.h"
 #include "platform/platform_services.h"
 #include "platform/window_manager.h"
@@ -128,5 +129,10 @@ int main(int argc, char** argv)
         });
     }
 
-    return app.exec();
+    const int code = app.exec();
+    // The login's HTTP clients end, with their worker threads, before the application object does:
+    // a request thread still at work while the application is torn down crashes the exit.
+    auth::closeAuthNetworks();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }
