@@ -66,6 +66,40 @@ TEST(GetIssuer, ProfileThatCannotBeFetchedRaisesDiscoveryError)
     EXPECT_THROW(run(WebIdUtils::getIssuer("http://localhost:1/card#me")), SolidAuthDiscoveryException);
 }
 
+// A server whose root is its owner's pod answers 401 there: a server address still finds the
+// provider when the server serves the discovery document; a WebID does not.
+TEST(GetIssuer, AServerAddressWhoseRootIsPrivateIsItsOwnIssuer)
+{
+    const struct {
+        const char* what;
+        QString path;
+        bool servesDiscovery;
+        bool found; // false: a discovery error
+    } cases[] = {
+        {"server address", "/", true, true},
+        {"server address without discovery", "/", false, false},
+        {"WebID", "/profile/card#me", true, false},
+    };
+    for (const auto& c : cases) {
+        LocalHttpServer server([&](const LocalHttpServer::Request& r) {
+            if (r.target == "/.well-known/openid-configuration" && c.servesDiscovery)
+                return LocalHttpServer::Response{200, {{"Content-Type", "application/json"}}, "{}"};
+            return LocalHttpServer::Response{401, {}, ""};
+        });
+        const QString address = server.url(c.path);
+        if (c.found) {
+            EXPECT_EQ(run(WebIdUtils::getIssuer(address)), server.url("")) << c.what;
+            continue;
+        }
+        try {
+            run(WebIdUtils::getIssuer(address));
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const SolidAuthDiscoveryException& e) {
+            EXPECT_EQ(e.message, "Failed to fetch WebID profile: HTTP 401") << c.what;
+        }
+    }
+}
+
 TEST(ScopesAndPrompt, WebIdIsAddedAndOfflineAccessAsksForConsent)
 {
     LogCapture log;

@@ -38,6 +38,22 @@ QString fromJsonLd(const QByteArray& body)
     return {};
 }
 
+// A server address (no path) whose root is not public, as on a single-user Node Solid Server where
+// the root is the owner's pod: the server itself is the provider when it serves the discovery document.
+QCoro::Task<bool> servesOwnDiscovery(const QUrl& url)
+{
+    if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
+        co_return false;
+    if (url.hasQuery() || url.hasFragment())
+        co_return false;
+    QNetworkRequest request(url.resolved(QUrl(QStringLiteral("/.well-known/openid-configuration"))));
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Connection", "close");
+    // The shared client, for the same reason as getIssuer's.
+    const HttpResponse response = co_await sendRequest(authNetwork(), "GET", request);
+    co_return response.status == 200;
+}
+
 } // namespace
 
 QString issuerFromProfile(const QByteArray& body)
@@ -63,6 +79,8 @@ QCoro::Task<QString> getIssuer(QString webIdOrServer)
     if (response.status == 0)
         throw SolidAuthDiscoveryException(
             webIdOrServer, QStringLiteral("Failed to fetch WebID profile: %1").arg(response.networkError));
+    if (response.status != 200 && co_await servesOwnDiscovery(url))
+        co_return url.adjusted(QUrl::RemovePath | QUrl::RemoveUserInfo).toString();
     if (response.status != 200)
         throw SolidAuthDiscoveryException(
             webIdOrServer, QStringLiteral("Failed to fetch WebID profile: HTTP %1").arg(response.status));

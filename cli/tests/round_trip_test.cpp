@@ -23,11 +23,17 @@ using namespace tessary::cli::testing;
 
 namespace {
 
-const QByteArray kKey = "the round trip's security key";
-
 QString serverKind()
 {
     return qEnvironmentVariable("TESSARY_ROUND_TRIP_SERVER");
+}
+
+// Node Solid Server's one pod is shared with the desktop end-to-end test: both use its account's key.
+QByteArray securityKey()
+{
+    if (serverKind() == "nss")
+        return tessary::testing::nssServer().account("alice").securityKey.toUtf8();
+    return "the round trip's security key";
 }
 
 // Through `tessary-cli login`, the login agent as the browser; the CLI keeps the login in the keyring.
@@ -87,7 +93,7 @@ protected:
             tessary::pod::testing::loginOnce(QStringLiteral("nora"));
         else
             FAIL() << "TESSARY_ROUND_TRIP_SERVER names no server kind: " << kind.toStdString();
-        const CliResult init = runCli({"pod", "init"}, kKey + "\n");
+        const CliResult init = runCli({"pod", "init"}, securityKey() + "\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
     }
 
@@ -161,7 +167,7 @@ TEST_F(RoundTrip, LargeFilesThroughABackupAndBack)
     EXPECT_EQ(fileBytes(out), bytes);
 
     const QString backup = _dir.filePath("pod.solidbak");
-    const CliResult exported = runCli({"backup", "export", backup}, kKey + "\n");
+    const CliResult exported = runCli({"backup", "export", backup}, securityKey() + "\n");
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_FALSE(exported.out.startsWith("Backed up 0 files")) << exported.out.toStdString();
 
@@ -169,7 +175,7 @@ TEST_F(RoundTrip, LargeFilesThroughABackupAndBack)
     EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
     EXPECT_EQ(runCli({"pod", "get-large", "big.bin"}).exitCode, 1);
 
-    const CliResult restored = runCli({"backup", "import", backup}, kKey + "\n" + kKey + "\n");
+    const CliResult restored = runCli({"backup", "import", backup}, securityKey() + "\n" + securityKey() + "\n");
     ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
     EXPECT_EQ(runCli({"pod", "get-large", "big.bin"}).out, bytes);
 }

@@ -570,6 +570,11 @@ QSet<QString>& KeyManager::confirmedKeyFolders()
     return state().confirmedFolders;
 }
 
+QString KeyManager::stagedKeyChangeUrl()
+{
+    return keyChangeUrl();
+}
+
 bool KeyManager::hasCachedKeyFiles()
 {
     return state().encKeys.has_value() || IndividualKeyManager::isLoaded();

@@ -3,8 +3,10 @@ register a new pod account from the login screen, log in through the browser, se
 add an account and record an entry, check the pod's document, close, restart into the restored
 session, the Charts page, an entry recorded, edited and deleted by keys alone, the about box, a trip through the key manager, the profile editor and the
 backup dialog, log out, log in again with a wrong and then the right security key. A second run
-without any Secret Service must show the secure-storage dialog. Screenshots of every step go to
---shots."""
+without any Secret Service must show the secure-storage dialog. The "nss" scenario logs in to Node
+Solid Server instead, through its own login and consent forms, sets the shared pod up (or unlocks
+it), adds an account and checks that nothing of the app's can be read without logging in.
+Screenshots of every step go to --shots."""
 
 import argparse
 import json
@@ -12,9 +14,12 @@ import os
 import re
 import secrets
 import shutil
+import ssl
 import subprocess
 import sys
 import time
+import urllib.error
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_driver as drv  # noqa: E402
@@ -23,6 +28,9 @@ TITLE = "Tessary - Monitor Your Accounts"
 APP_NAME = "tessary"
 # Lines of the program's output that mean a fault in its QML.
 QML_FAULT = re.compile(r"TypeError|ReferenceError|Binding loop|Unable to assign")
+# Node Solid Server takes only clients it registered itself: this address is never fetched there,
+# the program registers at the provider instead.
+UNFETCHED_CLIENT_ID = "https://app.example/client-id.jsonld"
 
 
 def log(text):
@@ -41,7 +49,7 @@ class Run:
         self.pod_name = f"e2e{tag}"
         self.key = "key-" + secrets.token_hex(8)
         self.proc = None
-        self.step = 50 if args.scenario == "no-secret-service" else 0
+        self.step = {"main": 0, "no-secret-service": 50, "nss": 70}[args.scenario]
         self.services = None
         self.env = self._environment()
 
@@ -52,10 +60,19 @@ class Run:
         urls = dict(services.stdout.readline().split() for _ in range(2))
         env = dict(os.environ)
         self._register_browser(env)
+        if self.args.scenario == "nss":
+            # The one account of the shared pod; its login form asks for the user name.
+            alice = self.server["accounts"][0]
+            env.update({
+                "TESSARY_CA_FILE": self.server["caFile"],
+                "TESSARY_E2E_USERNAME": alice["username"],
+            })
+            self.password = alice["password"]
+            self.key = alice["securityKey"]
         env.update({
             "TESSARY_CONFIG_DIR": os.path.join(self.work, "config"),
             "TESSARY_POD_SERVER": self.base,
-            "TESSARY_OIDC_CLIENT_ID": self.server["clientId"],
+            "TESSARY_OIDC_CLIENT_ID": self.server.get("clientId", UNFETCHED_CLIENT_ID),
             "TESSARY_EXCHANGE_RATES_URL": urls["rates"],
             "TESSARY_SHARE_PRICES_URL": urls["quotes"],
             "BROWSER": self.args.browser,
@@ -353,6 +370,110 @@ class Run:
         a.wait(name="E2E Savings", timeout=90)
         self.shot("accounts-after-key")
 
+    def nss_login(self):
+        """Login through Node Solid Server's own forms, then the pod's set-up on the first visit or
+        the key prompt when another test of this run has set it up (with the same key)."""
+        a = self.app
+        a.wait(name="Login", role="push button", timeout=60)
+        self.shot("nss-login")
+        a.press("Login")
+        deadline = time.monotonic() + 90
+        while not a.find_all(name="Security Key"):
+            if time.monotonic() > deadline:
+                raise drv.DriverError(f"no set-up or key prompt after the login; showing now: {a.describe()}")
+            time.sleep(0.25)
+        time.sleep(1)  # the set-up page shows both of its fields at once
+        if a.find_all(name="Retype Security Key"):
+            log("the pod is new: set it up")
+            self.shot("nss-setup")
+            a.type_into("Security Key", self.key, secret=True)
+            a.type_into("Retype Security Key", self.key, secret=True)
+            a.press("Submit")
+        else:
+            log("the pod is set up already: unlock it")
+            self.shot("nss-key-prompt")
+            a.type_into("Security Key", self.key, secret=True)
+            drv.key("Return")
+        self.accounts_screen()
+
+    def nss_account(self):
+        """An account added in the window is in the pod's accounts document, read by the CLI."""
+        a = self.app
+        name = "NSS " + self.pod_name
+        a.press("Add account")
+        a.type_into("Account name *", name)
+        a.type_into("Opening balance", "250")
+        a.press("Save")
+        a.wait_gone(name="Account name *", timeout=60)
+        # The shared pod may hold many accounts already: find the new one as a user would.
+        a.type_into("Search accounts…", name)
+        a.wait(name=name, role="push button", timeout=60)
+        self.shot("nss-accounts")
+        code, out, err = self.cli("accounts", "export")
+        if code != 0:
+            raise drv.DriverError(f"tessary-cli accounts export failed ({code}): {err.strip()}")
+        names = [acc.get("name") for acc in json.loads(out)]
+        if name not in names:
+            raise drv.DriverError(f"the pod's accounts document holds {names}, not {name!r}")
+        log(f"the pod's accounts document holds {name!r}")
+
+    def anonymous_status(self, url):
+        context = ssl.create_default_context(cafile=self.server["caFile"])
+        request = urllib.request.Request(url, headers={"Accept": "text/turtle"})
+        try:
+            with urllib.request.urlopen(request, context=context, timeout=30) as answer:
+                return answer.status
+        except urllib.error.HTTPError as e:
+            return e.code
+
+    def nss_nothing_readable(self):
+        """Without logging in, no listing of the app's folders and none of its files can be read,
+        apart from the public key that sharing hands out, the folder into which other users put
+        the keys they share (public by design, its keys encrypted for this user) and the profile
+        once the user made it public. The folders and files are those the CLI lists with the
+        program's login."""
+        app = self.base + "tessary/"
+        folders, files = [app], []
+        pending = ["tessary"]
+        while pending:
+            path = pending.pop()
+            code, out, err = self.cli("pod", "ls", path)
+            if code != 0:
+                raise drv.DriverError(f"tessary-cli pod ls {path} failed ({code}): {err.strip()}")
+            listing = json.loads(out)
+            files += [f"{self.base}{path}/{name}" for name in listing["files"]]
+            for sub in listing["subDirs"]:
+                pending.append(f"{path}/{sub.rstrip('/')}")
+                folders.append(f"{self.base}{path}/{sub.rstrip('/')}/")
+        public_key = app + "sharing/public-key.ttl"
+        for required in (app + "encryption/enc-keys.ttl", app + "encryption/ind-keys.ttl", public_key):
+            if required not in files:
+                raise drv.DriverError(f"the app's folder lists no {required}: {files}")
+        # Anonymous requests do reach the server: the public key is read without a login.
+        status = self.anonymous_status(public_key)
+        if status != 200:
+            raise drv.DriverError(f"the public key {public_key} answered {status} without a login, not 200")
+        public_folders = [app + "shared/"]
+        code, out, err = self.cli("profile", "show")
+        if code != 0:
+            raise drv.DriverError(f"tessary-cli profile show failed ({code}): {err.strip()}")
+        if json.loads(out).get("public"):
+            public_folders.append(app + "profile/")
+        private = [url for url in folders + files
+                   if url != public_key and not any(url.startswith(folder) for folder in public_folders)]
+        readable = [f"{url} ({status})" for url in private if (status := self.anonymous_status(url)) not in (401, 403)]
+        if readable:
+            raise drv.DriverError("readable without logging in: " + ", ".join(readable))
+        log(f"none of {len(private)} listings and files of the app is readable without a login")
+
+    def on_nss(self):
+        self.start()
+        self.nss_login()
+        self.nss_account()
+        self.nss_nothing_readable()
+        self.close()
+        log(f"passed on Node Solid Server; screenshots in {self.args.shots}")
+
     def without_secret_service(self):
         """Run in a session bus of its own that has no Secret Service: a dialog, not a crash."""
         self.start(name="app-no-keyring")
@@ -372,6 +493,9 @@ class Run:
         try:
             if self.args.scenario == "no-secret-service":
                 self.without_secret_service()
+                return
+            if self.args.scenario == "nss":
+                self.on_nss()
                 return
             self.start()
             self.register()
@@ -399,9 +523,9 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("work", "app", "cli", "browser", "fake-services", "pod-server-info", "shots"):
         parser.add_argument("--" + option, required=True)
-    parser.add_argument("--scenario", choices=("main", "no-secret-service"), default="main")
+    parser.add_argument("--scenario", choices=("main", "no-secret-service", "nss"), default="main")
     args = parser.parse_args()
-    if args.scenario == "main":
+    if args.scenario != "no-secret-service":
         shutil.rmtree(args.shots, ignore_errors=True)
     try:
         Run(args).run()

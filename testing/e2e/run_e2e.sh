@@ -34,8 +34,9 @@ sleep 1
 # Debian's pyatspi lives with Debian's python, whatever else is first on PATH.
 status=0
 /usr/bin/python3 "$here/desktop_e2e.py" --work "$work" "$@" || status=$?
-# The same program in a session bus of its own, with the accessibility bus but no Secret Service.
-if [ "$status" -eq 0 ]; then
+# The same program in a session bus of its own, with the accessibility bus but no Secret Service
+# (after the main scenario only).
+if [ "$status" -eq 0 ] && [[ " $* " != *" --scenario "* ]]; then
   mkdir -p "$work/no-keyring"
   dbus-run-session --config-file="$here/no-secret-service-bus.conf" -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$0/atspi-no-keyring.log" 2>&1 & bus=$!

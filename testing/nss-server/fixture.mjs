@@ -57,7 +57,7 @@ async function publish(base, caFile, infoFile) {
   for (const a of accounts) {
     await createAccount(base, a);
     seeded.push({ name: a.name, email: a.email, username: a.name, password: a.password,
-      webId: `${base}profile/card#me`, podUrl: base });
+      securityKey: a.securityKey, webId: `${base}profile/card#me`, podUrl: base });
   }
   const info = { baseUrl: base, caFile, redirectUri: 'http://127.0.0.1:4400/redirect.html', accounts: seeded };
   writeFileSync(`${infoFile}.tmp`, JSON.stringify(info, null, 2));

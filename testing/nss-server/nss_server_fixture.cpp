@@ -25,9 +25,9 @@ NssServerInfo load()
     info.redirectUri = root.value("redirectUri").toString();
     for (const QJsonValue& value : root.value("accounts").toArray()) {
         const QJsonObject a = value.toObject();
-        info.accounts.push_back(
-            {a.value("name").toString(), a.value("email").toString(), a.value("username").toString(),
-                a.value("password").toString(), a.value("webId").toString(), a.value("podUrl").toString()});
+        info.accounts.push_back({a.value("name").toString(), a.value("email").toString(),
+            a.value("username").toString(), a.value("password").toString(), a.value("securityKey").toString(),
+            a.value("webId").toString(), a.value("podUrl").toString()});
     }
     if (info.baseUrl.isEmpty() || info.caFile.isEmpty() || info.accounts.empty())
         throw std::runtime_error("Node Solid Server info is incomplete: " + file.fileName().toStdString());

@@ -13,6 +13,8 @@ struct NssAccount {
     QString email;
     QString username; // what its HTML login form asks for
     QString password;
+    // The security key of the app's folder in this pod, for every test that sets it up or unlocks it.
+    QString securityKey;
     QString webId;
     QString podUrl;
 };

@@ -5,7 +5,10 @@
 #   start.sh INFO_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+pod_server="$here/../pod-server"
+source "$pod_server/server-steps.sh"
 info="${1:?usage: start.sh INFO_FILE}"
+mkdir -p "$(dirname "$info")"
 state_dir="$(cd "$(dirname "$info")" && pwd)"
 pid_file="$state_dir/nss-server.pid"
 work_file="$state_dir/nss-server.workdir"
@@ -16,10 +19,10 @@ if [ ! -f "$solid" ]; then
   exit 1
 fi
 
-"$here/stop.sh" "$info" >/dev/null 2>&1 || true
+"$pod_server/stop.sh" "$info" nss-server >/dev/null 2>&1 || true
 rm -f "$info"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/tessary-nss.XXXXXX")"
+work="$(mktemp -d "${TMPDIR:-/tmp}/tessary-nss-server.XXXXXX")"
 echo "$work" >"$work_file"
 mkdir -p "$work/tls" "$work/data" "$work/config" "$work/db"
 
@@ -37,12 +40,12 @@ openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -
 cp -r "$here/node_modules/solid-server/default-templates" "$work/config/templates"
 node "$here/fixture.mjs" templates "$work/config/templates"
 
-port="$(node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")"
+port="$(free_port)"
 base="https://localhost:$port"
 
 (
   cd "$work"
-  NODE_EXTRA_CA_CERTS="$tls/ca.pem" setsid node --require "$here/../pod-server/loopback-only.js" "$solid" start \
+  NODE_EXTRA_CA_CERTS="$tls/ca.pem" setsid node --require "$pod_server/loopback-only.js" "$solid" start \
     --root "$work/data" --port "$port" --server-uri "$base" --webid --auth oidc \
     --config-path "$work/config" --db-path "$work/db" --ssl-key "$tls/server.key" --ssl-cert "$tls/server.pem" \
     --disable-password-checks --no-live --suppress-data-browser </dev/null >"$work/server.log" 2>&1 &
@@ -50,21 +53,8 @@ base="https://localhost:$port"
 )
 pid="$(cat "$pid_file")"
 
-for _ in $(seq 1 600); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "Node Solid Server exited during start-up; its log:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-  fi
-  code="$(curl -s --cacert "$tls/ca.pem" -o /dev/null -w '%{http_code}' "$base/.well-known/openid-configuration" || true)"
-  [ "$code" = "200" ] && break
-  sleep 0.1
-done
-if [ "${code:-}" != "200" ]; then
-  echo "Node Solid Server did not answer within 60 s; its log:" >&2
-  cat "$work/server.log" >&2
-  exit 1
-fi
+wait_until_answers "Node Solid Server" "$pid" "$base/.well-known/openid-configuration" "$work/server.log" \
+  --cacert "$tls/ca.pem" || exit 1
 
 NODE_EXTRA_CA_CERTS="$tls/ca.pem" node "$here/fixture.mjs" publish "$base/" "$tls/ca.pem" "$info"
 echo "Node Solid Server ready at $base/ (pid $pid, data in $work/data)"

@@ -6,6 +6,7 @@
 #   restart.sh INFO_FILE [kill|start|hang|resume]     (kill, then start, when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/server-steps.sh"
 info="${1:?usage: restart.sh INFO_FILE [kill|start]}"
 what="${2:-both}"
 state_dir="$(cd "$(dirname "$info")" && pwd)"
@@ -34,11 +35,4 @@ fi
 setsid node --require "$here/loopback-only.js" "$here/node_modules/@solid/community-server/bin/server.js" \
   -p "$port" -b "$base" -c "@css:config/$layout.json" -f "$work/data" -l warn </dev/null >>"$work/server.log" 2>&1 &
 echo $! >"$pid_file"
-pid="$(cat "$pid_file")"
-for _ in $(seq 1 900); do
-  kill -0 "$pid" 2>/dev/null || { echo "pod server exited during restart; its log:" >&2; cat "$work/server.log" >&2; exit 1; }
-  [ "$(curl -s -o /dev/null -w '%{http_code}' "${base}.well-known/openid-configuration" || true)" = 200 ] && exit 0
-  sleep 0.1
-done
-echo "pod server did not answer within 90 s after a restart" >&2
-exit 1
+wait_until_answers "restarted pod server" "$(cat "$pid_file")" "${base}.well-known/openid-configuration" "$work/server.log"

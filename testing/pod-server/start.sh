@@ -6,6 +6,7 @@
 #   start.sh INFO_FILE [LAYOUT]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/server-steps.sh"
 info="${1:?usage: start.sh INFO_FILE [file|file-root-pod|file-acp]}"
 layout="${2:-file}"
 case "$layout" in
@@ -28,14 +29,14 @@ fi
 "$here/stop.sh" "$info" >/dev/null 2>&1 || true
 rm -f "$info"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/tessary-pod.XXXXXX")"
+work="$(mktemp -d "${TMPDIR:-/tmp}/tessary-pod-server.XXXXXX")"
 echo "$work" >"$work_file"
 mkdir -p "$work/data"
 echo "$layout" >"$state_dir/pod-server.layout"
 node "$here/fixture.mjs" seed "$work/seed.json"
 ((${#seed[@]})) && seed+=("$work/seed.json")
 
-port="$(node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")"
+port="$(free_port)"
 base="http://localhost:$port/"
 echo "$base" >"$state_dir/pod-server.base" # restart.sh starts it again on the same address
 
@@ -46,21 +47,7 @@ setsid node --require "$here/loopback-only.js" "$server_js" \
 echo $! >"$pid_file"
 pid="$(cat "$pid_file")"
 
-for _ in $(seq 1 900); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "pod server exited during start-up; its log:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-  fi
-  code="$(curl -s -o /dev/null -w '%{http_code}' "${base}.well-known/openid-configuration" || true)"
-  [ "$code" = "200" ] && break
-  sleep 0.1
-done
-if [ "${code:-}" != "200" ]; then
-  echo "pod server did not answer within 90 s; its log:" >&2
-  cat "$work/server.log" >&2
-  exit 1
-fi
+wait_until_answers "pod server" "$pid" "${base}.well-known/openid-configuration" "$work/server.log" || exit 1
 
 node "$here/fixture.mjs" publish "$base" "$info" "$layout"
 echo "pod server ready at $base (pid $pid, data in $work/data)"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Stops the pod server that start.sh started for INFO_FILE, by its PID, and removes its data folder.
-#   stop.sh INFO_FILE
+# Stops the test server that a start script started for INFO_FILE, by its PID, and removes its work
+# folder. PREFIX names its state files beside INFO_FILE and its work folder: pod-server (the
+# default, this folder's start.sh) or nss-server (testing/nss-server/start.sh).
+#   stop.sh INFO_FILE [PREFIX]
 set -uo pipefail
-info="${1:?usage: stop.sh INFO_FILE}"
+info="${1:?usage: stop.sh INFO_FILE [PREFIX]}"
+prefix="${2:-pod-server}"
 state_dir="$(cd "$(dirname "$info")" && pwd)"
-pid_file="$state_dir/pod-server.pid"
-work_file="$state_dir/pod-server.workdir"
+pid_file="$state_dir/$prefix.pid"
+work_file="$state_dir/$prefix.workdir"
 
 if [ -f "$pid_file" ]; then
   pid="$(cat "$pid_file")"
@@ -18,16 +21,16 @@ if [ -f "$pid_file" ]; then
       sleep 0.1
     done
     kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
-    echo "pod server (pid $pid) stopped"
+    echo "${prefix//-/ } (pid $pid) stopped"
   fi
   rm -f "$pid_file"
 fi
 if [ -f "$work_file" ]; then
   work="$(cat "$work_file")"
   case "$work" in
-    */tessary-pod.*) rm -rf "$work" ;;
+    */tessary-"$prefix".*) rm -rf "$work" ;;
   esac
   rm -f "$work_file"
 fi
-rm -f "$info" "$state_dir/pod-server.base" "$state_dir/pod-server.layout"
+rm -f "$info" "$state_dir/$prefix.base" "$state_dir/$prefix.layout"
 exit 0

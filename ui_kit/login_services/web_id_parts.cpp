@@ -18,7 +18,8 @@ std::optional<WebIdParts> WebIdParts::tryParse(const QString& webId)
     parts.host = url.host();
     parts.port = url.port(0);
     const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (segments.size() >= 2)
+    // A pod at the server's root keeps the card in its profile folder: that name is no user's.
+    if (segments.size() >= 2 && segments.first() != QLatin1String("profile"))
         parts.userName = segments.first();
     return parts;
 }

@@ -13,7 +13,7 @@ struct WebIdParts {
     QString scheme = QStringLiteral("https");
     QString host;
     int port = 0;
-    QString userName; // the first path segment when the path has at least two, else empty
+    QString userName; // the first path segment when the path has at least two and it is not "profile", else empty
 
     // Nothing for an empty text, one that does not parse, or an address without a host.
     static std::optional<WebIdParts> tryParse(const QString& webId);

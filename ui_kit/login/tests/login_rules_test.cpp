@@ -48,9 +48,11 @@ TEST(WebIdParts, SplitsAndFormats)
             "http://localhost:3000/bob/profile/card#"},
         {"https://pod.example:443/carol/x", "pod.example/carol", "https://pod.example", "pod.example/carol",
             "https://pod.example/carol/profile/card#"},
-        // One path segment has no user name.
+        // One path segment has no user name, nor has the profile folder of a pod at the server's root.
         {"https://alice.pod.example/profile", "alice.pod.example", "https://alice.pod.example", "alice.pod.example",
             "https://alice.pod.example/profile"},
+        {"https://localhost:8443/profile/card#me", "localhost", "https://localhost:8443", "localhost",
+            "https://localhost:8443/profile/card#me"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.webId.toStdString());
