@@ -196,7 +196,7 @@ TEST_F(ServerHang, AServerSlowerThanTheTimeOutGetsTheTimeOutErrorAndNothingIsOve
         std::string error;
         try {
             platform::runSync(PodService::changeStored(importing(incoming)));
-        } catch (const pod::PodTimeoutError& timedOut) {
+        } catch (const pod::PodConnectionError& timedOut) {
             error = timedOut.what();
         }
         EXPECT_EQ(relay->delayedRequests(), delayedBefore + 1);

@@ -112,6 +112,15 @@ QCoro::Task<DocumentWrite> readBack(QString url, QByteArray sent, QString broke,
     co_return DocumentWrite{WriteOutcome::stored, {}, strongEtag(now.header("etag")), std::move(sent)};
 }
 
+// What a write not found stored after a broken connection counts as. A request that timed out may
+// still be on its way and land later: undecided, so the change is kept for later rather than sent
+// again at once (an immediate resend would meet the same slow pod). A connection that broke
+// otherwise is replayed on the copy read.
+DocumentWrite notStoredAfter(const QString& broke, bool timedOut)
+{
+    return timedOut ? outcome(WriteOutcome::unknown, broke) : outcome(WriteOutcome::conflict);
+}
+
 QString refusalOf(const QString& url, const PodResponse& response)
 {
     try {
@@ -127,13 +136,17 @@ QCoro::Task<DocumentWrite> put(QString url, QByteArray body, std::optional<std::
     Headers headers = putHeaders(std::move(condition));
     PodResponse response;
     std::optional<QString> broke;
+    bool timedOut = false;
     try {
         response = co_await sendOnce("PUT", url, std::move(headers), body);
+    } catch (const PodTimeoutError& error) {
+        broke = QString::fromUtf8(error.what());
+        timedOut = true;
     } catch (const PodConnectionError& error) {
         broke = QString::fromUtf8(error.what());
     }
     if (broke)
-        co_return co_await readBack(url, std::move(body), *broke, outcome(WriteOutcome::conflict));
+        co_return co_await readBack(url, std::move(body), *broke, notStoredAfter(*broke, timedOut));
     if (response.status >= 200 && response.status < 300)
         co_return DocumentWrite{WriteOutcome::stored, {}, strongEtag(response.header("etag")), std::move(body)};
     if (response.status == 412)
@@ -150,10 +163,14 @@ QCoro::Task<DocumentWrite> put(QString url, QByteArray body, std::optional<std::
 QCoro::Task<DocumentWrite> replaceStatements(QString url, QByteArray stored, QByteArray body)
 {
     std::optional<QString> broke;
+    bool timedOut = false;
     try {
         const ConditionalWriteOutcome replaced = co_await replaceIfContentUnchanged(url, stored, body);
         if (replaced.conflict)
             broke = QStringLiteral("refused as changed");
+    } catch (const PodTimeoutError& error) {
+        broke = QString::fromUtf8(error.what());
+        timedOut = true;
     } catch (const PodConnectionError& error) {
         broke = QString::fromUtf8(error.what());
     } catch (const NotLoggedInException&) {
@@ -162,7 +179,7 @@ QCoro::Task<DocumentWrite> replaceStatements(QString url, QByteArray stored, QBy
         co_return outcome(WriteOutcome::refused, QString::fromUtf8(error.what()));
     }
     if (broke)
-        co_return co_await readBack(url, std::move(body), *broke, outcome(WriteOutcome::conflict));
+        co_return co_await readBack(url, std::move(body), *broke, notStoredAfter(*broke, timedOut));
     co_return DocumentWrite{WriteOutcome::stored, {}, std::nullopt, std::move(body)};
 }
 
