@@ -1,6 +1,7 @@
 #include "auth/solid_auth_manager.h"
 
 #include "auth/dpop/dpop_key_manager.h"
+#include "auth/dpop/server_clock.h"
 #include "auth/models/solid_auth_exceptions.h"
 #include "auth/oidc/oidc_client.h"
 #include "auth/oidc/oidc_errors.h"
@@ -13,6 +14,16 @@
 #include <stdexcept>
 
 namespace tessary::auth {
+namespace {
+
+// An origin ("http://host:port") names the same issuer as its discovery document's "…/".
+bool sameIssuer(const QString& a, const QString& b)
+{
+    const auto trimmed = [](const QString& url) { return url.endsWith(QLatin1Char('/')) ? url.chopped(1) : url; };
+    return trimmed(a) == trimmed(b);
+}
+
+} // namespace
 
 SolidAuthManager::SolidAuthManager(SolidOidcConfig config, std::shared_ptr<SolidAuthSessionStore> sessionStore)
         : _config(std::move(config)), _sessionStore(std::move(sessionStore))
@@ -55,11 +66,10 @@ QCoro::Task<void> SolidAuthManager::prewarm()
     _prewarmedIssuer = issuer;
 }
 
-QCoro::Task<void> SolidAuthManager::initForIssuer(QString issuer, std::optional<QStringList> scopeOverride)
+QCoro::Task<void> SolidAuthManager::initForIssuer(
+    QString issuer, std::optional<QStringList> scopeOverride, std::optional<QJsonObject> knownDiscovery)
 {
-    // An origin ("http://host:port") names the same issuer as its discovery document's "…/".
-    const auto trimmed = [](const QString& url) { return url.endsWith(QLatin1Char('/')) ? url.chopped(1) : url; };
-    if (_client && trimmed(_client->issuer()) == trimmed(issuer) && !scopeOverride)
+    if (_client && sameIssuer(_client->issuer(), issuer) && !scopeOverride)
         co_return;
     SolidOidcConfig config = _config;
     if (scopeOverride) {
@@ -70,7 +80,7 @@ QCoro::Task<void> SolidAuthManager::initForIssuer(QString issuer, std::optional<
     const auto created = co_await SolidOidcManagerFactory::create(config, issuer);
     _keyManager = created.first;
     _client = created.second;
-    co_await _client->init();
+    co_await _client->init(std::move(knownDiscovery));
 }
 
 QCoro::Task<SolidAuthData> SolidAuthManager::authenticate(QString webIdOrServer)
@@ -133,13 +143,43 @@ std::optional<SolidAuthData> SolidAuthManager::currentAuthData() const
     return toAuthData(*user, _client->issuer());
 }
 
-QCoro::Task<std::optional<SolidAuthData>> SolidAuthManager::tryRestoreSession()
+QCoro::Task<std::optional<SolidAuthData>> SolidAuthManager::tryRestoreSession(bool fromKeptFacts)
 {
+    _keptFacts.reset();
     try {
-        const std::optional<SolidAuthSessionData> session = co_await _sessionStore->loadSession();
+        // The facts are read together with the session keys.
+        std::optional<QCoro::Task<std::optional<LoginFacts>>> factsRead;
+        if (fromKeptFacts)
+            factsRead.emplace(_sessionStore->loadFacts());
+        std::optional<SolidAuthSessionData> session;
+        std::exception_ptr unread;
+        try {
+            session = co_await _sessionStore->loadSession();
+        } catch (...) {
+            unread = std::current_exception();
+        }
+        std::optional<LoginFacts> facts;
+        if (factsRead)
+            facts = co_await std::move(*factsRead);
+        if (unread)
+            std::rethrow_exception(unread);
         if (!session)
             co_return std::nullopt;
         DpopKeyManager::restoreFromPem(session->rsaPrivatePem.toLatin1(), session->rsaPublicPem.toLatin1());
+        if (facts && sameIssuer(facts->issuer, session->issuerUri)
+            && isFresh(*facts, QDateTime::currentDateTimeUtc())) {
+            ServerClock::adopt(facts->clockOffset);
+            co_await initForIssuer(session->issuerUri, session->scopes, facts->discovery);
+            std::optional<SolidAuthData> data = currentAuthData();
+            if (data) {
+                _authData = data;
+                _keptFacts = facts;
+                co_return data;
+            }
+            // Perhaps the provider moved its token endpoint: it is asked again before the login is given up.
+            qInfo().noquote() << "SolidAuthManager: the login did not restore on the kept facts; asking the provider";
+            ServerClock::reset();
+        }
         co_await initForIssuer(session->issuerUri, session->scopes);
         std::optional<SolidAuthData> data = currentAuthData();
         if (data) {
@@ -163,6 +203,15 @@ QCoro::Task<std::optional<SolidAuthData>> SolidAuthManager::tryRestoreSession()
     _client.reset();
     _keyManager.reset();
     co_return std::nullopt;
+}
+
+QCoro::Task<void> SolidAuthManager::keepFacts(QString webId, QString storageRoot)
+{
+    LoginFacts facts{QDateTime::currentDateTimeUtc(), oidcManager().issuer(), oidcManager().discoveryDocument(),
+        ServerClock::offset(), webId, storageRoot};
+    if (_keptFacts && sameFacts(*_keptFacts, facts))
+        co_return;
+    co_await _sessionStore->saveFacts(facts);
 }
 
 QCoro::Task<std::optional<SolidAuthData>> SolidAuthManager::refreshToken()

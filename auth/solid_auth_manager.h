@@ -2,6 +2,7 @@
 
 #include "auth/models/solid_auth_data.h"
 #include "auth/models/solid_oidc_config.h"
+#include "auth/session/login_facts.h"
 #include "auth/session/solid_auth_session_store.h"
 
 #include <QCoroTask>
@@ -28,11 +29,19 @@ public:
 
     // Starts the slow steps early: issuer lookup, clock synchronisation, key generation.
     QCoro::Task<void> prewarm();
-    QCoro::Task<void> initForIssuer(QString issuer, std::optional<QStringList> scopeOverride = std::nullopt);
+    // With `knownDiscovery` the provider's discovery document is not fetched again.
+    QCoro::Task<void> initForIssuer(QString issuer, std::optional<QStringList> scopeOverride = std::nullopt,
+        std::optional<QJsonObject> knownDiscovery = std::nullopt);
     // Interactive login for a WebID or a server address.
     QCoro::Task<SolidAuthData> authenticate(QString webIdOrServer);
     QCoro::Task<SolidAuthData> login(QString issuer);
-    QCoro::Task<std::optional<SolidAuthData>> tryRestoreSession();
+    // With `fromKeptFacts`, on the facts kept beside the session while they are fresh (no clock
+    // or discovery request); when the login does not restore on them, they are learned afresh.
+    QCoro::Task<std::optional<SolidAuthData>> tryRestoreSession(bool fromKeptFacts = false);
+    // The kept facts the restore started on; nothing when it learned them itself.
+    const std::optional<LoginFacts>& keptFacts() const { return _keptFacts; }
+    // Keeps the facts of the login in force with the WebID's storage root; writes only what changed.
+    QCoro::Task<void> keepFacts(QString webId, QString storageRoot);
     std::optional<SolidAuthData> currentAuthData() const;
     QCoro::Task<std::optional<SolidAuthData>> refreshToken();
     // Provider end-session, then local clearing (session record, DPoP key).
@@ -54,6 +63,7 @@ private:
     std::shared_ptr<DpopKeyManager> _keyManager;
     std::optional<QString> _prewarmedSource;
     std::optional<QString> _prewarmedIssuer;
+    std::optional<LoginFacts> _keptFacts;
 };
 
 } // namespace tessary::auth

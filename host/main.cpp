@@ -4,6 +4,7 @@
 #include "host/event_loop_watchdog.h"
 #include "host/single_instance.h"
 #include "host/warm_fonts.h"
+#include "host/warm_graphics.h"
 #include "host/when_true.h"
 #include "host/window_icon.h"
 
@@ -17,6 +18,7 @@
 #include "pod/session/login_pod_session.h"
 #include "ui_kit/guard/solid_window_close_guard.h"
 #include "ui_kit/login/login_settings.h"
+#include "ui_kit/profile/solid_profile_service.h"
 #include "ui_kit/security_key/security_key_notifier.h"
 #include "ui_kit/window/solid_window_size.h"
 
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
         {QStringLiteral("defaultServer"), ui::defaultPodServer()},
         {QStringLiteral("oidcClientId"), AppSettings::oidcClientId()},
         {QStringLiteral("redirectUris"), AppSettings::redirectUris()},
+        {QStringLiteral("firstReads"),
+            QStringList{QStringLiteral("data/") + PodService::kResourceName} + ui::SolidProfileService::firstReads()},
     });
 
     // The window is made once its QML types are read. They are read (imports, plugins, type
@@ -111,8 +115,10 @@ int main(int argc, char** argv)
         return true;
     };
     types.loadUrl(root, QQmlComponent::Asynchronous);
-    // Meanwhile this thread is free: it opens the fonts the first screen needs.
+    // Meanwhile this thread is free: it opens the fonts the first screen needs and loads the
+    // graphics driver the window is about to make its surface with.
     QTimer::singleShot(0, &app, &host::warmFonts);
+    QTimer::singleShot(0, &app, &host::warmGraphics);
     if (!types.isLoading()) {
         if (!makeWindow())
             return 1;

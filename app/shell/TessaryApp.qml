@@ -16,6 +16,7 @@ ApplicationWindow {
     property var redirectUris: []
     property string homeLink: ""
     property string loginTitle: ""
+    property var firstReads: []
 
     visible: false
     width: 1280
@@ -64,6 +65,7 @@ ApplicationWindow {
                 oidcClientId: window.oidcClientId
                 redirectUris: window.redirectUris
                 homeLink: window.homeLink
+                firstReads: window.firstReads
                 // Login and Register; no way past the page without a login.
                 loginButtonStyle: LoginButtonStyle {}
                 registerButtonStyle: RegisterButtonStyle {}

@@ -14,6 +14,7 @@
 #include "auth/session/auth_session.h"
 #include "pod/keys/key_manager.h"
 #include "ui_kit/elements/tips.h"
+#include "ui_kit/login/restored_start.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/security_key/security_key_prompt.h"
 #include "ui_kit/services/solid_pending_writes.h"
@@ -32,6 +33,7 @@ AppScaffoldModel::Operations AppScaffoldModel::realOperations()
     ops.keyDeclinedAtLogin = [] { return ui::SolidLoginStatusNotifier::instance().takeKeyPromptDeclined(); };
     ops.askForKey = [] { return ui::getKeyFromUserIfRequired(); };
     ops.keyHeld = [] { return pod::KeyManager::hasSecurityKey(); };
+    ops.afterStart = [] { return ui::finishRestoredStart(); };
     ops.loadRates = [] { return ExchangeService::init(); };
     ops.loadPrices = [] { return PriceService::init(); };
     ops.refreshRates = [] { return ExchangeService::refresh(); };
@@ -207,6 +209,9 @@ QCoro::Task<void> AppScaffoldModel::initKeys()
     }
     if (state)
         state->setStartupPhase(StartupPhase::ready);
+    // What the start left for later waits until the accounts are on screen.
+    if (ops.afterStart)
+        co_await ops.afterStart();
 }
 
 QCoro::Task<void> AppScaffoldModel::refreshPricesThenRecord()

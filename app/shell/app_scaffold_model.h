@@ -71,6 +71,7 @@ public:
         std::function<QCoro::Task<int>(QStringList, bool)> refreshPrices; // (symbols, force) → quotes fetched
         std::function<QCoro::Task<std::optional<RecoverableCopy>>()> findLastGood; // the copy to offer, if any
         std::function<QCoro::Task<void>(RecoverableCopy)> putLastGoodBack; // raises on failure
+        std::function<QCoro::Task<void>()> afterStart; // once the first screen is ready; optional
     };
 
     explicit AppScaffoldModel(QObject* parent = nullptr);

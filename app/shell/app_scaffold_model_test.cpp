@@ -174,11 +174,19 @@ using P = StartupPhase;
 TEST_F(AppScaffoldModelTest, StartUpUnlocksLoadsThenIsReady)
 {
     store->stored = QList<Account>{holding("Shares", "CBA.AX", 9.0)};
-    AppScaffoldModel model(&state, script.operations());
+    AppScaffoldModel::Operations ops = script.operations();
+    // What the start left for later runs once the accounts are there.
+    std::optional<P> phaseAfterStart;
+    ops.afterStart = [&]() -> QCoro::Task<void> {
+        phaseAfterStart = state.startupPhase();
+        co_return;
+    };
+    AppScaffoldModel model(&state, ops);
 
     runInitKeys(model);
 
     EXPECT_EQ(phases, (QList<P>{P::unlocking, P::loading, P::ready}));
+    EXPECT_EQ(phaseAfterStart, std::optional<P>(P::ready));
     EXPECT_EQ(store->loads, 1);
     EXPECT_EQ(state.accounts().size(), 1);
     EXPECT_TRUE(model.keyKnown());

@@ -65,6 +65,12 @@ std::chrono::milliseconds ServerClock::offset()
     return currentOffset;
 }
 
+void ServerClock::adopt(std::chrono::milliseconds offset)
+{
+    currentOffset = offset;
+    lastSync = QDateTime::currentDateTimeUtc();
+}
+
 void ServerClock::reset()
 {
     currentOffset = std::chrono::milliseconds(0);

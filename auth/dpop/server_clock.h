@@ -16,6 +16,8 @@ public:
     static QCoro::Task<void> syncWith(QUrl url);
     static QDateTime now(); // UTC
     static std::chrono::milliseconds offset();
+    // An offset measured by an earlier process, taken as if measured now.
+    static void adopt(std::chrono::milliseconds offset);
     // Back to the device clock and "never synchronised".
     static void reset();
 };

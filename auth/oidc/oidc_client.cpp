@@ -148,17 +148,21 @@ QString OidcClient::issuer() const
     return _discovery.value("issuer").toString();
 }
 
-QCoro::Task<void> OidcClient::init()
+QCoro::Task<void> OidcClient::init(std::optional<QJsonObject> knownDiscovery)
 {
-    const HttpResponse response = co_await sendRequest(authNetwork(), "GET", jsonRequest(_discoveryUrl));
-    throwIfUnreachable(_discoveryUrl, response);
-    const std::optional<QJsonObject> discovery = parseDiscovery(response.body);
-    if (response.status != 200 || !discovery)
-        throw OidcException(
-            QStringLiteral("Discovery at %1 failed: %2")
-                .arg(_discoveryUrl.toString(),
-                    response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
-    _discovery = *discovery;
+    if (knownDiscovery) {
+        _discovery = std::move(*knownDiscovery);
+    } else {
+        const HttpResponse response = co_await sendRequest(authNetwork(), "GET", jsonRequest(_discoveryUrl));
+        throwIfUnreachable(_discoveryUrl, response);
+        const std::optional<QJsonObject> discovery = parseDiscovery(response.body);
+        if (response.status != 200 || !discovery)
+            throw OidcException(
+                QStringLiteral("Discovery at %1 failed: %2")
+                    .arg(_discoveryUrl.toString(),
+                        response.status ? QStringLiteral("HTTP %1").arg(response.status) : response.networkError));
+        _discovery = *discovery;
+    }
     if (_settings.preferences && !acceptsClientIdDocument(_discovery))
         _settings.clientId = co_await registeredClientId(_discovery, _settings.redirectUri,
             _settings.postLogoutRedirectUri, requestedScopes(), _settings.preferences);

@@ -74,8 +74,9 @@ public:
 
     // Fetches the discovery document, registers with the provider where it needs that, and loads
     // stored tokens; tokens near expiry are refreshed, and when that fails there is no current
-    // user. Throws OidcException when discovery or the registration fails.
-    QCoro::Task<void> init();
+    // user. Throws OidcException when discovery or the registration fails. With `knownDiscovery`
+    // (a document fetched earlier) nothing is fetched.
+    QCoro::Task<void> init(std::optional<QJsonObject> knownDiscovery = std::nullopt);
 
     const QJsonObject& discoveryDocument() const { return _discovery; }
     QString issuer() const;

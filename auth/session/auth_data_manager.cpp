@@ -62,11 +62,18 @@ void AuthDataManager::resetInMemoryState()
 QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::loadAuthData()
 {
     if (!state().manager)
-        co_return co_await state().restoring.run(&AuthDataManager::restore);
+        co_return co_await state().restoring.run([]() { return restore(); });
     co_return co_await state().refreshing.run(&AuthDataManager::refresh);
 }
 
-QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::restore()
+QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::loadAuthDataFromKeptFacts()
+{
+    if (state().manager)
+        co_return co_await state().refreshing.run(&AuthDataManager::refresh);
+    co_return co_await state().restoring.run([]() { return restore(true); });
+}
+
+QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::restore(bool fromKeptFacts)
 {
     // A failing read reaches the caller: the login screen tells the user the keyring is locked.
     const std::optional<QString> record = co_await secureStorage()->read(storageKey);
@@ -83,7 +90,7 @@ QCoro::Task<std::optional<SolidAuthData>> AuthDataManager::restore()
         config.oidcClientId = clientId;
         config.redirectUri = QUrl(redirect);
         auto manager = std::make_shared<SolidAuthManager>(config, std::make_shared<SolidAuthSessionStore>());
-        std::optional<SolidAuthData> data = co_await manager->tryRestoreSession();
+        std::optional<SolidAuthData> data = co_await manager->tryRestoreSession(fromKeptFacts);
         if (!data)
             co_return std::nullopt;
         state().manager = manager;

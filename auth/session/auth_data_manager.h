@@ -34,6 +34,9 @@ private:
 class AuthDataManager {
 public:
     static QCoro::Task<std::optional<SolidAuthData>> loadAuthData();
+    // As loadAuthData, but a restore starts on the facts kept beside the session while they are
+    // fresh (see SolidAuthManager::tryRestoreSession).
+    static QCoro::Task<std::optional<SolidAuthData>> loadAuthDataFromKeptFacts();
     static QCoro::Task<void> saveAuthData(
         SolidAuthData data, std::shared_ptr<SolidAuthManager> manager, QString clientId, QString redirectUri);
     static QCoro::Task<bool> removeAuthData();
@@ -52,7 +55,7 @@ public:
     static constexpr const char* storageKey = "_ormond_data";
 
 private:
-    static QCoro::Task<std::optional<SolidAuthData>> restore();
+    static QCoro::Task<std::optional<SolidAuthData>> restore(bool fromKeptFacts = false);
     static QCoro::Task<std::optional<SolidAuthData>> refresh();
 };
 

@@ -14,6 +14,9 @@
 #include <optional>
 
 namespace tessary::auth {
+
+Q_LOGGING_CATEGORY(requestLog, "tessary.requests", QtWarningMsg)
+
 namespace {
 
 // Discovery and profile documents, key sets, token answers: none comes near this.
@@ -31,6 +34,11 @@ QByteArray HttpResponse::header(const QByteArray& name) const
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return {};
+}
+
+QString loggedAddress(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
 QDateTime parseHttpDate(const QByteArray& text)
@@ -146,6 +154,7 @@ QCoro::Task<HttpResponse> sendOnce(
     // HEAD through head(): as a custom verb Qt waits for a body that never comes.
     QNetworkReply* sent = verb == "HEAD" ? network.head(request) : network.sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
+    qCInfo(requestLog).noquote() << "sent" << verb << loggedAddress(request.url());
     QList<QSslError> sslErrors;
     QObject::connect(
         sent, &QNetworkReply::sslErrors, sent, [&sslErrors](const QList<QSslError>& errors) { sslErrors += errors; });
@@ -187,6 +196,7 @@ QCoro::Task<HttpResponse> sendOnce(
         co_return response;
     }
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qCInfo(requestLog).noquote() << "answered" << response.status << verb << loggedAddress(request.url());
     response.headers = reply->rawHeaderPairs();
     response.body = std::move(*received);
     // Nothing else here aborts a request: a cancelled one ran out of its transfer time-out.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QString>
 
@@ -11,6 +12,11 @@
 class QNetworkAccessManager;
 
 namespace tessary::auth {
+
+// A line for each request as it is sent ("sent GET URL") and as its answer ends ("answered 200 GET
+// URL"), pod and provider alike; off unless turned on (QT_LOGGING_RULES="tessary.requests.info=true").
+// Addresses only, without their query: no header or body.
+Q_DECLARE_LOGGING_CATEGORY(requestLog)
 
 struct HttpResponse {
     int status = 0; // 0 when no HTTP answer arrived
@@ -49,6 +55,9 @@ QNetworkAccessManager& clockNetwork();
 // deletes done): a request thread still delivering events while the application is torn down
 // crashes the exit. A later request makes a new client.
 void closeAuthNetworks();
+
+// The form of an address in requestLog.
+QString loggedAddress(const QUrl& url);
 
 // One request, awaited on the event loop; never throws for HTTP or network failures. Without a
 // transfer time-out of its own it gets transferTimeout().

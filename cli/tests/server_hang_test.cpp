@@ -129,12 +129,13 @@ TEST_F(ServerHang, CommandsEndWithAnErrorAndTheLoginAndTheAccountsOutliveIt)
             QElapsedTimer took;
             took.start();
             // The bound here only keeps a command that hangs from stalling the run: each ends
-            // after the clock's and the discovery's time-out (about 4 s here).
+            // after a transfer time-out or two (a few seconds here).
             const CliResult result = runCli(args, {}, {}, 120000);
             std::cout << args.join(QLatin1Char(' ')).toStdString() << ": ended after " << took.elapsed() << " ms\n";
             EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_TRUE(
-                result.err.startsWith("error: Cannot reach the pod server at " + testing::podServer().baseUrl.toUtf8()))
+            // The import meets the server at the document's read, and says so in its own words.
+            EXPECT_TRUE(result.err.startsWith("error: ")) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains("Cannot reach the pod server at " + testing::podServer().baseUrl.toUtf8()))
                 << result.err.toStdString();
             EXPECT_FALSE(result.err.contains("log in")) << result.err.toStdString();
             EXPECT_FALSE(result.err.contains("Exception")) << result.err.toStdString();

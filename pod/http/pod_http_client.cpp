@@ -1,9 +1,12 @@
 #include "pod/http/pod_http_client.h"
 
+#include "auth/utils/http.h"
 #include "auth/utils/tls_trust.h"
 #include "pod/core/pod_exceptions.h"
 #include "pod/core/pod_session.h"
+#include "pod/http/start_reads.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -83,6 +86,7 @@ QCoro::Task<PodResponse> sendOnce(
                                                    : network->sendCustomRequest(outgoing, request.method, request.body);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(sent);
     connections->inFlight.append(sent);
+    qCInfo(auth::requestLog).noquote() << "sent" << request.method << auth::loggedAddress(request.url);
     const auto cut = std::make_shared<Cut>(Cut::none);
     // Ended from the event loop, not from inside a signal of the reply: abort() resumes this
     // coroutine at once, and whatever follows would run inside Qt's reply code.
@@ -148,6 +152,8 @@ QCoro::Task<PodResponse> sendOnce(
                                   .arg(secondsOf(PodHttpClient::requestDeadline()))
                                   .toStdString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    qCInfo(auth::requestLog).noquote() << "answered" << status.toInt() << request.method
+                                       << auth::loggedAddress(request.url);
     // A status with a connection-level error is an answer cut short (the server closed or stalled
     // mid-body): what arrived is not the resource, and is not handed on as if it were.
     const bool connectionFailed
@@ -229,7 +235,10 @@ PodHttpClient& PodHttpClient::instance()
     return PodSession::active().part<PodHttpClient>();
 }
 
-PodHttpClient::PodHttpClient() : _connections(std::make_shared<Connections>()) { }
+PodHttpClient::PodHttpClient()
+        : _connections(std::make_shared<Connections>()), _startReads(std::make_shared<StartReads>())
+{
+}
 
 PodHttpClient::~PodHttpClient()
 {
@@ -267,6 +276,42 @@ std::chrono::milliseconds PodHttpClient::requestDeadline()
 }
 
 QCoro::Task<PodResponse> PodHttpClient::send(PodRequest request)
+{
+    const std::shared_ptr<StartReads> start = _startReads;
+    request.method = request.method.toUpper();
+    if (!start->isOpen())
+        co_return co_await sendSigned(std::move(request));
+    if (request.method != "GET" && request.method != "HEAD") {
+        const QString url = request.url.toString(QUrl::FullyEncoded);
+        start->noteWrite(url);
+        PodResponse response = co_await sendSigned(std::move(request));
+        start->noteWrite(url);
+        co_return response;
+    }
+    if (const std::optional<QFuture<PodResponse>> answer = start->shared(request)) {
+        PodResponse response = co_await *answer;
+        if (response.body.size() > request.maxBodyBytes)
+            throw PodAnswerTooLargeError(QStringLiteral("The answer to GET %1 is larger than %2 bytes")
+                                             .arg(request.url.toString())
+                                             .arg(request.maxBodyBytes)
+                                             .toStdString());
+        if (request.watchBody)
+            request.watchBody(response.body, response.body.size());
+        co_return response;
+    }
+    if (request.method == "GET")
+        start->begin(request);
+    try {
+        PodResponse response = co_await sendSigned(request);
+        start->settle(request, &response, nullptr);
+        co_return response;
+    } catch (...) {
+        start->settle(request, nullptr, std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<PodResponse> PodHttpClient::sendSigned(PodRequest request)
 {
     // Nothing of `this` is used after the first suspension: logout may delete the client meanwhile.
     const std::shared_ptr<Connections> connections = _connections;

@@ -19,6 +19,8 @@
 
 namespace tessary::pod {
 
+class StartReads;
+
 // Shown the answer's body as it grows: everything received so far, and the size to expect (the
 // length the server announced, believed up to the request's bound; -1 when none was given). An
 // empty body starts over: the request is being sent again (or to where it was redirected).
@@ -119,6 +121,9 @@ public:
     void noteWrittenWithRules(const QString& url) { _writtenWithRules.insert(url); }
     void forget(const QString& url) { _writtenWithRules.remove(url); }
 
+    // The reads of the start in progress (closed unless a start opened them).
+    StartReads& startReads() { return *_startReads; }
+
     // Whether the pod gives strong entity tags, once an answer told: where it gives none, writers
     // of a document take turns (pod/resources/document_write.h).
     std::optional<bool> givesStrongTags() const { return _strongTags; }
@@ -127,7 +132,10 @@ public:
     struct Connections; // the network manager and the replies in flight, shared with each request
 
 private:
+    QCoro::Task<PodResponse> sendSigned(PodRequest request);
+
     std::shared_ptr<Connections> _connections;
+    std::shared_ptr<StartReads> _startReads;
     QSet<QString> _writtenWithRules;
     std::optional<bool> _strongTags;
 };

@@ -2,6 +2,7 @@
 
 #include "auth/session/auth_data_manager.h"
 #include "platform/preferences_store.h"
+#include "pod/http/start_reads.h"
 #include "pod/session/login_pod_session.h"
 #include "pod/session/login_session.h"
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -406,4 +408,58 @@ TEST_F(PodHttpClientTest, CredentialsGoOnlyToTheRequestsOrigin)
     }
     EXPECT_EQ(pod.requests().size(), 4);
     EXPECT_EQ(elsewhere.requests().size(), 1) << "the writes went nowhere else";
+}
+
+// While a start is open, reads of one address share one answer and what they showed is kept; a
+// write to the address, and the start's end, send the next read to the server again.
+TEST_F(PodHttpClientTest, AStartsReadsAreSharedUntilAWriteOrTheStartsEnd)
+{
+    int version = 0;
+    HostileServer server([&version](QTcpSocket* socket, const HostileServer::Request& request) {
+        if (request.method == "PUT")
+            ++version;
+        const QByteArray body = request.method == "GET" ? "v" + QByteArray::number(version) : QByteArray();
+        const QByteArray status = request.path.endsWith("missing") ? "404 Not Found" : "200 OK";
+        socket->write(
+            "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    });
+    PodHttpClient& client = PodHttpClient::instance();
+    const auto request = [&](const QByteArray& method, const QString& path) {
+        PodRequest sent{method, server.url(path), {{"Accept", "*/*"}}, {}, {}};
+        return client.send(std::move(sent));
+    };
+    const auto read = [&](const QString& path) { return wait(request("GET", path)).body; };
+    const auto gets = [&] {
+        return std::count_if(server.requests().cbegin(), server.requests().cend(),
+            [](const HostileServer::Request& r) { return r.method == "GET" && r.path == "/folder/doc"; });
+    };
+    client.startReads().open(std::chrono::seconds(30));
+
+    // Two at once and one later: one request.
+    auto first = request("GET", "/folder/doc");
+    auto second = request("GET", "/folder/doc");
+    EXPECT_EQ(wait(std::move(first)).body, "v0");
+    EXPECT_EQ(wait(std::move(second)).body, "v0");
+    EXPECT_EQ(read("/folder/doc"), "v0");
+    EXPECT_EQ(gets(), 1);
+    // What the reads showed: there, not there, and the folder of what is there.
+    (void)read("/folder/missing");
+    const StartReads& reads = client.startReads();
+    EXPECT_EQ(reads.seen(server.url("/folder/doc").toString()), std::optional<bool>(true));
+    EXPECT_EQ(reads.seen(server.url("/folder/missing").toString()), std::optional<bool>(false));
+    EXPECT_EQ(reads.seen(server.url("/folder/").toString()), std::optional<bool>(true));
+    EXPECT_EQ(reads.seen(server.url("/other/").toString()), std::nullopt);
+
+    // A write to it: the next read is the server's.
+    (void)wait(request("PUT", "/folder/doc"));
+    EXPECT_EQ(reads.seen(server.url("/folder/doc").toString()), std::nullopt);
+    EXPECT_EQ(read("/folder/doc"), "v1");
+    EXPECT_EQ(gets(), 2);
+
+    // Once the start is over every read is its own.
+    client.startReads().close();
+    (void)read("/folder/doc");
+    (void)read("/folder/doc");
+    EXPECT_EQ(gets(), 4);
+    EXPECT_EQ(reads.seen(server.url("/folder/doc").toString()), std::nullopt);
 }

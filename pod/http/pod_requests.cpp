@@ -3,6 +3,7 @@
 #include "pod/format/rdf_triples.h"
 #include "pod/format/sparql.h"
 #include "pod/http/pod_http_client.h"
+#include "pod/http/start_reads.h"
 
 #include <QDebug>
 
@@ -153,6 +154,9 @@ QCoro::Task<void> deleteResource(QString url, ResourceContentType contentType)
 
 QCoro::Task<ResourceStatus> checkResourceStatus(QString url, bool isFile, bool useHead)
 {
+    // What this start already saw of it needs no request of its own.
+    if (const std::optional<bool> seen = PodHttpClient::instance().startReads().seen(url))
+        co_return *seen ? ResourceStatus::exist : ResourceStatus::notExist;
     if (useHead) {
         const PodResponse head = co_await probe("HEAD", url, isFile);
         if (const std::optional<ResourceStatus> status = probeStatus(head.status))

@@ -164,6 +164,15 @@ QCoro::Task<void> IndividualKeyManager::loadIndividualKeys(bool check)
     co_await s.pendingLoad.run(read);
 }
 
+QCoro::Task<void> IndividualKeyManager::preloadIndividualKeys()
+{
+    try {
+        co_await loadIndividualKeys();
+    } catch (const std::exception&) {
+        // Raised again by the load of whoever needs the keys.
+    }
+}
+
 QCoro::Task<std::optional<QByteArray>> IndividualKeyManager::getIndividualKey(QString url, QByteArray masterKey)
 {
     const std::shared_ptr<State> held = sharedState();

@@ -18,6 +18,8 @@ class IndividualKeyManager {
 public:
     // One shared read; with `check`, a conditional read that keeps the held records on 304.
     static QCoro::Task<void> loadIndividualKeys(bool check = false);
+    // Loads the key file ahead of the read that needs it; never raises: that read meets the failure.
+    static QCoro::Task<void> preloadIndividualKeys();
     static QCoro::Task<std::optional<QByteArray>> getIndividualKey(QString url, QByteArray masterKey);
     // Whether the key file holds a record for the URL (no master key needed); false when the pod
     // has no key file.

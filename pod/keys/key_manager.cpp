@@ -100,15 +100,28 @@ QCoro::Task<void> writeEncKeysFile(const QString& url, const EncKeysFile& file)
 // and last removes the staged copy. Left behind by an interruption, the staged copy tells what is
 // consistent: when the encryption-keys file already holds its keys (or was torn while being
 // replaced) the change is finished from it; otherwise it never took effect and is dropped.
-QCoro::Task<EncKeysFile> settleKeyChange(QString url, QByteArray body)
+struct StagedChange {
+    std::optional<QByteArray> body;
+    std::exception_ptr error;
+};
+
+// Read beside the encryption-keys file, not after it; never raises.
+QCoro::Task<StagedChange> readStagedChange()
 {
-    const QString stagedUrl = keyChangeUrl();
-    std::optional<QByteArray> stagedBody;
+    StagedChange staged;
     try {
-        stagedBody = co_await getResource(stagedUrl, kMaxKeyFileBytes);
+        staged.body = co_await getResource(keyChangeUrl(), kMaxKeyFileBytes);
     } catch (const ResourceNotExistException&) {
         // The usual case: no change under way.
+    } catch (...) {
+        staged.error = std::current_exception();
     }
+    co_return staged;
+}
+
+QCoro::Task<EncKeysFile> settleKeyChange(QString url, QByteArray body, std::optional<QByteArray> stagedBody)
+{
+    const QString stagedUrl = keyChangeUrl();
     if (!stagedBody)
         co_return parseEncKeysFile(QString::fromUtf8(body), url);
     std::optional<KeyChangeFile> staged;
@@ -149,14 +162,35 @@ QCoro::Task<EncKeysCache> loadEncryptionKey()
                                  "encrypted resources.");
     try {
         const QString url = getFileUrl(getEncKeyPath());
-        const QByteArray body = co_await getResource(url, kMaxKeyFileBytes);
-        const EncKeysFile file = co_await settleKeyChange(url, body);
+        QCoro::Task<StagedChange> staging = readStagedChange();
+        QByteArray body;
+        std::exception_ptr unread;
+        try {
+            body = co_await getResource(url, kMaxKeyFileBytes);
+        } catch (...) {
+            unread = std::current_exception();
+        }
+        const StagedChange staged = co_await std::move(staging);
+        if (unread)
+            std::rethrow_exception(unread);
+        if (staged.error)
+            std::rethrow_exception(staged.error);
+        const EncKeysFile file = co_await settleKeyChange(url, body, staged.body);
         s.encKeys = EncKeysCache{url, file};
     } catch (const std::exception& error) {
         qWarning().noquote() << "KeyManager => loadEncryptionKey() error: " + errorTypeName(error);
         throw;
     }
     co_return EncKeysCache(*s.encKeys); // a copy: co_return of an lvalue moves from it
+}
+
+// Never raises: the load that needs the file meets the failure again.
+QCoro::Task<void> preloadEncryptionKey()
+{
+    try {
+        (void)co_await loadEncryptionKey();
+    } catch (const std::exception&) {
+    }
 }
 
 QCoro::Task<VerifiedMasterKey> verifyOffLoop(QString securityKey, EncKeysFile file, QString ending)
@@ -434,7 +468,18 @@ QCoro::Task<QByteArray> KeyManager::getMasterKey()
     State& s = *held;
     if (s.masterKey)
         co_return QByteArray(*s.masterKey);
-    const std::optional<QString> key = co_await knownSecurityKey();
+    // The key files are on their way while the security key is read from the store.
+    QCoro::Task<void> loading = preloadEncryptionKey();
+    std::optional<QString> key;
+    std::exception_ptr unread;
+    try {
+        key = co_await knownSecurityKey();
+    } catch (...) {
+        unread = std::current_exception();
+    }
+    co_await std::move(loading);
+    if (unread)
+        std::rethrow_exception(unread);
     if (!key)
         throw std::runtime_error("You must first set the security key!");
     try {
@@ -471,7 +516,18 @@ QCoro::Task<QByteArray> KeyManager::addIndividualKey(QByteArray key, QString pat
 
 QCoro::Task<std::optional<QByteArray>> KeyManager::getIndividualKey(QString url)
 {
-    const QByteArray master = co_await getMasterKey();
+    // The individual keys' file is fetched while the master key is resolved.
+    QCoro::Task<void> loading = IndividualKeyManager::preloadIndividualKeys();
+    QByteArray master;
+    std::exception_ptr failure;
+    try {
+        master = co_await getMasterKey();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await std::move(loading);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return co_await IndividualKeyManager::getIndividualKey(url, master);
 }
 
@@ -512,6 +568,11 @@ void KeyManager::setDerivationGate(std::function<QCoro::Task<void>()> gate)
 QSet<QString>& KeyManager::confirmedKeyFolders()
 {
     return state().confirmedFolders;
+}
+
+QString KeyManager::stagedKeyChangeUrl()
+{
+    return keyChangeUrl();
 }
 
 bool KeyManager::hasCachedKeyFiles()

@@ -55,6 +55,8 @@ public:
 
     // Folders whose inherited key was confirmed in this process (emptied by clear).
     static QSet<QString>& confirmedKeyFolders();
+    // Where a security-key change stages its outcome (read with the key files on every start).
+    static QString stagedKeyChangeUrl();
     // Whether the key files' cache is held (for tests of clear).
     static bool hasCachedKeyFiles();
     // Awaited just before a security key is derived from: lets a test hold the derivation there.

@@ -15,6 +15,7 @@
 #include "pod/format/turtle_reader.h"
 #include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
+#include "pod/http/start_reads.h"
 #include "pod/keys/encryption.h"
 #include "pod/keys/key_derivation.h"
 #include "pod/keys/key_files.h"
@@ -438,7 +439,8 @@ QCoro::Task<void> deleteAclForResource(QString url)
     }
 }
 
-QCoro::Task<StructureTestResult> initialStructureTest(QStringList folders, QList<std::pair<QString, QStringList>> files)
+QCoro::Task<StructureTestResult> initialStructureTest(
+    QStringList folders, QList<std::pair<QString, QStringList>> files, QHash<QString, bool> known)
 {
     struct Probe {
         QString url;
@@ -455,12 +457,17 @@ QCoro::Task<StructureTestResult> initialStructureTest(QStringList folders, QList
     // Tasks start at once, so all probes are in flight before the first answer is awaited.
     std::vector<QCoro::Task<ResourceStatus>> running;
     running.reserve(probes.size());
-    for (const Probe& probe : probes)
-        running.push_back(checkResourceStatus(probe.url, !probe.isFolder, false));
+    std::vector<std::optional<bool>> seen;
+    for (const Probe& probe : probes) {
+        seen.push_back(seenIn(known, probe.url));
+        if (!seen.back())
+            running.push_back(checkResourceStatus(probe.url, !probe.isFolder, false));
+    }
 
     StructureTestResult result;
+    std::size_t next = 0;
     for (std::size_t i = 0; i < probes.size(); ++i) {
-        const auto present = co_await std::move(running[i]) != ResourceStatus::notExist;
+        const bool present = seen[i] ? *seen[i] : co_await std::move(running[next++]) != ResourceStatus::notExist;
         if (present)
             continue;
         if (probes[i].isFolder) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,8 +48,9 @@ struct StructureTestResult {
     QStringList folderNames; // their paths below the pod root
     QStringList fileNames; // their names
 };
+// `known`: what the start's own reads showed (address → there or not), probed no further.
 QCoro::Task<StructureTestResult> initialStructureTest(
-    QStringList folders, QList<std::pair<QString, QStringList>> files);
+    QStringList folders, QList<std::pair<QString, QStringList>> files, QHash<QString, bool> known = {});
 QCoro::Task<void> initPod(QString securityKey, QStringList folderUrls, QStringList fileUrls);
 
 QCoro::Task<void> markPodStructureInitialised();

@@ -1,5 +1,7 @@
 #include "pod/session/login_session.h"
 
+#include "auth/dpop/server_clock.h"
+#include "auth/oidc/oidc_client.h"
 #include "auth/oidc/oidc_errors.h"
 #include "auth/secure/secure_storage.h"
 #include "auth/session/auth_data_manager.h"
@@ -92,7 +94,92 @@ QCoro::Task<LoginResult> authenticate(QString server, QString oidcClientId, QStr
     co_return co_await withProfile(data);
 }
 
+QCoro::Task<RestoredLogin> restoreCommandLogin(bool fromKeptFacts)
+{
+    std::exception_ptr failure;
+    bool outage = false;
+    try {
+        std::optional<auth::SolidAuthData> data;
+        if (fromKeptFacts)
+            data = co_await auth::AuthDataManager::loadAuthDataFromKeptFacts();
+        else
+            data = co_await auth::AuthDataManager::loadAuthData();
+        const std::shared_ptr<auth::SolidAuthManager> manager = auth::AuthDataManager::currentManager();
+        if (!data || !manager)
+            co_return RestoredLogin::none;
+        if (const std::optional<auth::LoginFacts>& kept = manager->keptFacts(); kept && kept->webId == data->webId) {
+            rememberStorageRoot(data->webId, kept->storageRoot);
+            co_return RestoredLogin::fromKeptFacts;
+        }
+        const QString profile = co_await fetchProfile(data->webId);
+        const QString storage = co_await discoverStorageRoot(data->webId, profile);
+        rememberStorageRoot(data->webId, storage);
+        std::exception_ptr unkept;
+        try {
+            co_await manager->keepFacts(data->webId, storage);
+        } catch (...) {
+            unkept = std::current_exception();
+        }
+        if (unkept)
+            qWarning().noquote() << "the login's facts could not be kept (learned again next time): "
+                    + messageOf(unkept);
+        co_return RestoredLogin::learned;
+    } catch (const auth::ProviderUnreachableException&) {
+        failure = std::current_exception();
+        outage = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    qWarning().noquote() << "restoreKeptLogin failed: " + messageOf(failure);
+    if (outage)
+        std::rethrow_exception(failure);
+    co_return RestoredLogin::none;
+}
+
 } // namespace
+
+QCoro::Task<RestoredLogin> restoreKeptLogin()
+{
+    // The store's once-per-process check runs beside the restore instead of before the first request.
+    QCoro::Task<void> probing = auth::chooseSecureStorageOptions();
+    std::exception_ptr failure;
+    RestoredLogin restored = RestoredLogin::none;
+    try {
+        restored = co_await restoreCommandLogin(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await std::move(probing);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return restored;
+}
+
+QCoro::Task<bool> relearnLoginFacts()
+{
+    const std::shared_ptr<auth::SolidAuthManager> manager = auth::AuthDataManager::currentManager();
+    if (!manager || !manager->keptFacts())
+        co_return false; // learned in this process already: the refusal stands
+    const auth::LoginFacts before = *manager->keptFacts();
+    // Nothing that rests on the kept facts survives: keys and connections of the old storage included.
+    co_await KeyManager::clear(true);
+    closePodHttpClient();
+    forgetStorageRoots();
+    auth::AuthDataManager::resetInMemoryState();
+    auth::ServerClock::reset();
+    const RestoredLogin restored = co_await restoreCommandLogin(false);
+    const std::shared_ptr<auth::SolidAuthManager> again = auth::AuthDataManager::currentManager();
+    if (restored == RestoredLogin::none || !again)
+        co_return false;
+    auth::LoginFacts after = before;
+    after.discovery = again->oidcManager().discoveryDocument();
+    after.clockOffset = auth::ServerClock::offset();
+    after.storageRoot = rememberedStorageRoot(before.webId).value_or(QString());
+    const bool changed = !auth::sameFacts(before, after);
+    if (changed)
+        qInfo().noquote() << "the login's kept facts were out of date; the command is tried again";
+    co_return changed;
+}
 
 QString pickRedirectUri(const QStringList& redirectUris)
 {

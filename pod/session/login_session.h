@@ -38,6 +38,21 @@ QString pickRedirectUri(const QStringList& redirectUris);
 // auth::ProviderUnreachableException when the server cannot be reached: the login is kept.
 QCoro::Task<std::optional<LoginResult>> tryRestoreSession();
 
+// How a terminal command's login came back.
+enum class RestoredLogin {
+    none, // no login to restore
+    fromKeptFacts, // on the facts kept with the login: no clock, discovery or profile request
+    learned, // the long way, and what it learned is kept with the login for the next command
+};
+// The stored login for a command that needs no profile text: its storage root comes from the facts
+// kept with the login while they are fresh. Raises auth::ProviderUnreachableException like
+// tryRestoreSession; other failures are logged and give none.
+QCoro::Task<RestoredLogin> restoreKeptLogin();
+// After a request of a login restored from kept facts was refused (a moved storage, a rotated
+// provider, a clock gone off): the login is restored again the long way and its facts kept anew.
+// True when they differ from the kept ones, so that the request is worth making again.
+QCoro::Task<bool> relearnLoginFacts();
+
 // Provider end-session, then every cache and the pod client dropped; false when the local login
 // data could not be removed.
 QCoro::Task<bool> logoutPod();

@@ -18,6 +18,7 @@ Item {
     property string oidcClientId
     property var redirectUris: []
     property string homeLink
+    property var firstReads: []
     property bool skipLoginEnabled: false
     property LoginButtonStyle loginButtonStyle: LoginButtonStyle {}
     property RegisterButtonStyle registerButtonStyle: RegisterButtonStyle {}
@@ -42,6 +43,7 @@ Item {
         oidcClientId: page.oidcClientId
         redirectUris: page.redirectUris
         homeLink: page.homeLink
+        firstReads: page.firstReads
         skipLoginEnabled: page.skipLoginEnabled
         messageConfig: page.messageConfig
         continueButtonStyle: page.continueButtonStyle

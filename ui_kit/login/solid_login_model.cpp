@@ -9,6 +9,8 @@
 #include "platform/url_launcher.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_session.h"
+#include "pod/http/pod_http_client.h"
+#include "pod/http/start_reads.h"
 #include "pod/keys/key_manager.h"
 #include "pod/resources/pod_structure.h"
 #include "pod/session/login_session.h"
@@ -18,6 +20,7 @@
 #include "ui_kit/login/login_assets.h"
 #include "ui_kit/login/login_settings.h"
 #include "ui_kit/login/login_styles.h"
+#include "ui_kit/login/restored_start.h"
 #include "ui_kit/login/secure_storage_notice.h"
 #include "ui_kit/login_services/auth_handler.h"
 #include "ui_kit/login_services/browser_focus.h"
@@ -748,7 +751,28 @@ QCoro::Task<bool> SolidLoginModel::performContinue()
     if (!self)
         co_return false;
     loadDefaultStructure();
+    // A pod found complete before is checked again once the app shows, unless the start's own reads
+    // find a key file missing.
+    bool checkNow = true;
     if (!_defaultFolders.isEmpty()) {
+        bool known = false;
+        try {
+            known = co_await pod::isPodStructureInitialised();
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "Continue: reading whether the Pod was set up failed: " + messageOf(e);
+        }
+        if (!self)
+            co_return false;
+        if (known) {
+            const std::optional<bool> keys = co_await beginRestoredStart(_firstReads);
+            if (!self)
+                co_return false;
+            checkNow = keys != true;
+        }
+    }
+    if (!checkNow) {
+        pod::PodHttpClient::instance().startReads().deferStructureCheck();
+    } else if (!_defaultFolders.isEmpty()) {
         std::optional<pod::StructureTestResult> result;
         QString failure;
         try {

@@ -41,6 +41,9 @@ class SolidLoginModel : public QObject {
     // Set by the page from the app's settings.
     Q_PROPERTY(QString title MEMBER _title NOTIFY settingsChanged)
     Q_PROPERTY(QString appDirectory MEMBER _appDirectory NOTIFY settingsChanged)
+    // What the app's first screen reads (paths below the app folder), asked for with the key files
+    // as soon as a login is restored.
+    Q_PROPERTY(QStringList firstReads MEMBER _firstReads NOTIFY settingsChanged)
     Q_PROPERTY(QString defaultServer READ defaultServer WRITE setDefaultServer NOTIFY settingsChanged)
     Q_PROPERTY(QString oidcClientId MEMBER _oidcClientId NOTIFY settingsChanged)
     Q_PROPERTY(QStringList redirectUris MEMBER _redirectUris NOTIFY settingsChanged)
@@ -167,6 +170,7 @@ private:
 
     QString _title;
     QString _appDirectory;
+    QStringList _firstReads;
     std::optional<QString> _defaultServer;
     QString _oidcClientId;
     QStringList _redirectUris;

@@ -82,6 +82,11 @@ QString SolidProfileService::folderPath()
     return QStringLiteral("profile");
 }
 
+QStringList SolidProfileService::firstReads()
+{
+    return {folderPath() + QLatin1Char('/'), folderPath() + QStringLiteral("/.acl"), namePath(), avatarPath()};
+}
+
 QString SolidProfileService::namePath()
 {
     return folderPath() + QStringLiteral("/display-name.ttl");

@@ -36,6 +36,8 @@ public:
     void clearCache();
 
     static QString folderPath(); // relative to the app folder
+    // What the app's first screen reads of the profile, below the app folder.
+    static QStringList firstReads();
     static QString namePath();
     static QString avatarPath();
 

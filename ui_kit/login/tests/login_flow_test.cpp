@@ -13,6 +13,7 @@
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_session.h"
 #include "pod/http/pod_http_client.h"
+#include "pod/http/pod_requests.h"
 #include "pod/keys/key_manager.h"
 #include "pod/keys/key_storage.h"
 #include "pod/resources/app_resources.h"
@@ -21,6 +22,7 @@
 #include "pod/session/login_session.h"
 #include "testing/login_agent/login_agent.h"
 #include "testing/pod-server/pod_server_fixture.h"
+#include "ui_kit/login/restored_start.h"
 #include "ui_kit/login/solid_login_model.h"
 #include "ui_kit/login_services/login_status_notifier.h"
 #include "ui_kit/navigation/solid_app_flow.h"
@@ -361,6 +363,78 @@ TEST_F(LoginFlow, WithoutStaySignedInTheNextStartForgetsTheLoginAndTheKey)
              QStringLiteral("ormond_rsa_public"), QStringLiteral("oidc_tokens")})
         EXPECT_FALSE(runSync(tokens->contains(key))) << key.toStdString();
     EXPECT_FALSE(platform::preferences()->getBool("veltrix_clear_session_on_startup"));
+}
+
+// A restored login to a pod set up before: the key files and the first screen's documents leave
+// together, nothing is asked for twice, and the structure check waits until the app has started.
+TEST_F(LoginFlow, ARestoredStartAsksOnceForEverythingAndChecksTheStructureAfter)
+{
+    auto model = page();
+    runSync(model->performLogin());
+    initialise();
+    SolidAppFlow::instance().showLogin();
+    runSync(model->performLogin());
+    ASSERT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::app);
+
+    // The next start, in a session of its own that notes every request it signs.
+    QStringList sent;
+    pod::PodSessionSetup setup = pod::loginSessionSetup(appDir);
+    setup.signer = [&sent, signer = setup.signer](QUrl url, QByteArray method) {
+        sent << QString::fromLatin1(method) + QLatin1Char(' ') + url.toString();
+        return signer(url, method);
+    };
+    pod::PodSession counted(setup);
+    auth::AuthDataManager::resetInMemoryState();
+    SolidAppFlow::instance().showLogin();
+    auto restarted = page();
+    restarted->setProperty("firstReads", QStringList{QStringLiteral("data/accounts.ttl")});
+    runSync(restarted->pageStart(nullptr));
+    ASSERT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::app);
+    const QString app = pod::getDirUrl(appDir);
+    // What the app reads first takes the answers already asked for.
+    runSync(pod::checkResourceStatus(pod::getFileUrl(pod::getEncKeyPath())));
+    (void)runSync(pod::fetchResource(app + QStringLiteral("data/accounts.ttl")));
+    const QStringList atStart = sent;
+    for (const QString& first : {QStringLiteral("encryption/enc-keys.ttl"), QStringLiteral("encryption/ind-keys.ttl"),
+             QStringLiteral("encryption/key-change.ttl"), QStringLiteral("data/accounts.ttl")})
+        EXPECT_TRUE(atStart.contains(QStringLiteral("GET ") + app + first)) << first.toStdString();
+    for (const QString& request : atStart)
+        EXPECT_FALSE(request.contains(QStringLiteral("/logs/")))
+            << "the structure check ran first: " << request.toStdString();
+
+    runSync(finishRestoredStart());
+    EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::app);
+    EXPECT_TRUE(sent.contains(QStringLiteral("GET ") + app + QStringLiteral("logs/permissions-log.ttl")));
+    for (const QString& request : sent)
+        EXPECT_EQ(sent.count(request), 1) << "asked twice: " << request.toStdString();
+    // Once the start is over, a read asks the pod again.
+    (void)runSync(pod::fetchResource(app + QStringLiteral("data/accounts.ttl")));
+    EXPECT_EQ(sent.count(QStringLiteral("GET ") + app + QStringLiteral("data/accounts.ttl")), 2);
+}
+
+// A key file gone since the pod was found complete: the start's own reads see it, and the login
+// ends as a start that checked first ends it.
+TEST_F(LoginFlow, ARestoredStartThatFindsAKeyFileMissingDropsTheLogin)
+{
+    auto model = page();
+    runSync(model->performLogin());
+    initialise();
+    SolidAppFlow::instance().showLogin();
+    runSync(model->performLogin());
+    ASSERT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::app);
+    ASSERT_TRUE(runSync(pod::isPodStructureInitialised()));
+    runSync(pod::deleteResource(pod::getFileUrl(pod::getIndKeyPath()), pod::ResourceContentType::any));
+
+    auth::AuthDataManager::resetInMemoryState();
+    SolidAppFlow::instance().showLogin();
+    spy->clear();
+    auto restarted = page();
+    runSync(restarted->pageStart(nullptr));
+    EXPECT_EQ(SolidAppFlow::instance().screen(), SolidAppFlow::Screen::login);
+    EXPECT_TRUE(
+        shownTexts().contains("Your Pod directory structure is not initialised or is incomplete. Please log in to "
+                              "initialise your Pod."));
+    EXPECT_FALSE(runSync(auth::isUserLoggedIn()));
 }
 
 } // namespace
