@@ -3,6 +3,7 @@
 #include "app/models/portfolio_json.h"
 #include "app/services/price_service.h"
 #include "pod/core/off_loop.h"
+#include "pod/http/pod_http_client.h"
 
 #include <QHash>
 #include <QPointer>
@@ -420,6 +421,8 @@ QCoro::Task<SaveResult> AppProvider::putBack(PutBack write)
             co_return closing;
         try {
             co_await write();
+        } catch (const pod::PodConnectionError& e) {
+            failure = SaveFailure{SaveFailure::Kind::unreachable, QString::fromUtf8(e.what()), {}};
         } catch (const std::exception& e) {
             failure = SaveFailure{SaveFailure::Kind::refused, QString::fromUtf8(e.what()), {}};
         }

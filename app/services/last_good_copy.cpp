@@ -4,6 +4,7 @@
 #include "crypto/sha.h"
 #include "pod/address/pod_paths.h"
 #include "pod/core/pod_exceptions.h"
+#include "pod/http/pod_http_client.h"
 #include "pod/http/pod_requests.h"
 #include "pod/keys/encryption.h"
 #include "pod/resources/app_resources.h"
@@ -166,18 +167,15 @@ QString keptAtText(const QDateTime& keptAt)
 
 namespace {
 
-struct PodTag {
-    bool exists = true;
-    std::optional<QString> tag;
-};
-
-QCoro::Task<PodTag> podTagOf(QString url)
+// Tag and bytes from one answer: where the server gives no strong tag, the bytes are the condition.
+QCoro::Task<pod::StoredCopy> podCopyOf(QString url)
 {
     try {
-        const pod::TaggedResource current = co_await pod::getResourceTagged(url, std::nullopt);
-        co_return PodTag{true, current.etag};
+        pod::TaggedResource current = co_await pod::getResourceTagged(url, std::nullopt);
+        QByteArray bytes = current.etag ? QByteArray() : current.body.value_or(QByteArray());
+        co_return pod::StoredCopy{true, std::move(current.etag), std::move(bytes)};
     } catch (const pod::ResourceNotExistException&) {
-        co_return PodTag{false, std::nullopt};
+        co_return pod::StoredCopy{};
     }
 }
 
@@ -190,7 +188,7 @@ QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy()
     if (kept.isEmpty())
         co_return std::nullopt;
     // Looked at first: what is put back may only replace the document seen now.
-    const PodTag seen = co_await podTagOf(url);
+    const pod::StoredCopy seen = co_await podCopyOf(url);
     for (const LastGoodCopy::Copy& copy : kept) {
         const std::optional<pod::EncFields> fields = pod::encryptedResourceFields(QString::fromUtf8(copy.stored), url);
         if (!fields)
@@ -201,7 +199,7 @@ QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy()
         try {
             const QString text = pod::decryptEncFields(*fields, *key);
             QList<Account> accounts = PodService::accountsFromDocument(text.toStdString());
-            co_return RecoverableCopy{copy, std::move(accounts), seen.exists, seen.tag};
+            co_return RecoverableCopy{copy, std::move(accounts), seen};
         } catch (const std::exception& error) {
             qInfo().noquote() << "[LastGoodCopy] the copy" << copy.path << "does not open:" << error.what();
         }
@@ -211,20 +209,20 @@ QCoro::Task<std::optional<RecoverableCopy>> findRecoverableCopy()
 
 QCoro::Task<void> putCopyBack(RecoverableCopy copy)
 {
-    const QString url = documentUrl();
-    const bool exists = copy.podHadDocument;
-    const std::optional<QString> tag = copy.podTag;
-    if (exists && !tag)
-        throw std::runtime_error("the pod server gave no entity tag for the accounts document, so it cannot be put "
-                                 "back safely");
-    const QString text = QString::fromUtf8(copy.copy.stored);
-    pod::ConditionalWriteOutcome outcome;
-    if (exists)
-        outcome = co_await pod::putResourceIfMatch(url, text, tag);
-    else
-        outcome = co_await pod::putResourceIfAbsent(url, text);
-    if (outcome.conflict)
+    const QByteArray stored = copy.copy.stored;
+    const auto asKept = [stored]() -> QCoro::Task<QByteArray> { co_return stored; };
+    const pod::DocumentWrite written
+        = co_await pod::writeEncryptedIfUnchanged(documentUrl(), asKept, std::move(copy.podCopy));
+    switch (written.outcome) {
+    case pod::WriteOutcome::stored:
+        co_return;
+    case pod::WriteOutcome::conflict:
         throw std::runtime_error("the accounts document in your Pod changed meanwhile; nothing was put back");
+    case pod::WriteOutcome::refused:
+        throw std::runtime_error(written.reason.toStdString());
+    case pod::WriteOutcome::unknown:
+        throw pod::PodConnectionError(written.reason.toStdString());
+    }
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/account.h"
+#include "pod/resources/document_write.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -67,10 +68,9 @@ private:
 struct RecoverableCopy {
     LastGoodCopy::Copy copy;
     QList<Account> accounts;
-    // The pod's document as it was when the copy was offered: its entity tag, or absent when
-    // there was none. Putting back writes over that document only.
-    bool podHadDocument = true;
-    std::optional<QString> podTag;
+    // The pod's document as it was when the copy was offered (its strong tag, else its bytes).
+    // Putting back writes over that document only.
+    pod::StoredCopy podCopy;
 };
 
 // The newest kept copy of the accounts document that decrypts and reads; nothing when none does.

@@ -270,4 +270,40 @@ TEST_F(RoundTrip, SixNewEncryptedFilesAtOnceEachKeepTheirKey)
     }
 }
 
+// The last good copy kept on this computer goes back over a damaged document, and only over the
+// document seen when it was offered: one mended before the answer comes is left as it is.
+TEST_F(RoundTrip, TheKeptCopyGoesBackOnlyOverTheDocumentItWasOfferedFor)
+{
+    const CliResult imported = runCli({"accounts", "import", accountsFile("kept", 2)});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    const std::string kept = storedIds();
+    const auto write = [](const QStringList& how, const QByteArray& turtle) {
+        const CliResult written = runCli(QStringList{"pod", "write", "accounts.ttl", "--overwrite"} + how, turtle);
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    };
+    write({"--plain"}, "<#torn> <#at> \"1\".");
+
+    QProcess recover;
+    recover.start(TESSARY_CLI_PATH, {"accounts", "recover"});
+    ASSERT_TRUE(recover.waitForStarted());
+    QByteArray asked;
+    while (!asked.endsWith("[y/N] ") && recover.waitForReadyRead(60000))
+        asked += recover.readAllStandardOutput();
+    ASSERT_TRUE(asked.endsWith("[y/N] ")) << asked.toStdString() << recover.readAllStandardError().toStdString();
+    const QByteArray mended = "<#mended> <#at> \"2\".";
+    write({}, mended);
+    recover.write("y\n");
+    recover.closeWriteChannel();
+    ASSERT_TRUE(recover.waitForFinished(60000));
+    EXPECT_EQ(recover.exitCode(), 1);
+    EXPECT_TRUE(recover.readAllStandardError().contains(
+        "the accounts document in your Pod changed meanwhile; nothing was put back"));
+    EXPECT_EQ(runCli({"pod", "read", "accounts.ttl"}).out, mended);
+
+    write({"--plain"}, "<#torn> <#at> \"3\".");
+    const CliResult recovered = runCli({"accounts", "recover", "--yes"});
+    EXPECT_EQ(recovered.exitCode, 0) << recovered.err.toStdString();
+    EXPECT_EQ(storedIds(), kept);
+}
+
 } // namespace
