@@ -260,7 +260,9 @@ TEST_F(LargeFiles, AWriteCutOffCanBeDeletedAndWrittenAgain)
         int stored = 0;
         const auto cutAfterFirstChunk = [&](qint64, qint64) {
             if (++stored == 1) {
-                relay.cutNextConnections(10);
+                // Every later connection is cut, however many requests (the key files' reads among
+                // them) are under way at that moment.
+                relay.cutNextConnections(1000);
                 relay.cutOpenConnections(); // what is in flight is resent on a new connection, which is cut
             }
         };
