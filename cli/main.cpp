@@ -76,7 +76,6 @@ int main(int argc, char** argv)
     // The HTTP clients and their worker threads end before the application object does: a
     // request thread still at work (the abort of a request that just timed out) while the
     // application is torn down crashes the exit.
-    tessary::auth::closeAuthNetworks();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tessary::auth::endAuthNetworks();
     return code;
 }

@@ -132,7 +132,6 @@ int main(int argc, char** argv)
     const int code = app.exec();
     // The login's HTTP clients end, with their worker threads, before the application object does:
     // a request thread still at work while the application is torn down crashes the exit.
-    auth::closeAuthNetworks();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auth::endAuthNetworks();
     return code;
 }

@@ -3,6 +3,7 @@
 #include "auth/utils/tls_trust.h"
 #include "platform/preferences_store.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
@@ -109,6 +110,19 @@ void closeAuthNetworks()
         if (*slot)
             (*slot)->deleteLater();
         *slot = nullptr;
+    }
+}
+
+void endAuthNetworks()
+{
+    // A manager that goes aborts its replies, and the coroutines awaiting them go on: one that
+    // then sends again (a restore trying its next step) makes a new client, which must go too.
+    for (int round = 0; round < 5; ++round) {
+        const bool open = authNetworks().shared || authNetworks().clock;
+        if (!open)
+            return;
+        closeAuthNetworks();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

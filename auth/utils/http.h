@@ -55,6 +55,9 @@ QNetworkAccessManager& clockNetwork();
 // deletes done): a request thread still delivering events while the application is torn down
 // crashes the exit. A later request makes a new client.
 void closeAuthNetworks();
+// At a program's end, before its application object goes: closes both clients and has them
+// deleted, again while the requests their end set going made new ones.
+void endAuthNetworks();
 
 // The form of an address in requestLog.
 QString loggedAddress(const QUrl& url);

@@ -171,7 +171,11 @@ QCoro::Task<PodResponse> sendOnce(
                 + QStringLiteral(" (%1 of the answer's bytes arrived)").arg(body->size()).toStdString());
         if (!sslErrors->isEmpty())
             throw PodConnectionError(auth::certificateFailure(request.url, *sslErrors).toStdString());
-        throw PodConnectionError(reply->errorString().toStdString());
+        // In words, with the server's address: with the login's facts kept, a pod request can be the
+        // command's first contact with the server, and its error the one the user reads.
+        throw PodConnectionError(QStringLiteral("Cannot reach the pod server at %1: %2")
+                                     .arg(originOf(request.url), reply->errorString())
+                                     .toStdString());
     }
     PodResponse response;
     response.status = status.toInt();
