@@ -76,6 +76,11 @@ int main(int argc, char** argv)
     // The HTTP clients and their worker threads end before the application object does: a
     // request thread still at work (the abort of a request that just timed out) while the
     // application is torn down crashes the exit.
-    tessary::auth::endAuthNetworks();
+    // Requests still under way (a read begun beside the one that failed) are aborted as their
+    // clients end; their coroutines finish and their managers go only once events are handled.
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        tessary::auth::endAuthNetworks();
+    }
     return code;
 }

@@ -115,14 +115,13 @@ void closeAuthNetworks()
 
 void endAuthNetworks()
 {
-    // A manager that goes aborts its replies, and the coroutines awaiting them go on: one that
-    // then sends again (a restore trying its next step) makes a new client, which must go too.
+    // Every deferred delete is done (the pod clients' managers among them), then again while a
+    // coroutine woken by an aborted reply sent again and made a new login client.
     for (int round = 0; round < 5; ++round) {
-        const bool open = authNetworks().shared || authNetworks().clock;
-        if (!open)
-            return;
         closeAuthNetworks();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!authNetworks().shared && !authNetworks().clock)
+            return;
     }
 }
 
