@@ -213,7 +213,12 @@ TEST_F(FrameWindow, ButtonsMarkedForOverflowSitInItsMenuOnNarrowWindows)
     ASSERT_TRUE(waitUntil([&] { return shown(item("overflowButton")) && !shown(item("action_0")); }))
         << "overflow " << shown(item("overflowButton")) << " action " << shown(item("action_0"));
     press("overflowButton");
-    ASSERT_TRUE(waitUntil([&] { return shown(item("overflow_action_0")); }));
+    // Its entries sit still, to be clicked, only once the menu's opening transition has ended.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* entry = item("overflow_action_0");
+        QObject* menu = entry ? entry->property("menu").value<QObject*>() : nullptr;
+        return shown(entry) && menu && menu->property("opened").toBool();
+    }));
     EXPECT_EQ(item("overflow_action_0")->property("text").toString(), "Refresh from Pod");
     press("overflow_action_0");
     EXPECT_TRUE(waitUntil([&] { return frame->property("refreshes").toInt() == 1; }));
