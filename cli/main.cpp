@@ -5,9 +5,13 @@
 #include "pod/session/login_pod_session.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
 
 using namespace tessary::cli;
@@ -53,6 +57,20 @@ int run(const QStringList& args)
 
 } // namespace
 
+// Qt names each HTTP worker thread "QNetworkAccessManager thread" (cut to 15 characters by the system).
+static bool httpThreadsRunning()
+{
+    std::error_code failed;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", failed)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("QNetworkAccessM", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
@@ -78,7 +96,10 @@ int main(int argc, char** argv)
     // application is torn down crashes the exit.
     // Requests still under way (a read begun beside the one that failed) are aborted as their
     // clients end; their coroutines finish and their managers go only once events are handled.
-    for (int round = 0; round < 5; ++round) {
+    // A worker thread whose manager just went may still be winding down: it is waited for, events
+    // handled meanwhile, for a short while at most.
+    QDeadlineTimer until(2000);
+    for (int round = 0; round < 5 || (httpThreadsRunning() && !until.hasExpired()); ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         tessary::auth::endAuthNetworks();
     }
